@@ -1,0 +1,29 @@
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace qb::platform {
+
+// The user's ordered list of preferred language tags ("ru-RU", "en-US", "es-419"), read afresh on every
+// call. Implementations are safe to use from any thread.
+class PreferredLanguages {
+public:
+    virtual ~PreferredLanguages() = default;
+    virtual std::vector<std::string> languages() const = 0;
+};
+
+class FixedPreferredLanguages final : public PreferredLanguages {
+public:
+    explicit FixedPreferredLanguages(std::vector<std::string> languages = {});
+
+    std::vector<std::string> languages() const override;
+    void setLanguages(std::vector<std::string> languages);
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::string> languages_;
+};
+
+} // namespace qb::platform

@@ -1,0 +1,48 @@
+#include "platform/SettingsStore.h"
+
+namespace qb::platform {
+
+std::optional<std::string> SettingsStore::string(std::string_view key) const
+{
+    auto stored = value(key);
+    if (stored && std::holds_alternative<std::string>(*stored)) {
+        return std::get<std::string>(std::move(*stored));
+    }
+    return std::nullopt;
+}
+
+std::optional<long long> SettingsStore::integer(std::string_view key) const
+{
+    auto stored = value(key);
+    if (stored && std::holds_alternative<long long>(*stored)) {
+        return std::get<long long>(*stored);
+    }
+    return std::nullopt;
+}
+
+std::optional<SettingValue> MemorySettingsStore::value(std::string_view key) const
+{
+    std::lock_guard lock(mutex_);
+    auto found = values_.find(key);
+    if (found == values_.end()) {
+        return std::nullopt;
+    }
+    return found->second;
+}
+
+void MemorySettingsStore::setValue(std::string_view key, const SettingValue& value)
+{
+    std::lock_guard lock(mutex_);
+    values_.insert_or_assign(std::string(key), value);
+}
+
+void MemorySettingsStore::remove(std::string_view key)
+{
+    std::lock_guard lock(mutex_);
+    auto found = values_.find(key);
+    if (found != values_.end()) {
+        values_.erase(found);
+    }
+}
+
+} // namespace qb::platform
