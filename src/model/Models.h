@@ -1,0 +1,67 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/BoothError.h"
+#include "platform/Uuid.h"
+
+namespace qb {
+
+// One recordable line of a block.
+struct VoiceSegment {
+    std::string id;
+    std::string label;
+    std::string text;
+
+    // Cuts a text into its lines by "[voice:label]" marker lines; never empty.
+    static std::vector<VoiceSegment> parse(std::string_view text, std::string_view fallbackID,
+                                           std::string_view fallbackLabel);
+
+    friend bool operator==(const VoiceSegment& a, const VoiceSegment& b);
+};
+
+// One block of the bilingual script.
+struct ScriptBlock {
+    std::string id;
+    std::string number;
+    std::optional<std::string> videoRussian;
+    std::optional<std::string> videoEnglish;
+    std::string russian;
+    std::string english;
+    std::optional<std::string> voiceStatus;
+    std::optional<std::string> voiceNote;
+
+    std::vector<VoiceSegment> voiceSegments() const;
+    bool hasVoiceMarkers() const;
+    // The message of the block's first markup problem, in the current language, or nothing.
+    std::optional<std::string> voiceMarkerIssue() const;
+
+    // The whole-script check: throws a BoothError at the first problem.
+    static void validate(const std::vector<ScriptBlock>& blocks);
+
+    friend bool operator==(const ScriptBlock& a, const ScriptBlock& b);
+};
+
+using Timestamp = std::chrono::system_clock::time_point;
+
+// One recording.
+struct Take {
+    Uuid id;
+    std::string blockID;
+    std::string fileName;
+    Timestamp createdAt;
+    bool selected = false;
+
+    friend bool operator==(const Take& a, const Take& b);
+};
+
+// The project's take list, in file order.
+struct Manifest {
+    std::vector<Take> takes;
+};
+
+} // namespace qb

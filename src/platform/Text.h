@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qb::text {
+
+// Exactly the character sets the program's rules are written in:
+// whitespace = U+0009 and the space separators (Zs); newline = U+000A..U+000D, U+0085, U+2028, U+2029.
+bool isWhitespace(char32_t c);
+bool isNewline(char32_t c);
+
+std::string_view trimWhitespace(std::string_view s);           // whitespace only
+std::string_view trimWhitespaceAndNewlines(std::string_view s); // both sets
+bool isBlank(std::string_view s);                                // nothing left after trimming both sets
+
+// Splits at every single newline character; "a\r\nb" gives "a", "", "b"; "" gives one empty line.
+std::vector<std::string_view> lines(std::string_view s);
+
+// Canonical equivalence (NFC/NFD), with a byte-equal fast path; stored text is never rewritten.
+bool canonicallyEqual(std::string_view a, std::string_view b);
+// A key for sets and maps under canonical equivalence (the NFC form).
+std::string canonicalKey(std::string_view s);
+
+// User-perceived characters (extended grapheme clusters).
+std::size_t graphemeCount(std::string_view s);
+
+} // namespace qb::text
