@@ -8,6 +8,11 @@ QtSettingsStore::QtSettingsStore()
 {
 }
 
+QtSettingsStore::QtSettingsStore(const QString& path)
+    : settings_(path, QSettings::IniFormat)
+{
+}
+
 QString QtSettingsStore::encodeKey(std::string_view key)
 {
     QString encoded;

@@ -13,6 +13,8 @@ namespace qb::platform {
 class QtSettingsStore final : public SettingsStore {
 public:
     QtSettingsStore();
+    // A store kept in the given INI file (tests).
+    explicit QtSettingsStore(const QString& path);
 
     std::optional<SettingValue> value(std::string_view key) const override;
     void setValue(std::string_view key, const SettingValue& value) override;

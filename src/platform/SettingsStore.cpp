@@ -1,5 +1,7 @@
 #include "platform/SettingsStore.h"
 
+#include <charconv>
+
 namespace qb::platform {
 
 std::optional<std::string> SettingsStore::string(std::string_view key) const
@@ -14,10 +16,19 @@ std::optional<std::string> SettingsStore::string(std::string_view key) const
 std::optional<long long> SettingsStore::integer(std::string_view key) const
 {
     auto stored = value(key);
-    if (stored && std::holds_alternative<long long>(*stored)) {
-        return std::get<long long>(*stored);
+    if (!stored) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    if (const auto* number = std::get_if<long long>(&*stored)) {
+        return *number;
+    }
+    const std::string& text = std::get<std::string>(*stored);
+    long long number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (error != std::errc() || end != text.data() + text.size() || text.empty()) {
+        return std::nullopt;
+    }
+    return number;
 }
 
 std::optional<SettingValue> MemorySettingsStore::value(std::string_view key) const

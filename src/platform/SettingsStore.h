@@ -24,7 +24,8 @@ public:
 
     // The stored value when it is text; nothing for an absent key or a value of another kind.
     std::optional<std::string> string(std::string_view key) const;
-    // The stored value when it is an integer; nothing for an absent key or a value of another kind.
+    // The stored value when it is an integer, or a text that is a whole decimal number (stores that keep
+    // only text give numbers back that way); nothing otherwise.
     std::optional<long long> integer(std::string_view key) const;
 };
 

@@ -1,0 +1,61 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "platform/QtSettingsStore.h"
+
+namespace qb::platform {
+namespace {
+
+TEST(QtSettingsStore, KeysWithSlashesStayFlatAndValuesSurviveAReopen)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("settings.ini");
+    const std::string projectKey = "projectPath:/home/me/Movies/Quillmoor Booth";
+    {
+        QtSettingsStore store(path);
+        store.setValue(projectKey, std::string("/home/me/Projects/a\\b"));
+        store.setValue("interfaceLanguage", std::string("ru"));
+        store.setValue("scriptTextLineLimit", 6LL);
+        store.setValue("gone", std::string("x"));
+        store.remove("gone");
+    }
+
+    QtSettingsStore reopened(path);
+    EXPECT_EQ(reopened.string(projectKey), "/home/me/Projects/a\\b");
+    EXPECT_EQ(reopened.string("interfaceLanguage"), "ru");
+    EXPECT_EQ(reopened.integer("scriptTextLineLimit"), 6);
+    EXPECT_FALSE(reopened.value("gone").has_value());
+    EXPECT_FALSE(reopened.value("projectPath:").has_value());
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray contents = file.readAll();
+    EXPECT_FALSE(contents.contains("[projectPath")) << contents.toStdString();
+    EXPECT_FALSE(contents.contains("/home/me/Movies")) << "a key must not become a group: " << contents.toStdString();
+}
+
+TEST(SettingsStore, IntegerAcceptsOnlyWholeNumbers)
+{
+    MemorySettingsStore store;
+    const std::pair<const char*, std::optional<long long>> cases[] = {
+        {"6", 6},
+        {"-3", -3},
+        {"", std::nullopt},
+        {"6 ", std::nullopt},
+        {"six", std::nullopt},
+        {"1e3", std::nullopt},
+    };
+    for (const auto& [text, expected] : cases) {
+        store.setValue("n", std::string(text));
+        EXPECT_EQ(store.integer("n"), expected) << text;
+    }
+    store.setValue("n", 12LL);
+    EXPECT_EQ(store.integer("n"), 12);
+    EXPECT_FALSE(store.string("n").has_value());
+}
+
+} // namespace
+} // namespace qb::platform
