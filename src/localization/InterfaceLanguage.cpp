@@ -1,10 +1,16 @@
 #include "localization/InterfaceLanguage.h"
 
+#include <QCoreApplication>
+
 namespace qb {
 
 InterfaceLanguage::InterfaceLanguage(AppLanguage language)
     : language_(language)
 {
+    // Views on the main thread observe it, whichever thread happened to use it first.
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        moveToThread(app->thread());
+    }
 }
 
 InterfaceLanguage& InterfaceLanguage::shared()
