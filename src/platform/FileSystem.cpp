@@ -1,0 +1,300 @@
+#include "platform/FileSystem.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <random>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qb::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+testing::FaultHook& faultHook()
+{
+    static testing::FaultHook hook;
+    return hook;
+}
+
+void fault(std::string_view step, const fs::path& path)
+{
+    if (faultHook()) {
+        faultHook()(step, path);
+    }
+}
+
+std::string describe(std::string_view operation, const fs::path& path, std::string_view reason)
+{
+    std::string text = "Could not ";
+    text += operation;
+    text += " \"";
+    text += path.native();
+    text += "\": ";
+    text += reason;
+    return text;
+}
+
+class Descriptor final {
+public:
+    explicit Descriptor(int fd)
+        : fd_(fd)
+    {
+    }
+    ~Descriptor()
+    {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+
+    int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+
+    // Closes now and reports the result: on some file systems a write error only shows here.
+    int close() { return ::close(std::exchange(fd_, -1)); }
+
+private:
+    int fd_;
+};
+
+std::string temporaryName(std::string_view name)
+{
+    static thread_local std::mt19937_64 generator {std::random_device {}()};
+    static constexpr char digits[] = "0123456789abcdef";
+    std::string text = ".";
+    text += name;
+    text += ".tmp-";
+    std::uint64_t value = generator();
+    for (int i = 0; i < 16; ++i, value >>= 4) {
+        text += digits[value & 0xF];
+    }
+    return text;
+}
+
+void writeAll(int fd, std::string_view bytes, const fs::path& file)
+{
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throw FileError(errno, "write", file);
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+fs::path folderOf(const fs::path& file)
+{
+    return file.has_parent_path() ? file.parent_path() : fs::path(".");
+}
+
+} // namespace
+
+FileError::FileError(int error, std::string_view operation, const fs::path& path)
+    : FileError(error, operation, path, std::generic_category().message(error))
+{
+}
+
+FileError::FileError(int error, std::string_view operation, const fs::path& path, std::string_view reason)
+    : std::runtime_error(describe(operation, path, reason))
+    , error_(error)
+{
+}
+
+std::string readFile(const fs::path& file)
+{
+    // O_NONBLOCK keeps a FIFO at the path from stalling the open; it does not affect a regular file.
+    Descriptor fd(::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!fd.valid()) {
+        throw FileError(errno, "read", file);
+    }
+    struct stat status { };
+    if (::fstat(fd.get(), &status) != 0) {
+        throw FileError(errno, "read", file);
+    }
+    if (S_ISDIR(status.st_mode)) {
+        throw FileError(EISDIR, "read", file);
+    }
+    if (!S_ISREG(status.st_mode)) {
+        throw FileError(EINVAL, "read", file, "not a regular file");
+    }
+    std::string content;
+    content.reserve(static_cast<std::size_t>(status.st_size));
+    char buffer[65536];
+    for (;;) {
+        const ssize_t count = ::read(fd.get(), buffer, sizeof buffer);
+        if (count < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            throw FileError(errno, "read", file);
+        }
+        if (count == 0) {
+            break;
+        }
+        content.append(buffer, static_cast<std::size_t>(count));
+    }
+    return content;
+}
+
+void writeFileAtomically(const fs::path& file, std::string_view bytes)
+{
+    const fs::path folder = folderOf(file);
+    const std::string name = file.filename().native();
+    if (name.empty() || name == "." || name == "..") {
+        throw FileError(EISDIR, "write", file);
+    }
+    Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir.valid()) {
+        throw FileError(errno, "write", file);
+    }
+
+    std::string temporary;
+    int out = -1;
+    for (int attempt = 0; out < 0 && attempt < 16; ++attempt) {
+        temporary = temporaryName(name);
+        out = ::openat(dir.get(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (out < 0 && errno != EEXIST) {
+            break;
+        }
+    }
+    if (out < 0) {
+        throw FileError(errno, "write", file);
+    }
+    Descriptor temp(out);
+
+    try {
+        fault("write", file);
+        writeAll(temp.get(), bytes, file);
+        // The content must be on disk before the rename can make it the file: otherwise a power cut can
+        // leave the new name on an empty file.
+        if (::fsync(temp.get()) != 0) {
+            throw FileError(errno, "write", file);
+        }
+        if (temp.close() != 0) {
+            throw FileError(errno, "write", file);
+        }
+        fault("rename", file);
+        if (::renameat(dir.get(), temporary.c_str(), dir.get(), name.c_str()) != 0) {
+            throw FileError(errno, "replace", file);
+        }
+    } catch (...) {
+        ::unlinkat(dir.get(), temporary.c_str(), 0);
+        throw;
+    }
+
+    // The rename is durable, and ordered before any later removal in this folder, only once the folder
+    // itself is flushed. A few file systems cannot flush a folder (EINVAL); there is nothing more to do.
+    if (::fsync(dir.get()) != 0 && errno != EINVAL) {
+        throw FileError(errno, "write", file);
+    }
+}
+
+bool itemExists(const fs::path& path, FinalLink finalLink)
+{
+    struct stat status { };
+    const int result = finalLink == FinalLink::follow ? ::stat(path.c_str(), &status) : ::lstat(path.c_str(), &status);
+    if (result == 0) {
+        return true;
+    }
+    if (errno == ENOENT || errno == ENOTDIR) {
+        return false;
+    }
+    throw FileError(errno, "examine", path);
+}
+
+bool isSymbolicLink(const fs::path& path) noexcept
+{
+    struct stat status { };
+    return ::lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode);
+}
+
+fs::path resolvingSymlinks(const fs::path& path)
+{
+    std::error_code error;
+    fs::path existing = fs::absolute(path, error);
+    if (error) {
+        existing = path;
+    }
+
+    // Walk back to the longest prefix the system can resolve; the steps cut off stay as written.
+    std::vector<fs::path> rest;
+    fs::path resolved;
+    for (;;) {
+        std::unique_ptr<char, decltype(&std::free)> real(::realpath(existing.c_str(), nullptr), &std::free);
+        if (real) {
+            resolved = real.get();
+            break;
+        }
+        if (!existing.has_relative_path()) {
+            resolved = existing;
+            break;
+        }
+        rest.push_back(existing.filename());
+        existing = existing.parent_path();
+    }
+    for (auto step = rest.rbegin(); step != rest.rend(); ++step) {
+        resolved /= *step;
+    }
+
+    std::string text = resolved.lexically_normal().native();
+    while (text.size() > 1 && text.back() == '/') {
+        text.pop_back();
+    }
+    return fs::path(std::move(text));
+}
+
+void removeFile(const fs::path& path)
+{
+    fault("unlink", path);
+    // unlink never removes a folder (Linux answers EISDIR), unlike a recursive removal.
+    if (::unlink(path.c_str()) != 0) {
+        throw FileError(errno, "remove", path);
+    }
+}
+
+void removeFileInFolder(const fs::path& folder, std::string_view name)
+{
+    const std::string step(name);
+    const fs::path item = folder / step;
+    Descriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!dir.valid()) {
+        throw FileError(errno, "remove", item);
+    }
+    fault("unlink", item);
+    if (::unlinkat(dir.get(), step.c_str(), 0) != 0) {
+        throw FileError(errno, "remove", item);
+    }
+}
+
+void createDirectories(const fs::path& folder)
+{
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (error) {
+        throw FileError(error.value(), "create the folder", folder);
+    }
+}
+
+namespace testing {
+
+void setFaultHook(FaultHook hook)
+{
+    faultHook() = std::move(hook);
+}
+
+} // namespace testing
+
+} // namespace qb::platform

@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <string>
+
+#include <sys/stat.h>
+
+#include "TempFolder.h"
+#include "platform/FileSystem.h"
+
+namespace qb::platform {
+namespace {
+
+namespace fs = std::filesystem;
+using test::listing;
+using test::readBytes;
+using test::TempFolder;
+using test::writeBytes;
+
+class FaultAt final {
+public:
+    explicit FaultAt(std::string step)
+    {
+        testing::setFaultHook([step = std::move(step)](std::string_view now, const fs::path& path) {
+            if (now == step) {
+                throw FileError(EIO, "test", path);
+            }
+        });
+    }
+    ~FaultAt() { testing::setFaultHook({}); }
+};
+
+int errorOf(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const FileError& error) {
+        return error.error();
+    }
+    return 0;
+}
+
+TEST(FileSystem, WrittenFileReadsBackByteForByte)
+{
+    TempFolder folder;
+    const std::string bytes = std::string("{\n  \"a\" : \"\xD0\x9F\xD1\x80\xD0\xB8\\/\"\n}", 25) + std::string(1, '\0')
+        + std::string(200000, 'x');
+    writeFileAtomically(folder / "file.json", bytes);
+    EXPECT_EQ(readFile(folder / "file.json"), bytes);
+    writeFileAtomically(folder / "file.json", "short");
+    EXPECT_EQ(readFile(folder / "file.json"), "short");
+    EXPECT_EQ(listing(folder.path()), "file.json|");
+}
+
+TEST(FileSystem, NewFileTakesTheDefaultPermissions)
+{
+    TempFolder folder;
+    const mode_t mask = ::umask(022);
+    writeFileAtomically(folder / "file.json", "{}");
+    ::umask(mask);
+    EXPECT_EQ(fs::status(folder / "file.json").permissions(), fs::perms(0644));
+}
+
+TEST(FileSystem, LinkAtTheTargetIsReplacedNotWrittenThrough)
+{
+    TempFolder folder;
+    writeBytes(folder / "elsewhere.json", "old");
+    fs::create_symlink(folder / "elsewhere.json", folder / "file.json");
+    writeFileAtomically(folder / "file.json", "new");
+    EXPECT_FALSE(fs::is_symlink(fs::symlink_status(folder / "file.json")));
+    EXPECT_EQ(readBytes(folder / "file.json"), "new");
+    EXPECT_EQ(readBytes(folder / "elsewhere.json"), "old");
+}
+
+TEST(FileSystem, FailedWriteLeavesTheOldFileAndNoTemporaryFile)
+{
+    for (const char* step : {"write", "rename"}) {
+        SCOPED_TRACE(step);
+        TempFolder folder;
+        writeBytes(folder / "file.json", "old content");
+        {
+            FaultAt fault(step);
+            EXPECT_EQ(errorOf([&] { writeFileAtomically(folder / "file.json", "new content"); }), EIO);
+        }
+        EXPECT_EQ(readBytes(folder / "file.json"), "old content");
+        EXPECT_EQ(listing(folder.path()), "file.json|");
+    }
+}
+
+TEST(FileSystem, FolderAtTheTargetOrMissingFolderFailsTheWrite)
+{
+    TempFolder folder;
+    fs::create_directory(folder / "file.json");
+    writeBytes(folder / "file.json" / "inside", "kept");
+    EXPECT_NE(errorOf([&] { writeFileAtomically(folder / "file.json", "new"); }), 0);
+    EXPECT_EQ(readBytes(folder / "file.json" / "inside"), "kept");
+    EXPECT_EQ(listing(folder.path()), "file.json|");
+
+    EXPECT_EQ(errorOf([&] { writeFileAtomically(folder / "missing" / "file.json", "new"); }), ENOENT);
+    EXPECT_FALSE(fs::exists(folder / "missing"));
+}
+
+TEST(FileSystem, EveryDescriptorIsCloseOnExec)
+{
+    TempFolder folder;
+    fs::create_directory(folder / "sub");
+    writeBytes(folder / "sub" / "a.wav", "");
+    std::vector<std::pair<std::string, bool>> seen;
+    testing::setFaultHook([&](std::string_view, const fs::path&) {
+        for (const auto& descriptor : test::descriptorsUnder(folder.path())) {
+            seen.push_back(descriptor);
+        }
+    });
+    writeFileAtomically(folder / "file.json", "{}");
+    removeFileInFolder(folder / "sub", "a.wav");
+    testing::setFaultHook({});
+
+    // The folder and the temporary file while writing, the folder while removing.
+    EXPECT_GE(seen.size(), 3u);
+    for (const auto& [target, closeOnExec] : seen) {
+        EXPECT_TRUE(closeOnExec) << target;
+    }
+}
+
+TEST(FileSystem, OnlyNoSuchItemMeansAbsent)
+{
+    TempFolder folder;
+    writeBytes(folder / "file", "");
+    fs::create_symlink(folder / "missing", folder / "dangling");
+    fs::create_symlink(folder / "loop", folder / "loop");
+
+    EXPECT_TRUE(itemExists(folder / "file", FinalLink::follow));
+    EXPECT_FALSE(itemExists(folder / "missing", FinalLink::follow));
+    EXPECT_FALSE(itemExists(folder / "file" / "below", FinalLink::noFollow)); // ENOTDIR
+    EXPECT_FALSE(itemExists(folder / "dangling", FinalLink::follow));
+    EXPECT_TRUE(itemExists(folder / "dangling", FinalLink::noFollow));
+    EXPECT_TRUE(itemExists(folder / "loop", FinalLink::noFollow));
+
+    // Errors other than "no such item" are not answers.
+    EXPECT_EQ(errorOf([&] { itemExists(folder / "loop", FinalLink::follow); }), ELOOP);
+    EXPECT_EQ(errorOf([&] { itemExists(folder / std::string(300, 'n'), FinalLink::noFollow); }), ENAMETOOLONG);
+}
+
+TEST(FileSystem, SymbolicLinkTestLooksAtTheItemItself)
+{
+    TempFolder folder;
+    fs::create_directory(folder / "dir");
+    fs::create_directory_symlink(folder / "dir", folder / "link");
+    fs::create_symlink(folder / "missing", folder / "dangling");
+    EXPECT_TRUE(isSymbolicLink(folder / "link"));
+    EXPECT_TRUE(isSymbolicLink(folder / "dangling"));
+    EXPECT_FALSE(isSymbolicLink(folder / "dir"));
+    EXPECT_FALSE(isSymbolicLink(folder / "missing"));
+}
+
+TEST(FileSystem, RemovalNeverTakesAFolder)
+{
+    TempFolder folder;
+    writeBytes(folder / "file", "");
+    writeBytes(folder / "target", "kept");
+    fs::create_symlink(folder / "target", folder / "link");
+    fs::create_directory(folder / "empty");
+    fs::create_directory(folder / "full");
+    writeBytes(folder / "full" / "inside", "kept");
+
+    removeFile(folder / "file");
+    removeFile(folder / "link");
+    EXPECT_EQ(errorOf([&] { removeFile(folder / "empty"); }), EISDIR);
+    EXPECT_EQ(errorOf([&] { removeFileInFolder(folder.path(), "full"); }), EISDIR);
+    EXPECT_EQ(errorOf([&] { removeFile(folder / "file"); }), ENOENT);
+
+    EXPECT_EQ(listing(folder.path()), "empty|full|target|");
+    EXPECT_EQ(readBytes(folder / "full" / "inside"), "kept");
+    EXPECT_EQ(readBytes(folder / "target"), "kept");
+}
+
+TEST(FileSystem, RemovalInAFolderDoesNotGoThroughALinkedFolder)
+{
+    TempFolder folder;
+    fs::create_directory(folder / "real");
+    writeBytes(folder / "real" / "a.wav", "kept");
+    fs::create_directory_symlink(folder / "real", folder / "Recordings");
+    EXPECT_NE(errorOf([&] { removeFileInFolder(folder / "Recordings", "a.wav"); }), 0);
+    EXPECT_EQ(readBytes(folder / "real" / "a.wav"), "kept");
+}
+
+TEST(FileSystem, ReadingRefusesWhatIsNotARegularFileWithoutBlocking)
+{
+    TempFolder folder;
+    ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
+    fs::create_directory(folder / "dir");
+    EXPECT_EQ(errorOf([&] { readFile(folder / "fifo"); }), EINVAL);
+    EXPECT_EQ(errorOf([&] { readFile(folder / "dir"); }), EISDIR);
+    EXPECT_EQ(errorOf([&] { readFile(folder / "missing"); }), ENOENT);
+}
+
+TEST(FileSystem, ResolvingReplacesLinksInTheExistingPartOnly)
+{
+    TempFolder folder;
+    const fs::path real = fs::canonical(folder.path());
+    fs::create_directories(folder / "a" / "b");
+    fs::create_directory_symlink(folder / "a", folder / "link");
+
+    EXPECT_EQ(resolvingSymlinks(folder / "link" / "b"), real / "a" / "b");
+    EXPECT_EQ(resolvingSymlinks(folder / "link" / "b" / "missing" / "x.wav"), real / "a" / "b" / "missing" / "x.wav");
+    EXPECT_EQ(resolvingSymlinks(folder / "link" / "missing" / ".." / "b"), real / "a" / "b");
+    EXPECT_EQ(resolvingSymlinks(fs::path((folder / "link" / "b").native() + "/")), real / "a" / "b");
+    EXPECT_EQ(resolvingSymlinks("/"), fs::path("/"));
+}
+
+TEST(FileSystem, CreatingFoldersMakesTheMissingParents)
+{
+    TempFolder folder;
+    createDirectories(folder / "a" / "b" / "c");
+    createDirectories(folder / "a" / "b" / "c");
+    EXPECT_TRUE(fs::is_directory(folder / "a" / "b" / "c"));
+    writeBytes(folder / "file", "");
+    EXPECT_NE(errorOf([&] { createDirectories(folder / "file" / "c"); }), 0);
+}
+
+} // namespace
+} // namespace qb::platform
