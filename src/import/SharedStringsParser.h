@@ -1,0 +1,30 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "import/XmlParser.h"
+
+namespace qb {
+
+// Collects a workbook's shared-string table: the text of every "si", its "t" runs joined (rich-text
+// and phonetic runs alike), in document order. Serves one parse.
+class SharedStringsParser final : public XmlParserDelegate {
+public:
+    SharedStringsParser() = default;
+    SharedStringsParser(const SharedStringsParser&) = delete;
+    SharedStringsParser& operator=(const SharedStringsParser&) = delete;
+
+    void didStartElement(std::string_view name, const XmlAttributes& attributes) override;
+    void foundCharacters(std::string_view characters) override;
+    void didEndElement(std::string_view name) override;
+
+    // A shared-string index is a position in this list.
+    std::vector<std::string> strings;
+
+private:
+    std::string text;
+    bool insideText = false;
+};
+
+} // namespace qb

@@ -1,0 +1,84 @@
+#include "import/XLSXReader.h"
+
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <zip.h>
+
+#include "import/ImportErrors.h"
+#include "localization/AppLanguage.h"
+#include "model/BoothError.h"
+
+namespace qb {
+
+namespace {
+
+struct ArchiveCloser {
+    void operator()(zip_t* archive) const { zip_discard(archive); }
+};
+struct MemberCloser {
+    void operator()(zip_file_t* member) const { zip_fclose(member); }
+};
+using Archive = std::unique_ptr<zip_t, ArchiveCloser>;
+using Member = std::unique_ptr<zip_file_t, MemberCloser>;
+
+// The archive is opened through a descriptor checked to be a regular file: a folder fails, and a pipe
+// named like a workbook would otherwise block the import for ever.
+Archive openArchive(const std::filesystem::path& path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        throw FileReadCorruptError();
+    struct stat info { };
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        throw FileReadCorruptError();
+    }
+    int error = 0;
+    // libzip takes the descriptor over on success (it works on a duplicate and closes this one) and
+    // leaves it to us on failure.
+    zip_t* archive = zip_fdopen(fd, ZIP_RDONLY, &error);
+    if (!archive) {
+        ::close(fd);
+        throw FileReadCorruptError();
+    }
+    return Archive(archive);
+}
+
+} // namespace
+
+std::optional<std::string> XLSXReader::unzip(const std::filesystem::path& path, const char* entry, bool optional)
+{
+    const Archive archive = openArchive(path);
+
+    const zip_int64_t index = zip_name_locate(archive.get(), entry, 0);
+    if (index < 0) {
+        if (optional)
+            return std::nullopt;
+        throw FileReadCorruptError();
+    }
+
+    // An encrypted member fails here at once (no password is ever asked for), as does an unknown method.
+    const Member member(zip_fopen_index(archive.get(), zip_uint64_t(index), 0));
+    if (!member)
+        throw FileReadCorruptError();
+
+    // The size in the archive's directory is not trusted: the limit counts the bytes as they inflate,
+    // so a small archive that expands enormously is stopped at the limit.
+    std::string bytes;
+    char chunk[65536];
+    for (;;) {
+        const zip_int64_t count = zip_fread(member.get(), chunk, sizeof chunk);
+        if (count < 0)
+            throw FileReadCorruptError(); // damaged data or a CRC mismatch, found at the end
+        if (count == 0)
+            return bytes;
+        if (bytes.size() + std::size_t(count) > partLimit)
+            throw BoothError(currentStrings().xlsxTooBig.str());
+        bytes.append(chunk, std::size_t(count));
+    }
+}
+
+} // namespace qb

@@ -1,0 +1,108 @@
+#include "import/XmlParser.h"
+
+#include <algorithm>
+#include <climits>
+#include <exception>
+#include <memory>
+#include <string>
+
+#include <expat.h>
+
+#include "import/ImportErrors.h"
+
+namespace qb {
+
+std::optional<std::string_view> XmlAttributes::value(std::string_view name) const
+{
+    for (const char** pair = pairs_; pair && pair[0]; pair += 2) {
+        if (name == pair[0])
+            return std::string_view(pair[1]);
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+struct ParserDeleter {
+    void operator()(XML_Parser parser) const { XML_ParserFree(parser); }
+};
+
+// The C callbacks must not let an exception unwind through expat: the first one is kept and the parse
+// stopped, and it is rethrown once expat has returned.
+struct Session {
+    XML_Parser parser;
+    XmlParserDelegate& delegate;
+    std::exception_ptr failure;
+
+    template <typename Event> void deliver(Event&& event)
+    {
+        if (failure)
+            return;
+        try {
+            event();
+        } catch (...) {
+            failure = std::current_exception();
+            XML_StopParser(parser, XML_FALSE);
+        }
+    }
+};
+
+void XMLCALL startElement(void* data, const XML_Char* name, const XML_Char** attributes)
+{
+    auto& session = *static_cast<Session*>(data);
+    session.deliver([&] { session.delegate.didStartElement(name, XmlAttributes(attributes)); });
+}
+
+void XMLCALL characters(void* data, const XML_Char* text, int length)
+{
+    auto& session = *static_cast<Session*>(data);
+    session.deliver([&] { session.delegate.foundCharacters(std::string_view(text, std::size_t(length))); });
+}
+
+void XMLCALL endElement(void* data, const XML_Char* name)
+{
+    auto& session = *static_cast<Session*>(data);
+    session.deliver([&] { session.delegate.didEndElement(name); });
+}
+
+[[noreturn]] void throwParseError(XML_Parser parser)
+{
+    const XML_Error code = XML_GetErrorCode(parser);
+    const char* text = XML_ErrorString(code);
+    throw XmlParseError(std::string("XML error at line ") + std::to_string(XML_GetCurrentLineNumber(parser))
+        + ", column " + std::to_string(XML_GetCurrentColumnNumber(parser)) + ": "
+        + (text ? text : "malformed document"));
+}
+
+} // namespace
+
+void parseXml(std::string_view document, XmlParserDelegate& delegate)
+{
+    // No namespace processing: "x:c" must reach the delegate as "x:c", not as "c".
+    std::unique_ptr<XML_ParserStruct, ParserDeleter> owner(XML_ParserCreate(nullptr));
+    if (!owner)
+        throw std::bad_alloc();
+    XML_Parser parser = owner.get();
+
+    Session session {parser, delegate, nullptr};
+    XML_SetUserData(parser, &session);
+    XML_SetElementHandler(parser, startElement, endElement);
+    XML_SetCharacterDataHandler(parser, characters);
+    // Parameter entities (and with them any external DTD) stay unread; no external entity handler is
+    // installed, so an external entity reference is skipped rather than fetched.
+    XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
+
+    constexpr std::size_t maxChunk = INT_MAX / 2;
+    do {
+        const std::size_t length = std::min(document.size(), maxChunk);
+        const bool last = length == document.size();
+        const XML_Status status = XML_Parse(parser, document.data(), int(length), last ? XML_TRUE : XML_FALSE);
+        if (session.failure)
+            std::rethrow_exception(session.failure);
+        if (status != XML_STATUS_OK)
+            throwParseError(parser);
+        document.remove_prefix(length);
+    } while (!document.empty());
+}
+
+} // namespace qb

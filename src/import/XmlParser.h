@@ -1,0 +1,39 @@
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+namespace qb {
+
+// The attributes of one element as the parser reports them: names as written, values decoded.
+class XmlAttributes final {
+public:
+    explicit XmlAttributes(const char** pairs)
+        : pairs_(pairs)
+    {
+    }
+
+    std::optional<std::string_view> value(std::string_view name) const;
+
+private:
+    const char** pairs_;
+};
+
+// The three events a streaming parse reports, in document order. Element names arrive exactly as
+// written, prefix included, because namespace processing is off.
+class XmlParserDelegate {
+public:
+    virtual ~XmlParserDelegate() = default;
+
+    virtual void didStartElement(std::string_view name, const XmlAttributes& attributes) = 0;
+    // One text node may come in several runs; CDATA sections come as ordinary characters.
+    virtual void foundCharacters(std::string_view characters) = 0;
+    virtual void didEndElement(std::string_view name) = 0;
+};
+
+// Parses a whole document, feeding its events to the delegate. Throws XmlParseError when the document
+// is not well-formed (an empty one included). Internal entities are expanded within the parser's
+// amplification limits; external entities are never loaded.
+void parseXml(std::string_view document, XmlParserDelegate& delegate);
+
+} // namespace qb

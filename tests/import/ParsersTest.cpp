@@ -1,0 +1,167 @@
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Workbooks.h"
+#include "import/ImportErrors.h"
+#include "import/SharedStringsParser.h"
+#include "import/SheetParser.h"
+#include "import/XmlParser.h"
+
+namespace qb {
+namespace {
+
+std::vector<std::string> sharedStringsOf(const std::string& xml)
+{
+    SharedStringsParser parser;
+    parseXml(xml, parser);
+    return parser.strings;
+}
+
+std::map<std::string, std::string> cellsOf(const std::string& xml, std::vector<std::string> sharedStrings = {})
+{
+    SheetParser parser(std::move(sharedStrings));
+    parseXml(xml, parser);
+    std::map<std::string, std::string> cells;
+    for (const auto& [reference, text] : parser.cells())
+        cells.emplace(reference, text);
+    return cells;
+}
+
+struct SharedStringsCase {
+    const char* name;
+    std::string xml;
+    std::vector<std::string> strings;
+};
+
+TEST(SharedStringsParserTest, CollectsTheTextOfEverySi)
+{
+    const std::vector<SharedStringsCase> cases = {
+        {"plain", "<sst><si><t>Привет</t></si><si><t>Hello</t></si></sst>", {"Привет", "Hello"}},
+        {"rich-text runs joined", "<sst><si><r><rPr><b/></rPr><t>Hel</t></r><r><t>lo</t></r></si></sst>", {"Hello"}},
+        {"phonetic run appended", "<sst><si><t>A</t><rPh sb=\"0\" eb=\"1\"><t>B</t></rPh></si></sst>", {"AB"}},
+        {"empty si keeps its place", "<sst><si/><si><t>x</t></si></sst>", {"", "x"}},
+        {"text outside t ignored", "<sst>\n <si>\n  <t> a </t>\n </si>\n</sst>", {" a "}},
+        {"entities decoded", "<sst><si><t>a&amp;b&#x439;</t></si></sst>", {"a&bй"}},
+        {"CDATA kept", "<sst><si><t><![CDATA[<x>]]></t></si></sst>", {"<x>"}},
+        {"prefixed names not matched", "<x:sst xmlns:x=\"u\"><x:si><x:t>a</x:t></x:si></x:sst>", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(sharedStringsOf(c.xml), c.strings) << c.name;
+}
+
+struct SheetCase {
+    const char* name;
+    std::string cellsXml;
+    std::map<std::string, std::string> cells;
+};
+
+TEST(SheetParserTest, MapsReferencesToCellTexts)
+{
+    const std::vector<std::string> five = {"s0", "s1", "s2", "s3", "s4"};
+    const std::vector<SheetCase> cases = {
+        {"shared string", R"(<c r="D2" t="s"><v>1</v></c>)", {{"D2", "s1"}}},
+        {"index past the list", R"(<c r="D2" t="s"><v>7</v></c>)", {{"D2", "7"}}},
+        {"negative index", R"(<c r="D2" t="s"><v>-1</v></c>)", {{"D2", "-1"}}},
+        {"plus sign", R"(<c r="D2" t="s"><v>+2</v></c>)", {{"D2", "s2"}}},
+        {"space before digits", R"(<c r="D2" t="s"><v> 2</v></c>)", {{"D2", " 2"}}},
+        {"index beyond 64 bits", R"(<c r="D2" t="s"><v>99999999999999999999</v></c>)",
+            {{"D2", "99999999999999999999"}}},
+        {"type must be exactly s", R"(<c r="D2" t="S"><v>1</v></c>)", {{"D2", "1"}}},
+        {"number as written", R"(<c r="A2"><v>1.0</v></c>)", {{"A2", "1.0"}}},
+        {"style-only cell present and empty", R"(<c r="D1" s="3"/>)", {{"D1", ""}}},
+        {"no reference, nothing stored", R"(<c t="s"><v>1</v></c>)", {}},
+        {"the later duplicate wins", R"(<c r="D2"><v>a</v></c><c r="D2"><v>b</v></c>)", {{"D2", "b"}}},
+        {"prefixed cell not recognised", R"(<x:c xmlns:x="u" r="D2"><x:v>a</x:v></x:c>)", {}},
+        {"prefixed reference attribute not read", R"(<c xmlns:x="u" x:r="D2"><v>a</v></c>)", {}},
+        {"formula gives its cached value", R"(<c r="D2"><f>1+1</f><v>2</v></c>)", {{"D2", "2"}}},
+        {"inline string runs", R"(<c r="E2" t="inlineStr"><is><r><t>Hel</t></r><r><t>lo</t></r></is></c>)",
+            {{"E2", "Hello"}}},
+        {"v and t joined in order", R"(<c r="E2"><v>a</v><is><t>b</t></is></c>)", {{"E2", "ab"}}},
+        {"text between cells never stored", R"(<c r="A2"><v>1</v></c>stray<c r="B2"/>)", {{"A2", "1"}, {"B2", ""}}},
+    };
+    for (const auto& c : cases) {
+        const std::string xml = "<worksheet><sheetData><row r=\"2\">" + c.cellsXml + "</row></sheetData></worksheet>";
+        EXPECT_EQ(cellsOf(xml, five), c.cells) << c.name;
+    }
+}
+
+TEST(SheetParserTest, WithoutSharedStringsEveryIndexStaysDigits)
+{
+    EXPECT_EQ(cellsOf(R"(<worksheet><c r="D2" t="s"><v>0</v></c></worksheet>)"),
+        (std::map<std::string, std::string> {{"D2", "0"}}));
+}
+
+TEST(XmlParserTest, MalformedDocumentsFail)
+{
+    for (const std::string xml : {"", "   ", "<sst><si>", "<sst></si>", "<sst/><sst/>", "<sst>&undeclared;</sst>"}) {
+        SharedStringsParser parser;
+        EXPECT_THROW(parseXml(xml, parser), XmlParseError) << xml;
+    }
+}
+
+TEST(XmlParserTest, EntityExpansionIsRefusedQuickly)
+{
+    std::string xml = "<?xml version=\"1.0\"?><!DOCTYPE sst [<!ENTITY e0 \"lollollollol\">";
+    for (int i = 1; i <= 12; ++i) {
+        xml += "<!ENTITY e" + std::to_string(i) + " \"";
+        for (int j = 0; j < 10; ++j)
+            xml += "&e" + std::to_string(i - 1) + ";";
+        xml += "\">";
+    }
+    xml += "]><sst><si><t>&e12;</t></si></sst>";
+
+    SharedStringsParser parser;
+    EXPECT_THROW(parseXml(xml, parser), XmlParseError);
+}
+
+TEST(XmlParserTest, ExternalEntitiesAreNeverLoaded)
+{
+    test::TempFolder folder;
+    test::writeFile(folder / "secret.txt", "SECRET");
+    const std::string xml = "<!DOCTYPE sst [<!ENTITY x SYSTEM \"file://" + (folder / "secret.txt").string()
+        + "\">]><sst><si><t>a&x;b</t></si></sst>";
+
+    SharedStringsParser parser;
+    try {
+        parseXml(xml, parser);
+    } catch (const XmlParseError&) {
+        return; // refusing the document is as safe as skipping the entity
+    }
+    ASSERT_EQ(parser.strings.size(), 1u);
+    EXPECT_EQ(parser.strings[0].find("SECRET"), std::string::npos);
+}
+
+TEST(XmlParserTest, ErrorNamesThePosition)
+{
+    SharedStringsParser parser;
+    try {
+        parseXml("<sst>\n<si></t></sst>", parser);
+        FAIL() << "no error";
+    } catch (const XmlParseError& error) {
+        EXPECT_NE(std::string(error.what()).find("line 2"), std::string::npos) << error.what();
+    }
+}
+
+// A failure inside a delegate must come out of the parse as itself, not unwind through the C parser.
+TEST(XmlParserTest, DelegateFailureStopsTheParseAndComesOut)
+{
+    struct Failing final : XmlParserDelegate {
+        int starts = 0;
+        void didStartElement(std::string_view, const XmlAttributes&) override
+        {
+            if (++starts == 2)
+                throw std::length_error("full");
+        }
+        void foundCharacters(std::string_view) override { }
+        void didEndElement(std::string_view) override { }
+    } delegate;
+
+    EXPECT_THROW(parseXml("<a><b/><c/><d/></a>", delegate), std::length_error);
+    EXPECT_EQ(delegate.starts, 2);
+}
+
+} // namespace
+} // namespace qb

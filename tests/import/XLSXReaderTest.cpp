@@ -1,0 +1,311 @@
+#include <optional>
+#include <string>
+#include <sys/stat.h>
+#include <tuple>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "TestServices.h"
+#include "Workbooks.h"
+#include "import/ImportErrors.h"
+#include "import/XLSXReader.h"
+#include "localization/AppLanguage.h"
+#include "model/BoothError.h"
+
+namespace qb {
+namespace {
+
+using test::Member;
+using test::TempFolder;
+using Fields = std::tuple<std::string, std::string, std::optional<std::string>, std::optional<std::string>, std::string,
+    std::string, std::optional<std::string>, std::optional<std::string>>;
+
+Fields fields(const ScriptBlock& b)
+{
+    return {b.id, b.number, b.videoRussian, b.videoEnglish, b.russian, b.english, b.voiceStatus, b.voiceNote};
+}
+
+std::vector<Fields> fields(const std::vector<ScriptBlock>& blocks)
+{
+    std::vector<Fields> result;
+    for (const auto& b : blocks)
+        result.push_back(fields(b));
+    return result;
+}
+
+constexpr auto none = std::nullopt;
+
+std::string text(const std::string& reference, const std::string& value)
+{
+    return "<c r=\"" + reference + "\" t=\"inlineStr\"><is><t>" + value + "</t></is></c>";
+}
+std::string number(const std::string& reference, const std::string& value)
+{
+    return "<c r=\"" + reference + "\"><v>" + value + "</v></c>";
+}
+std::string shared(const std::string& reference, int index)
+{
+    return "<c r=\"" + reference + "\" t=\"s\"><v>" + std::to_string(index) + "</v></c>";
+}
+std::string empty(const std::string& reference)
+{
+    return "<c r=\"" + reference + "\" s=\"1\"/>";
+}
+
+// D1 as an empty, style-only cell: the header check asks only that it exists.
+const std::string headerRow = "<row r=\"1\">" + empty("D1") + text("E1", "English") + "</row>";
+
+std::string sheet(const std::string& rows)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><worksheet><sheetData>" + rows + "</sheetData></worksheet>";
+}
+
+std::string sharedStrings(const std::vector<std::string>& strings)
+{
+    std::string xml = "<sst>";
+    for (const auto& s : strings)
+        xml += "<si><t>" + s + "</t></si>";
+    return xml + "</sst>";
+}
+
+const char* const sheetMember = "xl/worksheets/sheet1.xml";
+const char* const sharedMember = "xl/sharedStrings.xml";
+
+class XLSXReaderTest : public ::testing::Test {
+protected:
+    std::filesystem::path workbook(const std::vector<Member>& members, const std::string& name = "book.xlsx")
+    {
+        const auto path = folder / name;
+        test::writeArchive(path, members);
+        return path;
+    }
+
+    std::vector<ScriptBlock> readSheet(const std::string& rows, std::optional<std::string> strings = std::nullopt)
+    {
+        std::vector<Member> members {{sheetMember, sheet(rows)}};
+        if (strings)
+            members.push_back({sharedMember, *strings});
+        return XLSXReader::read(workbook(members));
+    }
+
+    template <typename Action> static std::string boothErrorOf(Action action)
+    {
+        try {
+            action();
+        } catch (const BoothError& error) {
+            return error.message();
+        }
+        return "(no BoothError)";
+    }
+
+    test::ScopedTestServices services;
+    const Strings& en = AppLanguage(AppLanguage::en).strings();
+    TempFolder folder;
+};
+
+TEST_F(XLSXReaderTest, ReadsATemplateRow)
+{
+    const auto blocks = readSheet(headerRow + "<row r=\"2\">" + number("A2", "1.0") + shared("D2", 0)
+            + text("E2", "Hello") + empty("H2") + "</row>",
+        sharedStrings({"Привет"}));
+
+    EXPECT_EQ(fields(blocks), (std::vector<Fields> {{"row-2", "1", none, none, "Привет", "Hello", none, ""}}));
+}
+
+struct TemplateCase {
+    const char* name;
+    std::string rows; // below the header row
+    std::vector<Fields> blocks;
+};
+
+TEST_F(XLSXReaderTest, TurnsRowsIntoBlocks)
+{
+    const std::vector<TemplateCase> cases = {
+        {"rows without D and E give nothing; numbers default to the row less one",
+            "<row r=\"2\">" + text("D2", "a") + "</row><row r=\"3\">" + text("D3", "b") + "</row><row r=\"4\">"
+                + number("A4", "9") + text("F4", "Озвучено") + "</row><row r=\"5\">" + text("D5", "c") + "</row>",
+            {{"row-2", "1", none, none, "a", "", none, none}, {"row-3", "2", none, none, "b", "", none, none},
+                {"row-5", "4", none, none, "c", "", none, none}}},
+        {"ascending numeric row order whatever the document order",
+            "<row r=\"10\">" + text("E10", "ten") + "</row><row r=\"9\">" + text("E9", "nine") + "</row>",
+            {{"row-9", "8", none, none, "", "nine", none, none}, {"row-10", "9", none, none, "", "ten", none, none}}},
+        {"one trailing .0 removed from the number",
+            number("A2", "12.0") + text("D2", "a") + number("A3", "12.00") + text("D3", "b") + number("A4", "7.5")
+                + text("D4", "c") + text("A5", ".0") + text("D5", "d"),
+            {{"row-2", "12", none, none, "a", "", none, none}, {"row-3", "12.00", none, none, "b", "", none, none},
+                {"row-4", "7.5", none, none, "c", "", none, none}, {"row-5", "", none, none, "d", "", none, none}}},
+        {"an empty A falls back to the row number", empty("A2") + text("D2", "a"),
+            {{"row-2", "1", none, none, "a", "", none, none}}},
+        {"a space is text, nothing is trimmed", text("D2", " "), {{"row-2", "1", none, none, " ", "", none, none}}},
+        {"empty D and E give no block", empty("D2") + empty("E2") + text("B2", "b"), {}},
+        {"present but empty B, C, F, H are empty texts; G and J are never read",
+            empty("B2") + empty("C2") + text("D2", "a") + empty("F2") + text("G2", "g") + empty("H2") + text("J2", "j"),
+            {{"row-2", "1", "", "", "a", "", "", ""}}},
+        {"every column in its field",
+            text("A2", "7") + text("B2", "видео") + text("C2", "video") + text("D2", "ру") + text("E2", "en")
+                + text("F2", "Проверить и обрезать") + text("H2", "note"),
+            {{"row-2", "7", "видео", "video", "ру", "en", "Проверить и обрезать", "note"}}},
+        {"signed or zero-padded references are not the plain one", text("D+5", "x") + text("D05", "y"), {}},
+        {"a row with a cell only in Z gives no block", text("Z7", "z"), {}},
+        {"a number cell is its text", number("D2", "42"), {{"row-2", "1", none, none, "42", "", none, none}}},
+        {"a shared-string index past the list stays digits", shared("D2", 3),
+            {{"row-2", "1", none, none, "3", "", none, none}}},
+    };
+    for (const auto& c : cases) {
+        const auto rows = c.rows.starts_with("<row") ? c.rows : "<row r=\"2\">" + c.rows + "</row>";
+        EXPECT_EQ(fields(readSheet(headerRow + rows, sharedStrings({"s0"}))), c.blocks) << c.name;
+    }
+}
+
+TEST_F(XLSXReaderTest, OnlyAHeaderRowGivesNoBlocks)
+{
+    EXPECT_TRUE(readSheet(headerRow).empty());
+}
+
+TEST_F(XLSXReaderTest, HeadersMustStandInRowOne)
+{
+    const std::vector<std::string> sheets = {
+        "<row r=\"2\">" + text("D2", "RU") + text("E2", "EN") + "</row><row r=\"3\">" + text("D3", "a") + "</row>",
+        "<row r=\"1\">" + text("D1", "RU") + "</row><row r=\"2\">" + text("D2", "a") + "</row>",
+        "<row r=\"1\">" + text("E1", "EN") + "</row>",
+    };
+    for (const auto& rows : sheets)
+        EXPECT_EQ(boothErrorOf([&] { readSheet(rows); }), en.xlsxTemplate.str()) << rows;
+}
+
+TEST_F(XLSXReaderTest, MessagesComeInTheCurrentLanguage)
+{
+    AppLanguage::setCurrent(AppLanguage::ru);
+    EXPECT_EQ(boothErrorOf([&] { readSheet(""); }), AppLanguage(AppLanguage::ru).strings().xlsxTemplate.str());
+}
+
+TEST_F(XLSXReaderTest, WithoutSharedStringsMemberIndicesStayDigits)
+{
+    const auto blocks = readSheet(headerRow + "<row r=\"2\">" + shared("D2", 0) + "</row>");
+    EXPECT_EQ(fields(blocks), (std::vector<Fields> {{"row-2", "1", none, none, "0", "", none, none}}));
+}
+
+TEST_F(XLSXReaderTest, BrokenSharedStringsFailBeforeTheSheetIsRead)
+{
+    // The sheet is missing too: reading it first would give a different error.
+    EXPECT_THROW(XLSXReader::read(workbook({{sharedMember, "<sst><si><t>a</sst>"}})), XmlParseError);
+    // Present but empty is not the same as absent.
+    EXPECT_THROW(XLSXReader::read(workbook({{sharedMember, ""}, {sheetMember, sheet(headerRow)}})), XmlParseError);
+}
+
+TEST_F(XLSXReaderTest, BrokenSheetFails)
+{
+    EXPECT_THROW(readSheet(headerRow + "<row>"), XmlParseError);
+    EXPECT_THROW(XLSXReader::read(workbook({{sharedMember, sharedStrings({"a"})}})), FileReadCorruptError);
+    EXPECT_THROW(XLSXReader::read(workbook({{sheetMember, ""}})), FileReadCorruptError);
+    // Only the exact member name counts.
+    EXPECT_THROW(XLSXReader::read(workbook({{"xl/worksheets/Sheet1.xml", sheet(headerRow)}})), FileReadCorruptError);
+}
+
+TEST_F(XLSXReaderTest, WhatIsNoWorkbookFailsWithTheReadError)
+{
+    test::writeFile(folder / "text.xlsx", "just text, no archive");
+    EXPECT_THROW(XLSXReader::read(folder / "text.xlsx"), FileReadCorruptError);
+    EXPECT_THROW(XLSXReader::read(folder / "missing.xlsx"), FileReadCorruptError);
+
+    std::filesystem::create_directory(folder / "folder.xlsx");
+    EXPECT_THROW(XLSXReader::read(folder / "folder.xlsx"), FileReadCorruptError);
+
+    // A pipe nobody writes to would block a plain open-and-read for ever.
+    ASSERT_EQ(::mkfifo((folder / "pipe.xlsx").c_str(), 0600), 0);
+    EXPECT_THROW(XLSXReader::read(folder / "pipe.xlsx"), FileReadCorruptError);
+}
+
+TEST_F(XLSXReaderTest, TheFileNameIsTakenLiterally)
+{
+    workbook({{sheetMember, sheet(headerRow + "<row r=\"2\">" + text("D2", "chosen") + "</row>")}}, "b[1].xlsx");
+    workbook({{sheetMember, sheet(headerRow + "<row r=\"2\">" + text("D2", "other") + "</row>")}}, "b1.xlsx");
+    workbook({{sheetMember, sheet(headerRow + "<row r=\"2\">" + text("D2", "dash") + "</row>")}}, "-p.xlsx");
+
+    EXPECT_EQ(XLSXReader::read(folder / "b[1].xlsx").at(0).russian, "chosen");
+    EXPECT_EQ(XLSXReader::read(folder / "-p.xlsx").at(0).russian, "dash");
+}
+
+// Damage one byte inside a stored member: libzip notices the checksum when the member is read out.
+void damage(const std::filesystem::path& path, const std::string& marker)
+{
+    std::string bytes = test::readFile(path);
+    const auto at = bytes.find(marker);
+    ASSERT_NE(at, std::string::npos);
+    bytes[at] ^= 0x20;
+    test::writeFile(path, bytes);
+}
+
+TEST_F(XLSXReaderTest, DamagedMembersFailEvenWhenOptional)
+{
+    const auto brokenStrings = workbook({{sharedMember, sharedStrings({"MARKER"}), true},
+        {sheetMember, sheet(headerRow + "<row r=\"2\">" + shared("D2", 0) + "</row>")}});
+    damage(brokenStrings, "MARKER");
+    EXPECT_THROW(XLSXReader::read(brokenStrings), FileReadCorruptError);
+
+    const auto brokenSheet
+        = workbook({{sheetMember, sheet(headerRow + "<row r=\"2\">" + text("D2", "MARKER") + "</row>"), true}});
+    damage(brokenSheet, "MARKER");
+    EXPECT_THROW(XLSXReader::read(brokenSheet), FileReadCorruptError);
+}
+
+TEST_F(XLSXReaderTest, EncryptedMembersFailWithoutAskingForAPassword)
+{
+    if (!zip_encryption_method_supported(ZIP_EM_AES_256, 1))
+        GTEST_SKIP() << "this libzip cannot write encrypted members";
+    const std::string rows = headerRow + "<row r=\"2\">" + shared("D2", 0) + "</row>";
+
+    EXPECT_THROW(
+        XLSXReader::read(workbook({{sharedMember, sharedStrings({"a"}), false, "pw"}, {sheetMember, sheet(rows)}})),
+        FileReadCorruptError);
+    EXPECT_THROW(XLSXReader::read(workbook({{sheetMember, sheet(rows), false, "pw"}})), FileReadCorruptError);
+}
+
+// A shared-string table of exactly `size` bytes whose one string fills it.
+std::string sharedStringsOfSize(std::size_t size)
+{
+    const std::string open = "<sst><si><t>", close = "</t></si></sst>";
+    return open + std::string(size - open.size() - close.size(), 'a') + close;
+}
+
+TEST_F(XLSXReaderTest, MembersAreLimitedTo16MiBDecompressed)
+{
+    const std::string rows = headerRow + "<row r=\"2\">" + shared("D2", 0) + "</row>";
+
+    const auto atLimit = XLSXReader::read(
+        workbook({{sharedMember, sharedStringsOfSize(XLSXReader::partLimit)}, {sheetMember, sheet(rows)}}));
+    ASSERT_EQ(atLimit.size(), 1u);
+    EXPECT_EQ(atLimit[0].russian.size(), XLSXReader::partLimit - 27);
+
+    EXPECT_EQ(boothErrorOf([&] {
+        XLSXReader::read(
+            workbook({{sharedMember, sharedStringsOfSize(XLSXReader::partLimit + 1)}, {sheetMember, sheet(rows)}}));
+    }),
+        en.xlsxTooBig.str());
+
+    std::string bigSheet = sheet(rows);
+    bigSheet.insert(bigSheet.find("<worksheet>"), XLSXReader::partLimit + 1 - bigSheet.size(), ' ');
+    EXPECT_EQ(boothErrorOf([&] { XLSXReader::read(workbook({{sheetMember, bigSheet}})); }), en.xlsxTooBig.str());
+}
+
+TEST_F(XLSXReaderTest, ACompressedBombIsStoppedAtTheLimit)
+{
+    const auto bomb = workbook({{sheetMember, std::string(64u << 20, ' ')}});
+    ASSERT_LT(std::filesystem::file_size(bomb), 1u << 20);
+
+    EXPECT_EQ(boothErrorOf([&] { XLSXReader::read(bomb); }), en.xlsxTooBig.str());
+}
+
+TEST_F(XLSXReaderTest, ALongSharedStringRepeatedInEveryRowIsRefused)
+{
+    const std::size_t rowCount = XLSXReader::scriptLimit / (1u << 20) + 1;
+    std::string rows = headerRow;
+    for (std::size_t r = 2; r < rowCount + 2; ++r)
+        rows += "<row r=\"" + std::to_string(r) + "\">" + shared("D" + std::to_string(r), 0) + "</row>";
+
+    EXPECT_EQ(boothErrorOf([&] { readSheet(rows, sharedStrings({std::string(1u << 20, 'x')})); }), en.xlsxTooBig.str());
+}
+
+} // namespace
+} // namespace qb
