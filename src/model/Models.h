@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +12,11 @@
 
 namespace qb {
 
+// The start of every marked line id: "voice:" followed by the label.
+inline constexpr std::string_view markedLineIDPrefix = "voice:";
+// Whether a line id (or a block id standing in for one) counts as a marked line.
+bool isMarkedLineID(std::string_view id);
+
 // One recordable line of a block.
 struct VoiceSegment {
     std::string id;
@@ -18,8 +24,8 @@ struct VoiceSegment {
     std::string text;
 
     // Cuts a text into its lines by "[voice:label]" marker lines; never empty.
-    static std::vector<VoiceSegment> parse(std::string_view text, std::string_view fallbackID,
-                                           std::string_view fallbackLabel);
+    static std::vector<VoiceSegment> parse(
+        std::string_view text, std::string_view fallbackID, std::string_view fallbackLabel);
 
     friend bool operator==(const VoiceSegment& a, const VoiceSegment& b);
 };
@@ -28,12 +34,12 @@ struct VoiceSegment {
 struct ScriptBlock {
     std::string id;
     std::string number;
-    std::optional<std::string> videoRussian;
-    std::optional<std::string> videoEnglish;
+    std::optional<std::string> videoRussian {};
+    std::optional<std::string> videoEnglish {};
     std::string russian;
     std::string english;
-    std::optional<std::string> voiceStatus;
-    std::optional<std::string> voiceNote;
+    std::optional<std::string> voiceStatus {};
+    std::optional<std::string> voiceNote {};
 
     std::vector<VoiceSegment> voiceSegments() const;
     bool hasVoiceMarkers() const;
@@ -65,3 +71,14 @@ struct Manifest {
 };
 
 } // namespace qb
+
+// Hashes agree with equality: texts hash by their canonical form.
+template <> struct std::hash<qb::VoiceSegment> {
+    std::size_t operator()(const qb::VoiceSegment& segment) const;
+};
+template <> struct std::hash<qb::ScriptBlock> {
+    std::size_t operator()(const qb::ScriptBlock& block) const;
+};
+template <> struct std::hash<qb::Take> {
+    std::size_t operator()(const qb::Take& take) const;
+};

@@ -12,9 +12,9 @@ namespace qb::text {
 bool isWhitespace(char32_t c);
 bool isNewline(char32_t c);
 
-std::string_view trimWhitespace(std::string_view s);           // whitespace only
+std::string_view trimWhitespace(std::string_view s); // whitespace only
 std::string_view trimWhitespaceAndNewlines(std::string_view s); // both sets
-bool isBlank(std::string_view s);                                // nothing left after trimming both sets
+bool isBlank(std::string_view s); // nothing left after trimming both sets
 
 // Splits at every single newline character; "a\r\nb" gives "a", "", "b"; "" gives one empty line.
 std::vector<std::string_view> lines(std::string_view s);
@@ -23,6 +23,10 @@ std::vector<std::string_view> lines(std::string_view s);
 bool canonicallyEqual(std::string_view a, std::string_view b);
 // A key for sets and maps under canonical equivalence (the NFC form).
 std::string canonicalKey(std::string_view s);
+
+// Whether `s` begins with `prefix` as whole user-perceived characters: the bytes match and the first
+// character after them does not join the prefix's last one (a combining mark, for instance).
+bool startsWith(std::string_view s, std::string_view prefix);
 
 // User-perceived characters (extended grapheme clusters).
 std::size_t graphemeCount(std::string_view s);

@@ -1,0 +1,137 @@
+#include <unordered_set>
+
+#include "localization/AppLanguage.h"
+#include "model/Models.h"
+#include "platform/Text.h"
+
+namespace qb {
+namespace {
+
+constexpr std::string_view markerOpen = "[voice:";
+
+enum class MarkerProblem { preamble, invalid, unique, mismatch };
+
+// The first problem of one non-blank text; its marked line ids go to `lineIDs`.
+std::optional<MarkerProblem> examine(std::string_view text, const ScriptBlock& block, std::vector<std::string>& lineIDs)
+{
+    const std::vector<std::string_view> lines = text::lines(text);
+    std::size_t markerLike = 0;
+    for (const std::string_view line : lines) {
+        if (line.find(markerOpen) != std::string_view::npos) {
+            ++markerLike;
+        }
+    }
+
+    for (VoiceSegment& segment : VoiceSegment::parse(text, block.id, block.number)) {
+        if (isMarkedLineID(segment.id)) {
+            lineIDs.push_back(std::move(segment.id));
+        }
+    }
+
+    if (markerLike > 0) {
+        for (const std::string_view line : lines) {
+            const std::string_view trimmed = text::trimWhitespace(line);
+            if (trimmed.empty()) {
+                continue;
+            }
+            if (!text::startsWith(trimmed, markerOpen)) {
+                return MarkerProblem::preamble;
+            }
+            break;
+        }
+        if (markerLike != lineIDs.size()) {
+            return MarkerProblem::invalid;
+        }
+        std::unordered_set<std::string> seen;
+        for (const std::string& id : lineIDs) {
+            if (!seen.insert(text::canonicalKey(id)).second) {
+                return MarkerProblem::unique;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+bool sameLineIDs(const std::vector<std::string>& a, const std::vector<std::string>& b)
+{
+    if (a.size() != b.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (!text::canonicallyEqual(a[i], b[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::optional<MarkerProblem> markerProblem(const ScriptBlock& block)
+{
+    std::optional<std::vector<std::string>> englishIDs;
+    std::optional<std::vector<std::string>> russianIDs;
+    for (const auto& [text, ids] : {std::pair {&block.english, &englishIDs}, std::pair {&block.russian, &russianIDs}}) {
+        if (text::isBlank(*text)) {
+            continue;
+        }
+        std::vector<std::string> lineIDs;
+        if (const auto problem = examine(*text, block, lineIDs)) {
+            return problem;
+        }
+        *ids = std::move(lineIDs);
+    }
+    if (englishIDs && russianIDs && !sameLineIDs(*englishIDs, *russianIDs)) {
+        return MarkerProblem::mismatch;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<std::string> ScriptBlock::voiceMarkerIssue() const
+{
+    const auto problem = markerProblem(*this);
+    if (!problem) {
+        return std::nullopt;
+    }
+    const Strings& strings = currentStrings();
+    switch (*problem) {
+    case MarkerProblem::preamble:
+        return strings.markerPreamble.str();
+    case MarkerProblem::invalid:
+        return strings.markerInvalid.str();
+    case MarkerProblem::unique:
+        return strings.markerUnique.str();
+    case MarkerProblem::mismatch:
+        return strings.markerMismatch.str();
+    }
+    return std::nullopt;
+}
+
+void ScriptBlock::validate(const std::vector<ScriptBlock>& blocks)
+{
+    if (blocks.empty()) {
+        throw BoothError(currentStrings().errScriptEmpty.str());
+    }
+    std::unordered_set<std::string> blockIDs;
+    std::unordered_set<std::string> lineIDs;
+    blockIDs.reserve(blocks.size());
+    lineIDs.reserve(blocks.size());
+    for (const ScriptBlock& block : blocks) {
+        if (block.id.empty() || !blockIDs.insert(text::canonicalKey(block.id)).second) {
+            throw BoothError(currentStrings().errBlockIDs.str());
+        }
+        if (text::isBlank(block.russian) && text::isBlank(block.english)) {
+            throw BoothError(currentStrings().errBlockNoText(block.number));
+        }
+        if (const auto issue = block.voiceMarkerIssue()) {
+            throw BoothError(currentStrings().blockError(block.number, *issue));
+        }
+        for (const VoiceSegment& segment : block.voiceSegments()) {
+            if (!lineIDs.insert(text::canonicalKey(segment.id)).second) {
+                throw BoothError(currentStrings().errDuplicateLineID(segment.id));
+            }
+        }
+    }
+}
+
+} // namespace qb

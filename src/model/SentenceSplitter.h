@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "model/Models.h"
+
+namespace qb {
+
+// Rewrites a block as one marked line per sentence. Pure: nothing is kept between calls.
+class SentenceSplitter final {
+public:
+    SentenceSplitter() = delete;
+
+    // The sentences of a text, trimmed, in order; a blank text has none.
+    static std::vector<std::string> sentences(std::string_view text);
+
+    // One side's text without its marker lines: the texts of its segments, one after another.
+    static std::string plainText(std::string_view text, const ScriptBlock& block);
+
+    // `count` (at least 1) new labels whose line ids are neither among `existingSegmentIDs` nor repeated.
+    static std::vector<std::string> makeMarkers(
+        const ScriptBlock& block, long long count, const std::unordered_set<std::string>& existingSegmentIDs);
+
+    // The block with both texts rewritten sentence by sentence; throws a BoothError when the block has
+    // fewer than two sentences or its two texts have different numbers of them.
+    static ScriptBlock split(const ScriptBlock& block, const std::unordered_set<std::string>& existingSegmentIDs);
+};
+
+} // namespace qb

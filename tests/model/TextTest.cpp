@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/Text.h"
+#include "platform/Uuid.h"
+
+namespace qb {
+namespace {
+
+TEST(Text, CharacterSetsAreExactlyTheListedCodePoints)
+{
+    for (char32_t c : {0x09, 0x20, 0xA0, 0x1680, 0x2000, 0x2005, 0x200A, 0x202F, 0x205F, 0x3000}) {
+        EXPECT_TRUE(text::isWhitespace(c)) << std::hex << static_cast<unsigned>(c);
+        EXPECT_FALSE(text::isNewline(c)) << std::hex << static_cast<unsigned>(c);
+    }
+    for (char32_t c : {0x0A, 0x0B, 0x0C, 0x0D, 0x85, 0x2028, 0x2029}) {
+        EXPECT_TRUE(text::isNewline(c)) << std::hex << static_cast<unsigned>(c);
+        EXPECT_FALSE(text::isWhitespace(c)) << std::hex << static_cast<unsigned>(c);
+    }
+    // Neighbours that library predicates count as space and the rules do not.
+    for (char32_t c : {0x08, 0x0E, 0x1C, 0x1F, 0x180E, 0x200B, 0xFEFF, 0x1FFF, 0x200C}) {
+        EXPECT_FALSE(text::isWhitespace(c) || text::isNewline(c)) << std::hex << static_cast<unsigned>(c);
+    }
+}
+
+TEST(Text, TrimsOnlyTheGivenSetAtBothEnds)
+{
+    EXPECT_EQ(text::trimWhitespace("\t\u00A0 a \n b\u3000 "), "a \n b");
+    EXPECT_EQ(text::trimWhitespace("\na\n"), "\na\n");
+    EXPECT_EQ(text::trimWhitespaceAndNewlines("\r\n\u2028 a b \u0085\u2029"), "a b");
+    EXPECT_EQ(text::trimWhitespaceAndNewlines("\u200Ba\u200B"), "\u200Ba\u200B");
+    EXPECT_EQ(text::trimWhitespaceAndNewlines(" \xFF "), "\xFF");
+    EXPECT_TRUE(text::isBlank(""));
+    EXPECT_TRUE(text::isBlank(" \t\r\n\u00A0\u2029"));
+    EXPECT_FALSE(text::isBlank(" .\n"));
+}
+
+TEST(Text, SplitsLinesAtEveryNewlineCharacter)
+{
+    const std::vector<std::pair<std::string, std::vector<std::string_view>>> cases = {
+        {"", {""}},
+        {"a", {"a"}},
+        {"a\r\nb", {"a", "", "b"}},
+        {"a\n", {"a", ""}},
+        {"a\u0085b\u2028c\u2029d\ve\ff", {"a", "b", "c", "d", "e", "f"}},
+    };
+    for (const auto& [input, expected] : cases) {
+        EXPECT_EQ(text::lines(input), expected) << input;
+    }
+}
+
+TEST(Text, ComparesByCanonicalEquivalence)
+{
+    const std::string precomposed = "caf\u00E9";
+    const std::string decomposed = "cafe\u0301";
+    EXPECT_TRUE(text::canonicallyEqual(precomposed, decomposed));
+    EXPECT_EQ(text::canonicalKey(precomposed), text::canonicalKey(decomposed));
+    EXPECT_TRUE(text::canonicallyEqual("\u0435\u0308", "\u0451")); // ё
+    EXPECT_TRUE(text::canonicallyEqual("\u212A", "K")); // Kelvin sign
+    EXPECT_FALSE(text::canonicallyEqual("a1", "A1"));
+    EXPECT_FALSE(text::canonicallyEqual(" a", "a"));
+    EXPECT_FALSE(text::canonicallyEqual("\xFF", "\xFE"));
+    EXPECT_TRUE(text::canonicallyEqual("\xFF", "\xFF"));
+}
+
+TEST(Text, PrefixEndsAtACharacterBoundary)
+{
+    EXPECT_TRUE(text::startsWith("voice:a", "voice:"));
+    EXPECT_TRUE(text::startsWith("voice:", "voice:"));
+    EXPECT_TRUE(text::startsWith("voice:\u0444", "voice:"));
+    EXPECT_FALSE(text::startsWith("voice:\u0301a", "voice:"));
+    EXPECT_FALSE(text::startsWith("Voice:a", "voice:"));
+}
+
+TEST(Text, CountsUserPerceivedCharacters)
+{
+    EXPECT_EQ(text::graphemeCount(""), 0u);
+    EXPECT_EQ(text::graphemeCount("a\r\nb"), 3u);
+    EXPECT_EQ(text::graphemeCount("cafe\u0301"), 4u);
+    EXPECT_EQ(text::graphemeCount("\U0001F469\u200D\U0001F467"), 1u);
+    EXPECT_EQ(text::graphemeCount("\u041F\u0440\u0438"), 3u);
+}
+
+TEST(Uuid, ParsesOnlyTheStrictTextForm)
+{
+    const auto upper = Uuid::parse("0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D");
+    const auto lower = Uuid::parse("0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d");
+    ASSERT_TRUE(upper && lower);
+    EXPECT_EQ(*upper, *lower);
+    EXPECT_EQ(lower->text(), "0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D");
+    EXPECT_EQ(Uuid::parse("00000000-0000-0000-0000-000000000000")->text(), "00000000-0000-0000-0000-000000000000");
+
+    for (const char* bad : {"", "{0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D}", "0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4",
+             "0A1B2C3D4E5F-4A6B-8C7D-9E0F1A2B3C4D0", "0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4G",
+             " 0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D", "0A1B2C3D_4E5F-4A6B-8C7D-9E0F1A2B3C4D",
+             "0A1B2C3D4E5F4A6B8C7D9E0F1A2B3C4D"}) {
+        EXPECT_FALSE(Uuid::parse(bad)) << bad;
+    }
+}
+
+TEST(Uuid, RandomIsVersionFourAndDistinct)
+{
+    const Uuid a = Uuid::random();
+    const Uuid b = Uuid::random();
+    EXPECT_NE(a, b);
+    EXPECT_EQ(a.text()[14], '4');
+    EXPECT_NE(std::string("89AB").find(a.text()[19]), std::string::npos);
+    EXPECT_EQ(Uuid::parse(a.text()), a);
+}
+
+} // namespace
+} // namespace qb
