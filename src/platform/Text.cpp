@@ -164,16 +164,33 @@ bool isBlank(std::string_view s)
 
 std::vector<std::string_view> lines(std::string_view s)
 {
+    // Byte scan: the newline set is 0x0A..0x0D, C2 85, E2 80 A8 and E2 80 A9, and neither C2 nor E2 can be
+    // the continuation of another sequence, so this splits exactly where decoding would.
     std::vector<std::string_view> result;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(s.data());
+    const std::size_t size = s.size();
     std::size_t start = 0;
-    for (std::size_t i = 0; i < s.size();) {
-        const std::size_t at = i;
-        if (isNewline(decode(s, i))) {
-            result.push_back(s.substr(start, at - start));
-            start = i;
+    for (std::size_t i = 0; i < size; ++i) {
+        const unsigned char b = bytes[i];
+        if (b > 0x0D && b != 0xC2 && b != 0xE2) {
+            continue;
         }
+        std::size_t length = 0;
+        if (b >= 0x0A && b <= 0x0D) {
+            length = 1;
+        } else if (b == 0xC2 && i + 1 < size && bytes[i + 1] == 0x85) {
+            length = 2;
+        } else if (b == 0xE2 && i + 2 < size && bytes[i + 1] == 0x80
+            && (bytes[i + 2] == 0xA8 || bytes[i + 2] == 0xA9)) {
+            length = 3;
+        } else {
+            continue;
+        }
+        result.emplace_back(s.data() + start, i - start);
+        i += length - 1;
+        start = i + 1;
     }
-    result.push_back(s.substr(start));
+    result.emplace_back(s.data() + start, size - start);
     return result;
 }
 

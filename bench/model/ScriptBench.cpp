@@ -1,0 +1,88 @@
+// Loading a large script: parse, decode and check 10,000 blocks, against what parsing alone costs.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "model/Json.h"
+
+namespace qb {
+namespace {
+
+constexpr int blockCount = 10'000;
+
+// A script like the real ones: bilingual texts of a few sentences, every third block split into
+// marked lines, notes and statuses on some blocks.
+const std::string& scriptBytes()
+{
+    static const std::string bytes = [] {
+        std::vector<ScriptBlock> blocks;
+        blocks.reserve(blockCount);
+        for (int i = 0; i < blockCount; ++i) {
+            const std::string n = std::to_string(i + 1);
+            ScriptBlock block;
+            block.id = "row-" + n;
+            block.number = n;
+            if (i % 3 == 0) {
+                for (int line = 1; line <= 3; ++line) {
+                    const std::string marker = "[voice:row-" + n + "-" + std::to_string(line) + "]\n";
+                    block.english += (line > 1 ? "\n\n" : "") + marker + "The narrator explains step "
+                        + std::to_string(line) + " of the process, slowly and clearly.";
+                    block.russian += (line > 1 ? "\n\n" : "") + marker + "Диктор объясняет шаг " + std::to_string(line)
+                        + " процесса, медленно и чётко.";
+                }
+            } else {
+                block.english = "Welcome back. In this part we look at the settings window and what each option does.";
+                block.russian = "С возвращением. В этой части мы посмотрим на окно настроек и на то, что делает каждый "
+                                "параметр.";
+            }
+            if (i % 4 == 0) {
+                block.videoRussian = "Показать окно настроек крупным планом";
+                block.videoEnglish = "Close-up of the settings window";
+            }
+            if (i % 5 == 0) {
+                block.voiceStatus = "Озвучено";
+                block.voiceNote = "Speak a little slower / softer";
+            }
+            blocks.push_back(std::move(block));
+        }
+        return json::write(json::encode(blocks));
+    }();
+    return bytes;
+}
+
+void parseOnly(benchmark::State& state)
+{
+    const std::string& bytes = scriptBytes();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(nlohmann::json::parse(bytes));
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(parseOnly)->Name("nlohmann parse alone (floor)")->Unit(benchmark::kMillisecond);
+
+void decodeAndValidate(benchmark::State& state)
+{
+    const std::string& bytes = scriptBytes();
+    for (auto _ : state) {
+        std::vector<ScriptBlock> blocks = json::decodeScript(json::parse(bytes));
+        ScriptBlock::validate(blocks);
+        benchmark::DoNotOptimize(blocks);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+BENCHMARK(decodeAndValidate)->Name("parse, decode and validate")->Unit(benchmark::kMillisecond);
+
+void validateOnly(benchmark::State& state)
+{
+    const std::vector<ScriptBlock> blocks = json::decodeScript(json::parse(scriptBytes()));
+    for (auto _ : state) {
+        ScriptBlock::validate(blocks);
+    }
+}
+BENCHMARK(validateOnly)->Name("validate alone")->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace qb
+
+BENCHMARK_MAIN();
