@@ -1,5 +1,7 @@
 #include "model/Json.h"
 
+#include "platform/Text.h"
+
 #include <charconv>
 #include <ctime>
 
@@ -225,7 +227,8 @@ nlohmann::json parse(std::string_view bytes)
                 what.remove_prefix(close + 2);
             }
         }
-        throw JsonDecodeError("invalid JSON: " + std::string(what));
+        // The library quotes the bytes it last read, which may be the ill-formed ones.
+        throw JsonDecodeError("invalid JSON: " + text::withValidUtf8(what));
     }
 }
 

@@ -49,30 +49,40 @@ icu::Locale dominantLocale(const icu::UnicodeString& text)
     return icu::Locale::getRoot();
 }
 
-std::unique_ptr<icu::BreakIterator> sentenceBreaks(const icu::Locale& locale)
+std::unique_ptr<icu::BreakIterator> plainSentenceBreaks(const icu::Locale& locale)
 {
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::BreakIterator> breaks(icu::BreakIterator::createSentenceInstance(locale, status));
     if (U_FAILURE(status) || !breaks) {
         throw std::runtime_error("Unicode sentence break data is not available");
     }
+    return breaks;
+}
+
+std::unique_ptr<icu::BreakIterator> sentenceBreaks(const icu::Locale& locale)
+{
     if (std::string_view(locale.getLanguage()) != "ru") {
-        return breaks;
+        return plainSentenceBreaks(locale);
     }
-    status = U_ZERO_ERROR;
+    // The locale's own suppressions plus ours, wrapped around the unfiltered rules.
+    const icu::Locale russian("ru");
+    UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<icu::FilteredBreakIteratorBuilder> builder(
-        icu::FilteredBreakIteratorBuilder::createInstance(locale, status));
+        icu::FilteredBreakIteratorBuilder::createInstance(russian, status));
     if (U_FAILURE(status) || !builder) {
-        return breaks;
+        return plainSentenceBreaks(locale);
     }
     for (const std::string_view abbreviation : extraRussianAbbreviations) {
         builder->suppressBreakAfter(
             icu::UnicodeString::fromUTF8(icu::StringPiece(abbreviation.data(), abbreviation.size())), status);
     }
-    icu::BreakIterator* plain = breaks.release();
-    std::unique_ptr<icu::BreakIterator> filtered(builder->wrapIteratorWithFilter(plain, status));
+    if (U_FAILURE(status)) {
+        return plainSentenceBreaks(locale);
+    }
+    std::unique_ptr<icu::BreakIterator> filtered(
+        builder->wrapIteratorWithFilter(plainSentenceBreaks(russian).release(), status));
     if (U_FAILURE(status) || !filtered) {
-        throw std::runtime_error("Unicode sentence break data is not available");
+        return plainSentenceBreaks(locale);
     }
     return filtered;
 }

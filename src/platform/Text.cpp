@@ -228,6 +228,21 @@ bool canonicallyEqual(std::string_view a, std::string_view b)
     return canonicalKey(a) == canonicalKey(b);
 }
 
+std::string withValidUtf8(std::string_view s)
+{
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size();) {
+        const std::size_t at = i;
+        if (decode(s, i) == invalid) {
+            out += "\uFFFD";
+        } else {
+            out.append(s.substr(at, i - at));
+        }
+    }
+    return out;
+}
+
 bool startsWith(std::string_view s, std::string_view prefix)
 {
     if (s.substr(0, prefix.size()) != prefix) {

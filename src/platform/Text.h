@@ -28,6 +28,9 @@ std::string canonicalKey(std::string_view s);
 // character after them does not join the prefix's last one (a combining mark, for instance).
 bool startsWith(std::string_view s, std::string_view prefix);
 
+// The text with every ill-formed UTF-8 byte replaced by U+FFFD, for diagnostics that quote raw input.
+std::string withValidUtf8(std::string_view s);
+
 // User-perceived characters (extended grapheme clusters).
 std::size_t graphemeCount(std::string_view s);
 

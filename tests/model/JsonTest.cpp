@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "model/Json.h"
+#include "platform/Text.h"
 
 namespace qb {
 namespace {
@@ -206,6 +207,8 @@ TEST(Json, ParseRefusesMalformedInputWithAReason)
             ADD_FAILURE() << "parsed: " << text.substr(0, 40);
         } catch (const JsonDecodeError& error) {
             EXPECT_TRUE(std::string_view(error.what()).starts_with("invalid JSON: ")) << error.what();
+            // The message quotes input but is itself well-formed text, fit for the status line.
+            EXPECT_EQ(text::withValidUtf8(error.what()), error.what());
         }
     }
     // A BOM and nesting of ordinary depth are fine, brackets inside strings do not count.

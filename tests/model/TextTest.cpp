@@ -74,6 +74,13 @@ TEST(Text, PrefixEndsAtACharacterBoundary)
     EXPECT_FALSE(text::startsWith("Voice:a", "voice:"));
 }
 
+TEST(Text, ReplacesIllFormedBytesForDiagnostics)
+{
+    EXPECT_EQ(text::withValidUtf8("ok \u0416"), "ok \u0416");
+    EXPECT_EQ(text::withValidUtf8("a\xFF\xC0\xAF\xED\xA0\x80z"), "a\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFDz");
+    EXPECT_EQ(text::withValidUtf8("\xE2\x80"), "\uFFFD\uFFFD");
+}
+
 TEST(Text, CountsUserPerceivedCharacters)
 {
     EXPECT_EQ(text::graphemeCount(""), 0u);
