@@ -1,0 +1,104 @@
+// Loading a project and the pending-take journal.
+#include <algorithm>
+#include <exception>
+
+#include <nlohmann/json.hpp>
+
+#include "localization/AppLanguage.h"
+#include "model/Json.h"
+#include "platform/FileSystem.h"
+#include "storage/ProjectStore.h"
+
+namespace qb {
+namespace {
+
+namespace fs = std::filesystem;
+using platform::FinalLink;
+
+nlohmann::json readJSON(const fs::path& file)
+{
+    return json::parse(platform::readFile(file));
+}
+
+bool listed(const std::vector<Take>& takes, const Take& take)
+{
+    return std::any_of(takes.begin(), takes.end(), [&](const Take& other) { return other.id == take.id; });
+}
+
+// An audio file must not be a link (the path checks refuse one), so its existence is asked of the item
+// itself.
+bool audioExists(const fs::path& file)
+{
+    return platform::itemExists(file, FinalLink::noFollow);
+}
+
+} // namespace
+
+ProjectStore::Loaded ProjectStore::load() const
+{
+    Loaded loaded;
+    loaded.blocks = json::decodeScript(readJSON(scriptURL()));
+    ScriptBlock::validate(loaded.blocks);
+    loaded.takes = json::decodeManifest(readJSON(manifestURL())).takes;
+    validate(loaded.takes);
+
+    if (!platform::itemExists(journalURL(), FinalLink::follow)) {
+        return loaded;
+    }
+    const Take journalled = json::decodeTake(readJSON(journalURL()));
+    validate({journalled});
+    // A journal whose take is listed is stale: the save went through and only its removal failed.
+    if (!listed(loaded.takes, journalled) && audioExists(audioURL(journalled))) {
+        loaded.takes.push_back(journalled);
+        saveTakes(loaded.takes);
+    }
+    // Only after the manifest holds the take (and is on disk) may the journal go.
+    platform::removeFile(journalURL());
+    return loaded;
+}
+
+void ProjectStore::begin(const Take& take) const
+{
+    if (platform::itemExists(journalURL(), FinalLink::follow)) {
+        const Take journalled = json::decodeTake(readJSON(journalURL()));
+        const Manifest manifest = json::decodeManifest(readJSON(manifestURL()));
+        if (listed(manifest.takes, journalled)) {
+            platform::removeFile(journalURL());
+        }
+    }
+    if (platform::itemExists(journalURL(), FinalLink::follow)) {
+        throw BoothError(currentStrings().errFinishPreviousSave.str());
+    }
+    if (audioExists(audioURL(take))) {
+        throw BoothError(currentStrings().errFinishPreviousSave.str());
+    }
+    // The write is flushed to disk before it returns, so the journal exists before any audio does.
+    write(json::encode(take), journalURL());
+}
+
+std::vector<Take> ProjectStore::complete(const Take& take, std::vector<Take> takes) const
+{
+    if (!listed(takes, take)) {
+        takes.push_back(take);
+    }
+    saveTakes(takes);
+    try {
+        platform::removeFile(journalURL());
+    } catch (const std::exception&) {
+        // A journal left behind is stale now: the next begin or load removes it.
+    }
+    return takes;
+}
+
+void ProjectStore::cancel(const Take& take) const
+{
+    const fs::path audio = audioURL(take);
+    if (audioExists(audio)) {
+        platform::removeFileInFolder(audio.parent_path(), take.fileName);
+    }
+    if (platform::itemExists(journalURL(), FinalLink::follow)) {
+        platform::removeFile(journalURL());
+    }
+}
+
+} // namespace qb

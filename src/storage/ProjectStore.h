@@ -1,0 +1,76 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "model/Models.h"
+
+namespace qb {
+
+// One project folder, named by its root, with every operation on its files. A plain value: it keeps
+// nothing open and caches nothing, so every operation reads the disk afresh and throws on failure
+// (a BoothError for the program's own messages, the platform's or the JSON reader's error otherwise).
+//
+// The folder: "scenario.json" (the script), "manifest.json" (the take list), "Recordings" (one audio
+// file per take), "pending-take.json" (the take being recorded, if any), ".quillmoor.lock" (the lease).
+class ProjectStore final {
+public:
+    struct Loaded {
+        std::vector<ScriptBlock> blocks;
+        std::vector<Take> takes;
+    };
+
+    explicit ProjectStore(std::filesystem::path root)
+        : root_(std::move(root))
+    {
+    }
+
+    const std::filesystem::path& root() const { return root_; }
+
+    // A new folder in `base` named after `name`, holding the script, an empty take list and an empty
+    // "Recordings". The script is checked before anything is made; a later failure leaves what was made.
+    static ProjectStore create(
+        const std::filesystem::path& base, const std::vector<ScriptBlock>& blocks, std::string_view name);
+
+    // The path of a take's audio file, root/"Recordings"/fileName as written, once the name is a single
+    // plain ".wav" name and neither the file nor "Recordings" is a link that could lead elsewhere.
+    // Throws a BoothError only. The file need not exist.
+    std::filesystem::path audioURL(const Take& take) const;
+
+    // Check, then replace the whole file; a failed check writes nothing, a failed write keeps the old file.
+    void saveTakes(const std::vector<Take>& takes) const;
+    void saveBlocks(const std::vector<ScriptBlock>& blocks) const;
+
+    // Reads and checks the script and the take list, and settles a journal a crash left behind: its take
+    // joins the list when its audio file exists and is dropped when it does not.
+    Loaded load() const;
+
+    // The pending-take journal. `begin` records the take before its audio file is made; `complete`
+    // commits it to the take list and returns the list as saved; `cancel` deletes its audio and the journal.
+    void begin(const Take& take) const;
+    std::vector<Take> complete(const Take& take, std::vector<Take> takes) const;
+    void cancel(const Take& take) const;
+
+    // The part of a project folder's name taken from `name`: every character that is not a letter, a
+    // number, a blank, "_" or "-" becomes "_", and at most 60 user-perceived characters are kept.
+    static std::string folderNamePart(std::string_view name);
+
+    friend bool operator==(const ProjectStore&, const ProjectStore&) = default;
+
+private:
+    // The take-list check: unique ids, unique file names, every audio path accepted.
+    void validate(const std::vector<Take>& takes) const;
+    static void write(const nlohmann::json& value, const std::filesystem::path& file);
+
+    std::filesystem::path journalURL() const;
+    std::filesystem::path manifestURL() const;
+    std::filesystem::path scriptURL() const;
+
+    std::filesystem::path root_;
+};
+
+} // namespace qb

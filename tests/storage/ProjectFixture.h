@@ -1,0 +1,116 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "TempFolder.h"
+#include "TestServices.h"
+#include "localization/Strings.h"
+#include "model/Json.h"
+#include "model/Models.h"
+#include "platform/FileSystem.h"
+#include "storage/ProjectStore.h"
+
+namespace qb {
+
+inline void PrintTo(const Take& take, std::ostream* out)
+{
+    *out << "Take{" << take.id.text() << ", " << take.blockID << ", " << take.fileName << ", "
+         << json::formatDate(take.createdAt) << ", " << take.selected << "}";
+}
+
+} // namespace qb
+
+namespace qb::test {
+
+inline Take makeTake(std::string fileName, std::string idText = "", std::string blockID = "b1")
+{
+    Take take;
+    take.id = idText.empty() ? Uuid::random() : *Uuid::parse(idText);
+    take.blockID = std::move(blockID);
+    take.fileName = std::move(fileName);
+    take.createdAt = std::chrono::sys_days {std::chrono::year {2025} / 3 / 14} + std::chrono::hours {9}
+        + std::chrono::minutes {26} + std::chrono::seconds {53};
+    take.selected = false;
+    return take;
+}
+
+inline std::vector<ScriptBlock> oneBlockScript()
+{
+    ScriptBlock block;
+    block.id = "b1";
+    block.number = "1";
+    block.russian = "Привет";
+    block.english = "Hello";
+    return {block};
+}
+
+// The message of the BoothError `action` raises; "" when it raises nothing. Other errors pass.
+inline std::string boothError(const std::function<void()>& action)
+{
+    try {
+        action();
+    } catch (const BoothError& error) {
+        return error.message();
+    }
+    return "";
+}
+
+// Makes `action` fail with an I/O error at one step of the file helpers for the life of the object.
+class FaultAt final {
+public:
+    FaultAt(std::string step, std::filesystem::path only = {})
+    {
+        platform::testing::setFaultHook(
+            [step = std::move(step), only = std::move(only)](std::string_view now, const std::filesystem::path& path) {
+                if (now == step && (only.empty() || path == only)) {
+                    throw platform::FileError(EIO, "test", path);
+                }
+            });
+    }
+    ~FaultAt() { platform::testing::setFaultHook({}); }
+    FaultAt(const FaultAt&) = delete;
+    FaultAt& operator=(const FaultAt&) = delete;
+};
+
+// A project folder with "Recordings", built file by file so a test can also lay out what the program
+// itself would refuse to write.
+class ProjectTest : public ::testing::Test {
+protected:
+    ProjectTest()
+    {
+        std::filesystem::create_directories(recordings());
+        writeBytes(root() / "scenario.json", json::write(json::encode(oneBlockScript())));
+        writeManifest({});
+    }
+
+    std::filesystem::path root() const { return folder / "project"; }
+    std::filesystem::path recordings() const { return root() / "Recordings"; }
+    std::filesystem::path manifestFile() const { return root() / "manifest.json"; }
+    std::filesystem::path journalFile() const { return root() / "pending-take.json"; }
+    ProjectStore store() const { return ProjectStore(root()); }
+
+    void writeManifest(const std::vector<Take>& takes) const
+    {
+        writeBytes(manifestFile(), json::write(json::encode(Manifest {takes})));
+    }
+    void writeJournal(const Take& take) const { writeBytes(journalFile(), json::write(json::encode(take))); }
+    void recordAudio(const Take& take) const { writeBytes(recordings() / take.fileName, "RIFF"); }
+    std::vector<Take> manifestTakes() const
+    {
+        return json::decodeManifest(json::parse(readBytes(manifestFile()))).takes;
+    }
+    bool journalExists() const { return std::filesystem::exists(std::filesystem::symlink_status(journalFile())); }
+
+    ScopedTestServices services;
+    TempFolder folder;
+};
+
+} // namespace qb::test

@@ -1,0 +1,347 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ProjectFixture.h"
+
+namespace qb {
+namespace {
+
+namespace fs = std::filesystem;
+using test::boothError;
+using test::makeTake;
+using test::readBytes;
+using test::writeBytes;
+
+// What load() made of the folder.
+struct Outcome {
+    std::string error; // a BoothError's message, "decode", "file", or "" for success
+    std::vector<Take> takes;
+};
+
+class Loading : public test::ProjectTest {
+protected:
+    Outcome loadOutcome() const
+    {
+        Outcome outcome;
+        try {
+            outcome.takes = store().load().takes;
+        } catch (const BoothError& error) {
+            outcome.error = error.message();
+        } catch (const JsonDecodeError&) {
+            outcome.error = "decode";
+        } catch (const platform::FileError&) {
+            outcome.error = "file";
+        }
+        return outcome;
+    }
+};
+
+TEST_F(Loading, JournalIsSettledByWhatIsOnDisk)
+{
+    const Take listed = makeTake("listed.wav");
+    const Take journalled = makeTake("new.wav");
+    Take staleCopy = listed;
+    staleCopy.selected = true;
+    staleCopy.blockID = "other";
+    const Take reusesListedName = makeTake("listed.wav");
+
+    struct Case {
+        const char* name;
+        std::optional<std::string> journal; // raw content; none for no journal
+        bool audio; // whether the journal take's audio file exists
+        std::string error;
+        std::vector<Take> takes;
+        bool manifestRewritten;
+        bool journalRemains;
+    };
+    const auto text = [](const Take& take) { return json::write(json::encode(take)); };
+    const Case cases[] = {
+        {"no journal", std::nullopt, false, "", {listed}, false, false},
+        {"already committed", text(staleCopy), true, "", {listed}, false, false},
+        {"audio missing", text(journalled), false, "", {listed}, false, false},
+        {"audio present", text(journalled), true, "", {listed, journalled}, true, false},
+        {"new id with a listed file name", text(reusesListedName), true, std::string(Strings::en.errDuplicateTakes), {},
+            false, true},
+        {"bad file name", text(makeTake("../new.wav")), true, std::string(Strings::en.errBadAudioName), {}, false,
+            true},
+        {"bad file name of a listed take", text(makeTake("../x.wav", listed.id.text())), true,
+            std::string(Strings::en.errBadAudioName), {}, false, true},
+        {"not JSON", "{\"id\":", true, "decode", {}, false, true},
+        {"missing key", R"({"id":"0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D","blockID":"b1","fileName":"new.wav"})", true,
+            "decode", {}, false, true},
+        {"date not ISO 8601",
+            R"({"id":"0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D","blockID":"b1","fileName":"new.wav",)"
+            R"("createdAt":"14.03.2025","selected":false})",
+            true, "decode", {}, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(recordings());
+        fs::create_directory(recordings());
+        fs::remove(journalFile());
+        writeManifest({listed});
+        recordAudio(listed);
+        if (c.journal) {
+            writeBytes(journalFile(), *c.journal);
+        }
+        if (c.audio) {
+            recordAudio(journalled);
+        }
+        const std::string manifestBefore = readBytes(manifestFile());
+        const auto modifiedBefore = fs::last_write_time(manifestFile());
+
+        const Outcome outcome = loadOutcome();
+
+        EXPECT_EQ(outcome.error, c.error);
+        EXPECT_EQ(outcome.takes, c.takes);
+        EXPECT_EQ(readBytes(manifestFile()) != manifestBefore, c.manifestRewritten);
+        if (!c.manifestRewritten) {
+            EXPECT_EQ(fs::last_write_time(manifestFile()), modifiedBefore);
+        } else {
+            EXPECT_EQ(manifestTakes(), c.takes);
+        }
+        EXPECT_EQ(journalExists(), c.journalRemains);
+        if (c.journalRemains) {
+            EXPECT_EQ(readBytes(journalFile()), *c.journal);
+        }
+        EXPECT_TRUE(fs::exists(recordings() / "listed.wav"));
+    }
+}
+
+TEST_F(Loading, JournalThatCannotBeExaminedOrReadStays)
+{
+    const Take listed = makeTake("listed.wav");
+    writeManifest({listed});
+    recordAudio(listed);
+
+    // A link loop is not "no journal": the take it may hold must not be skipped over.
+    fs::create_symlink("pending-take.json", journalFile());
+    EXPECT_EQ(loadOutcome().error, "file");
+    EXPECT_TRUE(fs::is_symlink(journalFile()));
+
+    fs::remove(journalFile());
+    fs::create_directory(journalFile());
+    writeBytes(journalFile() / "inside", "kept");
+    EXPECT_EQ(loadOutcome().error, "file");
+    EXPECT_EQ(readBytes(journalFile() / "inside"), "kept");
+}
+
+TEST_F(Loading, AudioThatCannotBeExaminedKeepsTheJournal)
+{
+    // The name passes every check, but asking for the file fails (name too long for the file system):
+    // that is no proof that the recording is gone.
+    const Take journalled = makeTake(std::string(300, 'n') + ".wav");
+    writeJournal(journalled);
+    const std::string journalBefore = readBytes(journalFile());
+
+    EXPECT_EQ(loadOutcome().error, "file");
+    EXPECT_EQ(readBytes(journalFile()), journalBefore);
+    EXPECT_TRUE(manifestTakes().empty());
+}
+
+TEST_F(Loading, BrokenScriptOrManifestFailsBeforeTheJournal)
+{
+    const Take journalled = makeTake("new.wav");
+    writeJournal(journalled);
+    recordAudio(journalled);
+
+    writeBytes(manifestFile(), R"({"takes":null})");
+    EXPECT_EQ(loadOutcome().error, "decode");
+    writeManifest({makeTake("a.wav"), makeTake("a.wav")});
+    EXPECT_EQ(loadOutcome().error, Strings::en.errDuplicateTakes.view());
+    fs::remove(manifestFile());
+    EXPECT_EQ(loadOutcome().error, "file");
+    writeManifest({});
+    writeBytes(root() / "scenario.json", "[]");
+    EXPECT_EQ(loadOutcome().error, Strings::en.errScriptEmpty.view());
+
+    EXPECT_TRUE(journalExists());
+}
+
+TEST_F(Loading, CrashBetweenSavingAndRemovingTheJournalLosesNothing)
+{
+    const Take journalled = makeTake("new.wav");
+    writeJournal(journalled);
+    recordAudio(journalled);
+    {
+        test::FaultAt fault("unlink", journalFile());
+        EXPECT_EQ(loadOutcome().error, "file");
+    }
+    EXPECT_EQ(manifestTakes(), std::vector<Take> {journalled});
+    EXPECT_TRUE(journalExists());
+
+    const Outcome again = loadOutcome();
+    EXPECT_EQ(again.error, "");
+    EXPECT_EQ(again.takes, std::vector<Take> {journalled});
+    EXPECT_FALSE(journalExists());
+}
+
+using Journal = test::ProjectTest;
+
+TEST_F(Journal, BeginWritesTheTakeBeforeAnyAudioExists)
+{
+    Take take = makeTake("new.wav");
+    take.selected = true;
+    store().begin(take);
+    EXPECT_EQ(json::decodeTake(json::parse(readBytes(journalFile()))), take);
+    EXPECT_TRUE(fs::is_empty(recordings()));
+}
+
+TEST_F(Journal, BeginRefusesWhileAnotherTakeIsPending)
+{
+    const Take foreign = makeTake("foreign.wav");
+    writeJournal(foreign);
+    const std::string before = readBytes(journalFile());
+    EXPECT_EQ(boothError([&] { store().begin(makeTake("new.wav")); }), Strings::en.errFinishPreviousSave.view());
+    EXPECT_EQ(readBytes(journalFile()), before);
+}
+
+TEST_F(Journal, BeginRemovesAStaleJournalFirst)
+{
+    const Take committed = makeTake("old.wav");
+    writeManifest({committed});
+    writeJournal(committed);
+    const Take take = makeTake("new.wav");
+    store().begin(take);
+    EXPECT_EQ(json::decodeTake(json::parse(readBytes(journalFile()))), take);
+}
+
+TEST_F(Journal, BeginRefusesAnExistingAudioFileOrABadName)
+{
+    const Take take = makeTake("new.wav");
+    recordAudio(take);
+    EXPECT_EQ(boothError([&] { store().begin(take); }), Strings::en.errFinishPreviousSave.view());
+    EXPECT_EQ(boothError([&] { store().begin(makeTake("new.mp3")); }), Strings::en.errBadAudioName.view());
+    EXPECT_FALSE(journalExists());
+}
+
+TEST_F(Journal, BeginFailuresLeaveTheJournalAsItWas)
+{
+    writeJournal(makeTake("foreign.wav"));
+    const std::string before = readBytes(journalFile());
+    fs::remove(manifestFile());
+    EXPECT_THROW(store().begin(makeTake("new.wav")), platform::FileError);
+    EXPECT_EQ(readBytes(journalFile()), before);
+
+    fs::remove(journalFile());
+    {
+        test::FaultAt fault("rename");
+        EXPECT_THROW(store().begin(makeTake("new.wav")), platform::FileError);
+    }
+    EXPECT_EQ(test::listing(root()), "Recordings|scenario.json|");
+}
+
+TEST_F(Journal, CompleteCommitsTheTakeAndRemovesTheJournal)
+{
+    const Take earlier = makeTake("earlier.wav");
+    writeManifest({earlier});
+    recordAudio(earlier);
+    const Take take = makeTake("new.wav");
+    store().begin(take);
+    recordAudio(take);
+
+    const std::vector<Take> saved = store().complete(take, {earlier});
+    EXPECT_EQ(saved, (std::vector<Take> {earlier, take}));
+    EXPECT_EQ(manifestTakes(), saved);
+    EXPECT_FALSE(journalExists());
+    EXPECT_EQ(store().load().takes, saved);
+}
+
+TEST_F(Journal, CompleteOfAListedTakeKeepsTheListedOne)
+{
+    const Take listed = makeTake("a.wav");
+    Take changed = listed;
+    changed.selected = true;
+    writeJournal(changed);
+    EXPECT_EQ(store().complete(changed, {listed}), std::vector<Take> {listed});
+    EXPECT_EQ(manifestTakes(), std::vector<Take> {listed});
+    EXPECT_FALSE(journalExists());
+
+    // No journal at all is fine too.
+    EXPECT_EQ(store().complete(listed, {listed}), std::vector<Take> {listed});
+}
+
+TEST_F(Journal, CompleteThatCannotSaveLeavesBothFiles)
+{
+    const Take take = makeTake("a.wav");
+    writeJournal(take);
+    const std::string manifestBefore = readBytes(manifestFile());
+    EXPECT_EQ(boothError([&] { store().complete(take, {makeTake("a.wav")}); }), Strings::en.errDuplicateTakes.view());
+    {
+        test::FaultAt fault("rename");
+        EXPECT_THROW(store().complete(take, {}), platform::FileError);
+    }
+    EXPECT_EQ(readBytes(manifestFile()), manifestBefore);
+    EXPECT_TRUE(journalExists());
+}
+
+TEST_F(Journal, CompleteIgnoresAFailedJournalRemoval)
+{
+    const Take take = makeTake("a.wav");
+    writeJournal(take);
+    recordAudio(take);
+    {
+        test::FaultAt fault("unlink");
+        EXPECT_EQ(store().complete(take, {}), std::vector<Take> {take});
+    }
+    EXPECT_TRUE(journalExists());
+    EXPECT_EQ(store().load().takes, std::vector<Take> {take});
+    EXPECT_FALSE(journalExists());
+}
+
+TEST_F(Journal, CancelDeletesTheAudioAndTheJournal)
+{
+    const Take take = makeTake("a.wav");
+    store().begin(take);
+    recordAudio(take);
+    store().cancel(take);
+    EXPECT_FALSE(journalExists());
+    EXPECT_TRUE(fs::is_empty(recordings()));
+    EXPECT_TRUE(store().load().takes.empty());
+
+    // Nothing left to delete is no error.
+    store().cancel(take);
+}
+
+TEST_F(Journal, CancelWithABadNameDeletesNothing)
+{
+    const Take take = makeTake("a.wav");
+    writeJournal(take);
+    recordAudio(take);
+    EXPECT_EQ(boothError([&] { store().cancel(makeTake("a.wav/")); }), Strings::en.errBadAudioName.view());
+    EXPECT_TRUE(journalExists());
+    EXPECT_TRUE(fs::exists(recordings() / "a.wav"));
+}
+
+TEST_F(Journal, CancelNeverRemovesAFolder)
+{
+    const Take take = makeTake("a.wav");
+    writeJournal(take);
+    fs::create_directory(recordings() / "a.wav");
+    writeBytes(recordings() / "a.wav" / "inside", "kept");
+    EXPECT_THROW(store().cancel(take), platform::FileError);
+    EXPECT_EQ(readBytes(recordings() / "a.wav" / "inside"), "kept");
+    EXPECT_TRUE(journalExists());
+}
+
+TEST_F(Journal, CancelThatCannotRemoveTheJournalIsFinishedByTheNextCancel)
+{
+    const Take take = makeTake("a.wav");
+    writeJournal(take);
+    recordAudio(take);
+    {
+        test::FaultAt fault("unlink", journalFile());
+        EXPECT_THROW(store().cancel(take), platform::FileError);
+    }
+    EXPECT_FALSE(fs::exists(recordings() / "a.wav"));
+    EXPECT_TRUE(journalExists());
+    store().cancel(take);
+    EXPECT_FALSE(journalExists());
+}
+
+} // namespace
+} // namespace qb

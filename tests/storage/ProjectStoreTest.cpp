@@ -1,0 +1,312 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "ProjectFixture.h"
+
+namespace qb {
+namespace {
+
+namespace fs = std::filesystem;
+using test::boothError;
+using test::makeTake;
+using test::readBytes;
+using test::writeBytes;
+
+using AudioPaths = test::ProjectTest;
+
+std::string withNul(std::string_view before, std::string_view after)
+{
+    return std::string(before) + '\0' + std::string(after);
+}
+
+TEST_F(AudioPaths, FileNamesAcceptedAsWritten)
+{
+    const std::vector<std::string> names = {
+        "A.WAV",
+        "x.Wav",
+        "x.wAV",
+        " x.wav",
+        ".wav",
+        "..wav",
+        "a:b.wav",
+        "Запись.wav",
+        "e\u0301.wav",
+    };
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(store().audioURL(makeTake(name)), root() / "Recordings" / name);
+    }
+}
+
+TEST_F(AudioPaths, BadFileNamesAreRefusedBeforeAnyFileIsLookedAt)
+{
+    // "Recordings" as a link would fail every name that got as far as the file system.
+    fs::remove(recordings());
+    fs::create_directory(folder / "elsewhere");
+    fs::create_directory_symlink(folder / "elsewhere", recordings());
+
+    const std::vector<std::string> names = {
+        "", ".", "..", "../x.wav", "sub/x.wav", "/x.wav", "sub\\x.wav", "x.wav ", " ", "x.wav.txt", "x.wa", "wav",
+        withNul("x", ".wav"), withNul("", "x.wav"),
+        "x.wav\u0301", // the last character is "v" with an accent
+        "x\u0600.wav", // a prepended mark joins the dot to the character before it
+        "x.wav\u200D", // a joiner after the name
+    };
+    for (const std::string& name : names) {
+        SCOPED_TRACE(::testing::PrintToString(name));
+        EXPECT_EQ(boothError([&] { store().audioURL(makeTake(name)); }), Strings::en.errBadAudioName.view());
+    }
+}
+
+TEST_F(AudioPaths, LinksAtTheFileOrAtRecordingsAreRefused)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+    };
+    const fs::path file = recordings() / "x.wav";
+    const Case cases[] = {
+        {"file links inside Recordings",
+            [&] {
+                writeBytes(recordings() / "other.wav", "");
+                fs::create_symlink("other.wav", file);
+            }},
+        {"file links outside the project",
+            [&] {
+                writeBytes(folder / "outside.wav", "");
+                fs::create_symlink(folder / "outside.wav", file);
+            }},
+        {"file link dangles", [&] { fs::create_symlink(folder / "nowhere.wav", file); }},
+        {"Recordings links elsewhere",
+            [&] {
+                fs::create_directory(folder / "elsewhere");
+                fs::rename(recordings(), folder / "old");
+                fs::create_directory_symlink(folder / "elsewhere", recordings());
+            }},
+        {"Recordings link dangles",
+            [&] {
+                fs::rename(recordings(), folder / "old");
+                fs::create_directory_symlink(folder / "nowhere", recordings());
+            }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(folder / "old");
+        if (fs::is_symlink(fs::symlink_status(recordings()))) {
+            fs::remove(recordings());
+        }
+        fs::remove_all(recordings());
+        fs::create_directory(recordings());
+        c.arrange();
+        EXPECT_EQ(boothError([&] { store().audioURL(makeTake("x.wav")); }), Strings::en.errSymlinks.view());
+    }
+}
+
+TEST_F(AudioPaths, PathsThatStayInsideAreAccepted)
+{
+    const Take take = makeTake("x.wav");
+    // Not recorded yet.
+    EXPECT_EQ(store().audioURL(take), recordings() / "x.wav");
+    // Recorded.
+    writeBytes(recordings() / "x.wav", "");
+    EXPECT_EQ(store().audioURL(take), recordings() / "x.wav");
+    // The project folder itself reached through a link, or written with a trailing separator.
+    fs::create_directory_symlink(root(), folder / "link");
+    EXPECT_EQ(ProjectStore(folder / "link").audioURL(take), folder / "link" / "Recordings" / "x.wav");
+    EXPECT_EQ(ProjectStore(fs::path(root().native() + "/")).audioURL(take), recordings() / "x.wav");
+    // No "Recordings" at all.
+    fs::remove_all(recordings());
+    EXPECT_EQ(store().audioURL(take), recordings() / "x.wav");
+}
+
+using TakeListCheck = test::ProjectTest;
+
+TEST_F(TakeListCheck, RefusedListWritesNothing)
+{
+    const std::string id = "0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D";
+    const std::string sameIDLowerCase = "0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d";
+    writeBytes(recordings() / "linked-target.wav", "");
+    fs::create_symlink("linked-target.wav", recordings() / "link.wav");
+
+    struct Case {
+        const char* name;
+        std::vector<Take> takes;
+        std::string_view message;
+    };
+    const Case cases[] = {
+        {"same id", {makeTake("a.wav", id), makeTake("b.wav", id)}, Strings::en.errDuplicateTakes.view()},
+        {"same id in two letter cases", {makeTake("a.wav", id), makeTake("b.wav", sameIDLowerCase)},
+            Strings::en.errDuplicateTakes.view()},
+        {"same file name", {makeTake("a.wav"), makeTake("a.wav")}, Strings::en.errDuplicateTakes.view()},
+        {"canonically equivalent file names", {makeTake("\u00E9.wav"), makeTake("e\u0301.wav")},
+            Strings::en.errDuplicateTakes.view()},
+        {"a duplicate comes before a bad name", {makeTake("../x.wav"), makeTake("a.wav"), makeTake("a.wav")},
+            Strings::en.errDuplicateTakes.view()},
+        {"the first failing take decides", {makeTake("a.wav"), makeTake("link.wav"), makeTake("bad")},
+            Strings::en.errSymlinks.view()},
+        {"NUL in a name", {makeTake(withNul("a", ".wav"))}, Strings::en.errBadAudioName.view()},
+    };
+    const std::string before = readBytes(manifestFile());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(boothError([&] { store().saveTakes(c.takes); }), c.message);
+        EXPECT_EQ(readBytes(manifestFile()), before);
+    }
+}
+
+TEST_F(TakeListCheck, NamesThatDifferInCaseAreTwoNames)
+{
+    const std::vector<Take> takes = {makeTake("a.wav"), makeTake("A.wav")};
+    store().saveTakes(takes);
+    EXPECT_EQ(manifestTakes(), takes);
+}
+
+TEST_F(TakeListCheck, EmptyListLooksAtNoFile)
+{
+    fs::remove(recordings());
+    fs::create_directory_symlink(folder / "nowhere", recordings());
+    store().saveTakes({});
+    EXPECT_TRUE(manifestTakes().empty());
+}
+
+using Saving = test::ProjectTest;
+
+TEST_F(Saving, SavedManifestReadsBackAsWritten)
+{
+    Take take = makeTake("x.wav", "0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D", "voice:a/b");
+    take.createdAt += std::chrono::milliseconds {750};
+    take.selected = true;
+    store().saveTakes({take});
+
+    const std::string bytes = readBytes(manifestFile());
+    EXPECT_EQ(bytes, json::write(json::encode(Manifest {{take}})));
+    EXPECT_NE(bytes.find("voice:a\\/b"), std::string::npos);
+    EXPECT_NE(bytes.find("\"2025-03-14T09:26:53Z\""), std::string::npos);
+    std::size_t at = 0;
+    for (const char* key : {"\"blockID\"", "\"createdAt\"", "\"fileName\"", "\"id\"", "\"selected\""}) {
+        const std::size_t next = bytes.find(key);
+        ASSERT_NE(next, std::string::npos) << key;
+        EXPECT_GT(next, at) << key;
+        at = next;
+    }
+
+    Take whole = take;
+    whole.createdAt = std::chrono::floor<std::chrono::seconds>(take.createdAt);
+    EXPECT_EQ(store().load().takes, std::vector<Take> {whole});
+}
+
+TEST_F(Saving, FailedWriteKeepsTheOldFile)
+{
+    const std::vector<Take> old = {makeTake("old.wav")};
+    store().saveTakes(old);
+    const std::string before = readBytes(manifestFile());
+    {
+        test::FaultAt fault("rename");
+        EXPECT_THROW(store().saveTakes({makeTake("new.wav")}), platform::FileError);
+    }
+    EXPECT_EQ(readBytes(manifestFile()), before);
+    EXPECT_EQ(test::listing(root()), "Recordings|manifest.json|scenario.json|");
+
+    EXPECT_THROW(ProjectStore(folder / "missing").saveTakes({}), platform::FileError);
+    EXPECT_FALSE(fs::exists(folder / "missing"));
+}
+
+TEST_F(Saving, RefusedScriptWritesNothing)
+{
+    const std::string before = readBytes(root() / "scenario.json");
+    EXPECT_EQ(boothError([&] { store().saveBlocks({}); }), Strings::en.errScriptEmpty.view());
+    std::vector<ScriptBlock> twice = test::oneBlockScript();
+    twice.push_back(twice.front());
+    EXPECT_EQ(boothError([&] { store().saveBlocks(twice); }), Strings::en.errBlockIDs.view());
+    EXPECT_EQ(readBytes(root() / "scenario.json"), before);
+}
+
+TEST(FolderNamePart, KeepsLettersNumbersBlanksAndDashes)
+{
+    const std::string hangul = "\u1100\u1161\u11A8"; // one syllable of three jamo
+    std::string sixtyOneSyllables;
+    for (int i = 0; i < 61; ++i) {
+        sixtyOneSyllables += hangul;
+    }
+    struct Case {
+        std::string name;
+        std::string part;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {".", "_"},
+        {"..", "__"},
+        {"a/b", "a_b"},
+        {" Scenario ", " Scenario "},
+        {"tab\there", "tab_here"},
+        {"no\u00A0break", "no_break"},
+        {"e\u0301", "e_"},
+        {"\U0001F44D\U0001F3FD", "__"},
+        {"Сценарий 2 Σ 中文 ٣ ² Ⅻ _-", "Сценарий 2 Σ 中文 ٣ ² Ⅻ _-"},
+        {"a:b\\c", "a_b_c"},
+        {"bad\xFFutf8", "bad_utf8"},
+        {std::string(100, 'x'), std::string(60, 'x')},
+        {std::string(60, 'x'), std::string(60, 'x')},
+        {sixtyOneSyllables, sixtyOneSyllables.substr(0, 60 * hangul.size())},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.name));
+        EXPECT_EQ(ProjectStore::folderNamePart(c.name), c.part);
+    }
+}
+
+using Creation = test::ProjectTest;
+
+TEST_F(Creation, NewProjectHoldsTheScriptAnEmptyTakeListAndEmptyRecordings)
+{
+    const fs::path base = folder / "data" / "Projects";
+    const ProjectStore created = ProjectStore::create(base, test::oneBlockScript(), "My script.xlsx");
+
+    EXPECT_EQ(created.root().parent_path(), base);
+    const std::string name = created.root().filename().native();
+    EXPECT_TRUE(std::regex_match(
+        name, std::regex("My script_xlsx-[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}")))
+        << name;
+    EXPECT_EQ(test::listing(created.root()), "Recordings|manifest.json|scenario.json|");
+    EXPECT_TRUE(fs::is_empty(created.root() / "Recordings"));
+    EXPECT_EQ(json::parse(readBytes(created.root() / "manifest.json")), nlohmann::json::parse(R"({"takes":[]})"));
+
+    const ProjectStore::Loaded loaded = created.load();
+    EXPECT_EQ(loaded.blocks, test::oneBlockScript());
+    EXPECT_TRUE(loaded.takes.empty());
+
+    const ProjectStore again = ProjectStore::create(base, test::oneBlockScript(), "My script.xlsx");
+    EXPECT_NE(again.root(), created.root());
+    EXPECT_TRUE(std::regex_match(ProjectStore::create(base, test::oneBlockScript(), "").root().filename().native(),
+        std::regex("-[0-9A-F-]{36}")));
+}
+
+TEST_F(Creation, RefusedScriptCreatesNothing)
+{
+    const fs::path base = folder / "data" / "Projects";
+    EXPECT_EQ(boothError([&] { ProjectStore::create(base, {}, "x"); }), Strings::en.errScriptEmpty.view());
+    EXPECT_FALSE(fs::exists(folder / "data"));
+}
+
+TEST_F(Creation, FailureLeavesWhatWasMade)
+{
+    const fs::path base = folder / "Projects";
+    {
+        test::FaultAt fault("rename");
+        EXPECT_THROW(ProjectStore::create(base, test::oneBlockScript(), "x"), platform::FileError);
+    }
+    // The folders stay; the script was not written and no temporary file is left.
+    ASSERT_EQ(std::distance(fs::directory_iterator(base), fs::directory_iterator()), 1);
+    const fs::path made = fs::directory_iterator(base)->path();
+    EXPECT_EQ(test::listing(made), "Recordings|");
+
+    writeBytes(base / "file", "");
+    EXPECT_THROW(ProjectStore::create(base / "file", test::oneBlockScript(), "x"), platform::FileError);
+}
+
+} // namespace
+} // namespace qb
