@@ -44,8 +44,9 @@ int errorOf(const std::function<void()>& action)
 TEST(FileSystem, WrittenFileReadsBackByteForByte)
 {
     TempFolder folder;
-    const std::string bytes = std::string("{\n  \"a\" : \"\xD0\x9F\xD1\x80\xD0\xB8\\/\"\n}", 25) + std::string(1, '\0')
-        + std::string(200000, 'x');
+    // Non-ASCII, a NUL and more than one read buffer's worth.
+    const std::string bytes
+        = std::string("{\n  \"a\" : \"\u041F\u0440\u0438\\/\"\n}") + std::string(1, '\0') + std::string(200000, 'x');
     writeFileAtomically(folder / "file.json", bytes);
     EXPECT_EQ(readFile(folder / "file.json"), bytes);
     writeFileAtomically(folder / "file.json", "short");
