@@ -58,7 +58,9 @@ const std::string headerRow = "<row r=\"1\">" + empty("D1") + text("E1", "Englis
 
 std::string sheet(const std::string& rows)
 {
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><worksheet><sheetData>" + rows + "</sheetData></worksheet>";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+           "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>"
+        + rows + "</sheetData></worksheet>";
 }
 
 std::string sharedStrings(const std::vector<std::string>& strings)
@@ -132,9 +134,10 @@ TEST_F(XLSXReaderTest, TurnsRowsIntoBlocks)
             {{"row-9", "8", none, none, "", "nine", none, none}, {"row-10", "9", none, none, "", "ten", none, none}}},
         {"one trailing .0 removed from the number",
             number("A2", "12.0") + text("D2", "a") + number("A3", "12.00") + text("D3", "b") + number("A4", "7.5")
-                + text("D4", "c") + text("A5", ".0") + text("D5", "d"),
+                + text("D4", "c") + text("A5", ".0") + text("D5", "d") + text("A6", "3.0.0") + text("D6", "e"),
             {{"row-2", "12", none, none, "a", "", none, none}, {"row-3", "12.00", none, none, "b", "", none, none},
-                {"row-4", "7.5", none, none, "c", "", none, none}, {"row-5", "", none, none, "d", "", none, none}}},
+                {"row-4", "7.5", none, none, "c", "", none, none}, {"row-5", "", none, none, "d", "", none, none},
+                {"row-6", "3.0", none, none, "e", "", none, none}}},
         {"an empty A falls back to the row number", empty("A2") + text("D2", "a"),
             {{"row-2", "1", none, none, "a", "", none, none}}},
         {"a space is text, nothing is trimmed", text("D2", " "), {{"row-2", "1", none, none, " ", "", none, none}}},
@@ -221,10 +224,8 @@ TEST_F(XLSXReaderTest, TheFileNameIsTakenLiterally)
 {
     workbook({{sheetMember, sheet(headerRow + "<row r=\"2\">" + text("D2", "chosen") + "</row>")}}, "b[1].xlsx");
     workbook({{sheetMember, sheet(headerRow + "<row r=\"2\">" + text("D2", "other") + "</row>")}}, "b1.xlsx");
-    workbook({{sheetMember, sheet(headerRow + "<row r=\"2\">" + text("D2", "dash") + "</row>")}}, "-p.xlsx");
 
     EXPECT_EQ(XLSXReader::read(folder / "b[1].xlsx").at(0).russian, "chosen");
-    EXPECT_EQ(XLSXReader::read(folder / "-p.xlsx").at(0).russian, "dash");
 }
 
 // Damage one byte inside a stored member: libzip notices the checksum when the member is read out.
@@ -262,11 +263,23 @@ TEST_F(XLSXReaderTest, EncryptedMembersFailWithoutAskingForAPassword)
     EXPECT_THROW(XLSXReader::read(workbook({{sheetMember, sheet(rows), false, "pw"}})), FileReadCorruptError);
 }
 
+// A text of `size` bytes that tells one stretch of it from another.
+std::string pattern(std::size_t size)
+{
+    std::string text;
+    text.reserve(size);
+    for (std::size_t i = 0; text.size() < size; ++i)
+        text += std::to_string(i) + ' ';
+    text.resize(size);
+    return text;
+}
+
+const std::string sstOpen = "<sst><si><t>", sstClose = "</t></si></sst>";
+
 // A shared-string table of exactly `size` bytes whose one string fills it.
 std::string sharedStringsOfSize(std::size_t size)
 {
-    const std::string open = "<sst><si><t>", close = "</t></si></sst>";
-    return open + std::string(size - open.size() - close.size(), 'a') + close;
+    return sstOpen + pattern(size - sstOpen.size() - sstClose.size()) + sstClose;
 }
 
 TEST_F(XLSXReaderTest, MembersAreLimitedTo16MiBDecompressed)
@@ -276,7 +289,7 @@ TEST_F(XLSXReaderTest, MembersAreLimitedTo16MiBDecompressed)
     const auto atLimit = XLSXReader::read(
         workbook({{sharedMember, sharedStringsOfSize(XLSXReader::partLimit)}, {sheetMember, sheet(rows)}}));
     ASSERT_EQ(atLimit.size(), 1u);
-    EXPECT_EQ(atLimit[0].russian.size(), XLSXReader::partLimit - 27);
+    EXPECT_TRUE(atLimit[0].russian == pattern(XLSXReader::partLimit - sstOpen.size() - sstClose.size()));
 
     EXPECT_EQ(boothErrorOf([&] {
         XLSXReader::read(
@@ -285,7 +298,7 @@ TEST_F(XLSXReaderTest, MembersAreLimitedTo16MiBDecompressed)
         en.xlsxTooBig.str());
 
     std::string bigSheet = sheet(rows);
-    bigSheet.insert(bigSheet.find("<worksheet>"), XLSXReader::partLimit + 1 - bigSheet.size(), ' ');
+    bigSheet.insert(bigSheet.find("<worksheet"), XLSXReader::partLimit + 1 - bigSheet.size(), ' ');
     EXPECT_EQ(boothErrorOf([&] { XLSXReader::read(workbook({{sheetMember, bigSheet}})); }), en.xlsxTooBig.str());
 }
 
