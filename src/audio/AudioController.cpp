@@ -1,0 +1,217 @@
+#include "audio/AudioController.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include "audio/LevelMeter.h"
+#include "localization/AppLanguage.h"
+#include "model/BoothError.h"
+#include "platform/audio/PulseAudioDevice.h"
+
+namespace qb {
+
+AudioController::AudioController()
+    : AudioController(platform::makePulseAudioDevice())
+{
+}
+
+AudioController::AudioController(std::shared_ptr<platform::AudioDevice> device)
+    : device_(std::move(device))
+    , levelHistory_(historyLength, historyFloor)
+{
+    Q_ASSERT(
+        QCoreApplication::instance() == nullptr || QThread::currentThread() == QCoreApplication::instance()->thread());
+}
+
+AudioController::~AudioController()
+{
+    // Detach before the streams stop, so that no report is under way while this object goes.
+    if (recorder_) {
+        recorder_->setDelegate(nullptr);
+        recorder_.reset();
+    }
+    if (player_) {
+        player_->setDelegate(nullptr);
+        player_.reset();
+    }
+}
+
+void AudioController::start(const std::filesystem::path& url)
+{
+    if (recording_) {
+        throw BoothError(currentStrings().errAlreadyRecording.str());
+    }
+    stopPlayback();
+
+    auto recorder = std::make_unique<platform::Recorder>(url, device_->makeCaptureStream());
+    recorder->setDelegate(this);
+    if (!recorder->record()) {
+        recorder->setDelegate(nullptr);
+        throw BoothError(currentStrings().errMicNoStart.str());
+    }
+
+    recorder_ = std::move(recorder);
+    setRecording(true);
+    setRecordingDuration(0);
+    setLevelHistory(std::vector<float>(historyLength, historyFloor));
+
+    timer_ = std::make_unique<QTimer>();
+    timer_->setInterval(meterInterval);
+    connect(timer_.get(), &QTimer::timeout, this, &AudioController::updateMeter);
+    timer_->start();
+}
+
+void AudioController::updateMeter()
+{
+    if (!recorder_ || !recording_) {
+        return;
+    }
+    recorder_->updateMeters();
+    const float level = levelForPower(recorder_->averagePower());
+    setLevel(level);
+    setRecordingDuration(recorder_->currentTime());
+    std::vector<float> history = levelHistory_;
+    history.push_back(level);
+    if (history.size() > historyLength) {
+        history.erase(history.begin(), history.end() - historyLength);
+    }
+    setLevelHistory(std::move(history));
+}
+
+void AudioController::stopRecording()
+{
+    if (recorder_) {
+        // Detached first: a stop asked for here is never reported as a failure.
+        recorder_->setDelegate(nullptr);
+        recorder_->stop();
+        recorder_.reset();
+    }
+    timer_.reset();
+    setRecording(false);
+    setLevel(0);
+    setRecordingDuration(0);
+}
+
+void AudioController::stopPlayback()
+{
+    if (player_) {
+        player_->setDelegate(nullptr);
+        player_->stop();
+    }
+    player_.reset();
+    playerID_.reset();
+    setPlayingID(std::nullopt);
+}
+
+void AudioController::togglePlayback(const Take& take, const std::filesystem::path& url)
+{
+    if (recording_) {
+        throw BoothError(currentStrings().errFinishRecording.str());
+    }
+    if (player_ && playerID_ == take.id) {
+        if (player_->isPlaying()) {
+            player_->pause();
+            setPlayingID(std::nullopt);
+            return;
+        }
+        if (!player_->play()) {
+            throw BoothError(currentStrings().errPlayback.str());
+        }
+        setPlayingID(take.id);
+        return;
+    }
+
+    stopPlayback();
+    auto player = std::make_unique<platform::Player>(url, device_);
+    player->setDelegate(this);
+    if (!player->play()) {
+        player->setDelegate(nullptr);
+        throw BoothError(currentStrings().errPlayback.str());
+    }
+    player_ = std::move(player);
+    playerID_ = take.id;
+    setPlayingID(take.id);
+}
+
+// Recorder and player reports: any thread. They read nothing of this object but post one call to the main
+// thread, which acts only when the reporter is still the current one. Qt drops the call if this object is gone.
+
+void AudioController::recorderDidFinishRecording(platform::Recorder& recorder, bool successfully)
+{
+    const Strings& strings = currentStrings();
+    recordingFailed(recorder, successfully ? strings.errStoppedByDevice.str() : strings.errInterrupted.str());
+}
+
+void AudioController::recorderEncodeErrorDidOccur(platform::Recorder& recorder, const std::optional<std::string>& error)
+{
+    recordingFailed(recorder, error ? *error : currentStrings().errAudioEncode.str());
+}
+
+void AudioController::recordingFailed(platform::Recorder& recorder, std::string message)
+{
+    const std::uint64_t serial = recorder.serial();
+    QMetaObject::invokeMethod(
+        this,
+        [this, serial, message = std::move(message)] {
+            if (!recorder_ || recorder_->serial() != serial) {
+                return;
+            }
+            stopRecording();
+            if (onRecordingError) {
+                const auto hook = onRecordingError;
+                hook(message);
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void AudioController::playerDidFinishPlaying(platform::Player& player, std::uint64_t run, bool)
+{
+    const std::uint64_t serial = player.serial();
+    QMetaObject::invokeMethod(
+        this,
+        [this, serial, run] {
+            // A player that was stopped, replaced, or started again since is not ended by this report.
+            if (player_ && player_->serial() == serial && player_->run() == run) {
+                stopPlayback();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void AudioController::setRecording(bool value)
+{
+    recording_ = value;
+    emit recordingChanged(recording_);
+    emit changed();
+}
+
+void AudioController::setPlayingID(std::optional<Uuid> value)
+{
+    playingID_ = value;
+    emit playingIDChanged(playingID_);
+    emit changed();
+}
+
+void AudioController::setLevel(float value)
+{
+    level_ = value;
+    emit levelChanged(level_);
+    emit changed();
+}
+
+void AudioController::setLevelHistory(std::vector<float> value)
+{
+    levelHistory_ = std::move(value);
+    emit levelHistoryChanged(levelHistory_);
+    emit changed();
+}
+
+void AudioController::setRecordingDuration(double value)
+{
+    recordingDuration_ = value;
+    emit recordingDurationChanged(recordingDuration_);
+    emit changed();
+}
+
+} // namespace qb

@@ -1,0 +1,125 @@
+#include "platform/audio/Player.h"
+
+#include <sndfile.h>
+
+#include "platform/audio/AudioFileError.h"
+
+namespace qb::platform {
+
+namespace {
+
+std::atomic<std::uint64_t> nextSerial {1};
+
+} // namespace
+
+Player::Player(const std::filesystem::path& path, std::shared_ptr<AudioDevice> device)
+    : serial_(nextSerial.fetch_add(1))
+    , device_(std::move(device))
+{
+    SF_INFO info {};
+    file_ = sf_open(path.c_str(), SFM_READ, &info);
+    if (file_ == nullptr) {
+        throw AudioFileError(sf_strerror(nullptr));
+    }
+    channels_ = info.channels;
+    sampleRate_ = info.samplerate;
+}
+
+Player::~Player()
+{
+    setDelegate(nullptr);
+    stop();
+    sf_close(file_);
+}
+
+void Player::setDelegate(PlayerDelegate* delegate)
+{
+    std::lock_guard lock(delegateMutex_);
+    delegate_ = delegate;
+}
+
+bool Player::play()
+{
+    if (playing_) {
+        return true;
+    }
+    if (stream_ && !ended_) {
+        playing_ = true;
+        if (!stream_->resume()) {
+            playing_ = false;
+            return false;
+        }
+        return true;
+    }
+    // First start, or the sound has ended: play the file from its beginning on a fresh stream.
+    stop();
+    if (sf_seek(file_, 0, SEEK_SET) != 0) {
+        return false;
+    }
+    readFailed_ = false;
+    ended_ = false;
+    ++run_;
+    auto stream = device_->makePlaybackStream(sampleRate_, channels_);
+    if (!stream) {
+        return false;
+    }
+    // Set before the start: a very short sound may end before start() returns.
+    playing_ = true;
+    if (!stream->start(*this)) {
+        stream->stop();
+        playing_ = false;
+        return false;
+    }
+    stream_ = std::move(stream);
+    return true;
+}
+
+void Player::pause()
+{
+    if (stream_ && playing_) {
+        stream_->pause();
+        playing_ = false;
+    }
+}
+
+void Player::stop()
+{
+    if (stream_) {
+        stream_->stop();
+        stream_.reset();
+    }
+    playing_ = false;
+}
+
+std::size_t Player::render(std::span<float> out)
+{
+    const auto frames = static_cast<sf_count_t>(out.size() / static_cast<std::size_t>(channels_));
+    const sf_count_t got = sf_readf_float(file_, out.data(), frames);
+    if (got < frames && sf_error(file_) != SF_ERR_NO_ERROR) {
+        readFailed_ = true;
+    }
+    return got > 0 ? static_cast<std::size_t>(got) : 0;
+}
+
+void Player::playedOut()
+{
+    finish(!readFailed_);
+}
+
+void Player::playbackFailed()
+{
+    finish(false);
+}
+
+void Player::finish(bool successfully)
+{
+    const std::uint64_t run = run_.load();
+    ended_ = true;
+    playing_ = false;
+    std::lock_guard lock(delegateMutex_);
+    if (delegate_ != nullptr) {
+        delegate_->playerDidFinishPlaying(*this, run, successfully);
+    }
+}
+
+} // namespace qb::platform

@@ -1,0 +1,473 @@
+#include "platform/audio/PulseAudioDevice.h"
+
+#include <vector>
+
+#include <pulse/pulseaudio.h>
+
+#include "platform/audio/TakeFormat.h"
+
+namespace qb::platform {
+
+namespace {
+
+constexpr char applicationName[] = "Quillmoor Booth";
+constexpr pa_usec_t captureFragmentUsec = 20'000;
+constexpr pa_usec_t playbackLatencyUsec = 100'000;
+
+// One connection to the server with its own event thread. Every pa_* call on it is made with the loop locked.
+class Connection final {
+public:
+    explicit Connection(const PulseAudioOptions& options)
+        : options_(options)
+    {
+    }
+    ~Connection() { close(); }
+
+    pa_threaded_mainloop* loop() const { return loop_; }
+    bool started() const { return started_; }
+    pa_context* context() const { return context_; }
+    const PulseAudioOptions& options() const { return options_; }
+
+    // Starts the thread and connects; false when the server cannot be reached in time. Once the thread has
+    // started (started()), the loop is left locked whatever the outcome, for the caller to go on or clean up.
+    bool openLocked()
+    {
+        loop_ = pa_threaded_mainloop_new();
+        if (loop_ == nullptr) {
+            return false;
+        }
+        pa_proplist* props = pa_proplist_new();
+        pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, applicationName);
+        pa_proplist_sets(props, PA_PROP_MEDIA_ROLE, "production");
+        context_ = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(loop_), applicationName, props);
+        pa_proplist_free(props);
+        if (context_ == nullptr) {
+            return false;
+        }
+        pa_context_set_state_callback(context_, &Connection::signal, loop_);
+        if (pa_threaded_mainloop_start(loop_) < 0) {
+            return false;
+        }
+        started_ = true;
+        pa_threaded_mainloop_lock(loop_);
+        const char* server = options_.server.empty() ? nullptr : options_.server.c_str();
+        if (pa_context_connect(context_, server, PA_CONTEXT_NOFLAGS, nullptr) < 0) {
+            return false;
+        }
+        const bool ready = waitLocked([this] {
+            const pa_context_state_t state = pa_context_get_state(context_);
+            return state == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(state);
+        });
+        return ready && pa_context_get_state(context_) == PA_CONTEXT_READY;
+    }
+
+    void unlock() { pa_threaded_mainloop_unlock(loop_); }
+    void lock() { pa_threaded_mainloop_lock(loop_); }
+
+    // With the loop locked: waits until `done` holds or the timeout passes; false on timeout.
+    template <typename Done> bool waitLocked(Done done)
+    {
+        timedOut_ = false;
+        pa_time_event* timer = pa_context_rttime_new(context_,
+            pa_rtclock_now() + static_cast<pa_usec_t>(options_.timeout.count()) * PA_USEC_PER_MSEC, &Connection::timeUp,
+            this);
+        while (!done() && !timedOut_) {
+            pa_threaded_mainloop_wait(loop_);
+        }
+        if (timer != nullptr) {
+            pa_threaded_mainloop_get_api(loop_)->time_free(timer);
+        }
+        return !timedOut_ || done();
+    }
+
+    // Must be called unlocked, never from the loop's own thread. When it returns no callback runs any more.
+    void close()
+    {
+        if (loop_ == nullptr) {
+            return;
+        }
+        if (started_) {
+            pa_threaded_mainloop_lock(loop_);
+        }
+        if (context_ != nullptr) {
+            pa_context_set_state_callback(context_, nullptr, nullptr);
+            pa_context_disconnect(context_);
+        }
+        if (started_) {
+            pa_threaded_mainloop_unlock(loop_);
+            pa_threaded_mainloop_stop(loop_);
+        }
+        if (context_ != nullptr) {
+            pa_context_unref(context_);
+            context_ = nullptr;
+        }
+        pa_threaded_mainloop_free(loop_);
+        loop_ = nullptr;
+        started_ = false;
+    }
+
+    static void signal(pa_context*, void* loop)
+    {
+        pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0);
+    }
+
+private:
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    static void timeUp(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self)
+    {
+        auto* connection = static_cast<Connection*>(self);
+        connection->timedOut_ = true;
+        pa_threaded_mainloop_signal(connection->loop_, 0);
+    }
+
+    PulseAudioOptions options_;
+    pa_threaded_mainloop* loop_ = nullptr;
+    pa_context* context_ = nullptr;
+    bool started_ = false;
+    bool timedOut_ = false;
+};
+
+bool streamSettled(pa_stream* stream)
+{
+    const pa_stream_state_t state = pa_stream_get_state(stream);
+    return state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state);
+}
+
+class PulseCaptureStream final : public CaptureStream {
+public:
+    explicit PulseCaptureStream(const PulseAudioOptions& options)
+        : connection_(options)
+    {
+    }
+    ~PulseCaptureStream() override { stop(); }
+
+    bool start(CaptureSink& sink) override
+    {
+        if (!connection_.openLocked()) {
+            failLocked();
+            return false;
+        }
+        const pa_sample_spec spec {PA_SAMPLE_S24LE, TakeFormat::sampleRate, TakeFormat::channels};
+        stream_ = pa_stream_new(connection_.context(), "Take", &spec, nullptr);
+        if (stream_ == nullptr) {
+            failLocked();
+            return false;
+        }
+        sink_ = &sink;
+        pa_stream_set_state_callback(stream_, &PulseCaptureStream::stateChanged, this);
+        pa_stream_set_read_callback(stream_, &PulseCaptureStream::readable, this);
+        pa_buffer_attr attr {};
+        attr.maxlength = static_cast<std::uint32_t>(-1);
+        attr.tlength = attr.prebuf = attr.minreq = static_cast<std::uint32_t>(-1);
+        attr.fragsize = static_cast<std::uint32_t>(pa_usec_to_bytes(captureFragmentUsec, &spec));
+        // A take stays on the input it began with: when that input goes away the take ends, rather than going
+        // on from another microphone.
+        const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE);
+        const std::string& source = connection_.options().source;
+        if (pa_stream_connect_record(stream_, source.empty() ? nullptr : source.c_str(), &attr, flags) < 0
+            || !connection_.waitLocked([this] { return streamSettled(stream_); })
+            || pa_stream_get_state(stream_) != PA_STREAM_READY) {
+            failLocked();
+            return false;
+        }
+        running_ = true;
+        connection_.unlock();
+        return true;
+    }
+
+    void stop() override
+    {
+        if (connection_.loop() == nullptr) {
+            return;
+        }
+        connection_.lock();
+        dropStreamLocked();
+        connection_.unlock();
+        connection_.close();
+    }
+
+private:
+    void failLocked()
+    {
+        if (connection_.started()) {
+            dropStreamLocked();
+            connection_.unlock();
+        }
+        connection_.close();
+    }
+
+    void dropStreamLocked()
+    {
+        running_ = false;
+        sink_ = nullptr;
+        if (stream_ != nullptr) {
+            pa_stream_set_state_callback(stream_, nullptr, nullptr);
+            pa_stream_set_read_callback(stream_, nullptr, nullptr);
+            pa_stream_disconnect(stream_);
+            pa_stream_unref(stream_);
+            stream_ = nullptr;
+        }
+    }
+
+    static void stateChanged(pa_stream* stream, void* userdata)
+    {
+        auto* self = static_cast<PulseCaptureStream*>(userdata);
+        pa_threaded_mainloop_signal(self->connection_.loop(), 0);
+        if (!self->running_ || PA_STREAM_IS_GOOD(pa_stream_get_state(stream))) {
+            return;
+        }
+        self->running_ = false;
+        // The server kills a stream whose input was removed; anything else broke the stream or the connection.
+        const bool removed = pa_context_errno(self->connection_.context()) == PA_ERR_KILLED;
+        if (self->sink_ != nullptr) {
+            self->sink_->captureEnded(removed ? CaptureEnd::deviceStopped : CaptureEnd::interrupted);
+        }
+    }
+
+    static void readable(pa_stream* stream, std::size_t, void* userdata)
+    {
+        auto* self = static_cast<PulseCaptureStream*>(userdata);
+        while (pa_stream_readable_size(stream) > 0) {
+            const void* data = nullptr;
+            std::size_t bytes = 0;
+            if (pa_stream_peek(stream, &data, &bytes) < 0 || bytes == 0) {
+                return;
+            }
+            if (data != nullptr && self->sink_ != nullptr) {
+                self->deliver(static_cast<const std::uint8_t*>(data), bytes);
+            }
+            pa_stream_drop(stream);
+        }
+    }
+
+    void deliver(const std::uint8_t* bytes, std::size_t size)
+    {
+        const std::size_t frames = size / TakeFormat::bytesPerFrame;
+        samples_.resize(frames);
+        for (std::size_t i = 0; i < frames; ++i) {
+            const std::uint8_t* b = bytes + i * TakeFormat::bytesPerFrame;
+            const auto raw = static_cast<std::int32_t>(b[0] | (b[1] << 8) | (b[2] << 16));
+            samples_[i] = (raw ^ 0x800000) - 0x800000; // sign-extend 24 bits
+        }
+        sink_->captured(samples_);
+    }
+
+    Connection connection_;
+    pa_stream* stream_ = nullptr;
+    CaptureSink* sink_ = nullptr;
+    bool running_ = false;
+    std::vector<std::int32_t> samples_;
+};
+
+class PulsePlaybackStream final : public PlaybackStream {
+public:
+    PulsePlaybackStream(const PulseAudioOptions& options, int sampleRate, int channels)
+        : connection_(options)
+        , sampleRate_(sampleRate)
+        , channels_(channels)
+    {
+    }
+    ~PulsePlaybackStream() override { stop(); }
+
+    bool start(PlaybackSource& source) override
+    {
+        const pa_sample_spec spec {
+            PA_SAMPLE_FLOAT32LE, static_cast<std::uint32_t>(sampleRate_), static_cast<std::uint8_t>(channels_)};
+        if (channels_ <= 0 || channels_ > static_cast<int>(PA_CHANNELS_MAX) || !pa_sample_spec_valid(&spec)) {
+            return false;
+        }
+        if (!connection_.openLocked()) {
+            failLocked();
+            return false;
+        }
+        stream_ = pa_stream_new(connection_.context(), "Take", &spec, nullptr);
+        if (stream_ == nullptr) {
+            failLocked();
+            return false;
+        }
+        source_ = &source;
+        pa_stream_set_state_callback(stream_, &PulsePlaybackStream::stateChanged, this);
+        pa_stream_set_write_callback(stream_, &PulsePlaybackStream::writable, this);
+        pa_buffer_attr attr {};
+        attr.maxlength = attr.prebuf = attr.minreq = attr.fragsize = static_cast<std::uint32_t>(-1);
+        attr.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(playbackLatencyUsec, &spec));
+        const std::string& sink = connection_.options().sink;
+        if (pa_stream_connect_playback(
+                stream_, sink.empty() ? nullptr : sink.c_str(), &attr, PA_STREAM_ADJUST_LATENCY, nullptr, nullptr)
+                < 0
+            || !connection_.waitLocked([this] { return streamSettled(stream_); })
+            || pa_stream_get_state(stream_) != PA_STREAM_READY) {
+            failLocked();
+            return false;
+        }
+        running_ = true;
+        connection_.unlock();
+        return true;
+    }
+
+    void pause() override { cork(true); }
+    bool resume() override { return cork(false); }
+
+    void stop() override
+    {
+        if (connection_.loop() == nullptr) {
+            return;
+        }
+        connection_.lock();
+        dropStreamLocked();
+        connection_.unlock();
+        connection_.close();
+    }
+
+private:
+    bool cork(bool corked)
+    {
+        if (connection_.loop() == nullptr) {
+            return false;
+        }
+        connection_.lock();
+        bool ok = false;
+        if (stream_ != nullptr && pa_stream_get_state(stream_) == PA_STREAM_READY) {
+            corkDone_ = false;
+            corkSucceeded_ = false;
+            pa_operation* op = pa_stream_cork(stream_, corked ? 1 : 0, &PulsePlaybackStream::corked, this);
+            if (op != nullptr) {
+                connection_.waitLocked(
+                    [this] { return corkDone_ || !PA_STREAM_IS_GOOD(pa_stream_get_state(stream_)); });
+                pa_operation_unref(op);
+                ok = corkDone_ && corkSucceeded_;
+            }
+        }
+        connection_.unlock();
+        return ok;
+    }
+
+    void failLocked()
+    {
+        if (connection_.started()) {
+            dropStreamLocked();
+            connection_.unlock();
+        }
+        connection_.close();
+    }
+
+    void dropStreamLocked()
+    {
+        running_ = false;
+        source_ = nullptr;
+        if (stream_ != nullptr) {
+            pa_stream_set_state_callback(stream_, nullptr, nullptr);
+            pa_stream_set_write_callback(stream_, nullptr, nullptr);
+            pa_stream_disconnect(stream_);
+            pa_stream_unref(stream_);
+            stream_ = nullptr;
+        }
+    }
+
+    static void corked(pa_stream*, int success, void* userdata)
+    {
+        auto* self = static_cast<PulsePlaybackStream*>(userdata);
+        self->corkDone_ = true;
+        self->corkSucceeded_ = success != 0;
+        pa_threaded_mainloop_signal(self->connection_.loop(), 0);
+    }
+
+    static void stateChanged(pa_stream* stream, void* userdata)
+    {
+        auto* self = static_cast<PulsePlaybackStream*>(userdata);
+        pa_threaded_mainloop_signal(self->connection_.loop(), 0);
+        if (!self->running_ || PA_STREAM_IS_GOOD(pa_stream_get_state(stream))) {
+            return;
+        }
+        self->running_ = false;
+        if (self->source_ != nullptr) {
+            self->source_->playbackFailed();
+        }
+    }
+
+    static void writable(pa_stream* stream, std::size_t requested, void* userdata)
+    {
+        auto* self = static_cast<PulsePlaybackStream*>(userdata);
+        const std::size_t frameBytes = sizeof(float) * static_cast<std::size_t>(self->channels_);
+        while (!self->ended_ && self->source_ != nullptr && requested >= frameBytes) {
+            void* buffer = nullptr;
+            std::size_t size = requested;
+            if (pa_stream_begin_write(stream, &buffer, &size) < 0 || buffer == nullptr) {
+                return;
+            }
+            const std::size_t frames = std::min(size, requested) / frameBytes;
+            const std::size_t got = self->source_->render(
+                std::span<float>(static_cast<float*>(buffer), frames * static_cast<std::size_t>(self->channels_)));
+            if (got > 0) {
+                pa_stream_write(stream, buffer, got * frameBytes, nullptr, 0, PA_SEEK_RELATIVE);
+            } else {
+                pa_stream_cancel_write(stream);
+            }
+            requested -= std::min(requested, frames * frameBytes);
+            if (got < frames) {
+                // The end of the sound: report it once the server has played everything written.
+                self->ended_ = true;
+                pa_operation* op = pa_stream_drain(stream, &PulsePlaybackStream::drained, self);
+                if (op != nullptr) {
+                    pa_operation_unref(op);
+                }
+            }
+        }
+    }
+
+    static void drained(pa_stream*, int success, void* userdata)
+    {
+        auto* self = static_cast<PulsePlaybackStream*>(userdata);
+        if (!self->running_ || self->source_ == nullptr) {
+            return;
+        }
+        self->running_ = false;
+        if (success) {
+            self->source_->playedOut();
+        } else {
+            self->source_->playbackFailed();
+        }
+    }
+
+    Connection connection_;
+    const int sampleRate_;
+    const int channels_;
+    pa_stream* stream_ = nullptr;
+    PlaybackSource* source_ = nullptr;
+    bool running_ = false;
+    bool ended_ = false;
+    bool corkDone_ = false;
+    bool corkSucceeded_ = false;
+};
+
+class PulseAudioDevice final : public AudioDevice {
+public:
+    explicit PulseAudioDevice(PulseAudioOptions options)
+        : options_(std::move(options))
+    {
+    }
+
+    std::unique_ptr<CaptureStream> makeCaptureStream() override
+    {
+        return std::make_unique<PulseCaptureStream>(options_);
+    }
+
+    std::unique_ptr<PlaybackStream> makePlaybackStream(int sampleRate, int channels) override
+    {
+        return std::make_unique<PulsePlaybackStream>(options_, sampleRate, channels);
+    }
+
+private:
+    PulseAudioOptions options_;
+};
+
+} // namespace
+
+std::shared_ptr<AudioDevice> makePulseAudioDevice(PulseAudioOptions options)
+{
+    return std::make_shared<PulseAudioDevice>(std::move(options));
+}
+
+} // namespace qb::platform

@@ -1,0 +1,176 @@
+#include "platform/audio/Recorder.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "platform/audio/TakeFormat.h"
+#include "platform/audio/WavWriter.h"
+
+namespace qb::platform {
+
+namespace {
+
+std::atomic<std::uint64_t> nextSerial {1};
+
+// How often the writer puts the take on the disk: what a power cut can cost at most.
+constexpr auto syncInterval = std::chrono::milliseconds(500);
+
+} // namespace
+
+Recorder::Recorder(const std::filesystem::path& path, std::unique_ptr<CaptureStream> stream)
+    : serial_(nextSerial.fetch_add(1))
+    , writer_(WavWriter::create(path))
+    , stream_(std::move(stream))
+    , averagePower_(TakeFormat::silencePower)
+{
+}
+
+Recorder::~Recorder()
+{
+    setDelegate(nullptr);
+    if (started_) {
+        stop();
+    } else {
+        // Never recorded: the file holds nothing but a header and is no take.
+        writer_->discard();
+    }
+}
+
+void Recorder::setDelegate(RecorderDelegate* delegate)
+{
+    std::lock_guard lock(delegateMutex_);
+    delegate_ = delegate;
+}
+
+bool Recorder::record()
+{
+    if (started_) {
+        return !stopped_;
+    }
+    started_ = true;
+    writerThread_ = std::thread(&Recorder::writeLoop, this);
+    if (stream_->start(*this)) {
+        return true;
+    }
+    stream_->stop();
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    writerThread_.join();
+    // A take that never started must not look like a recorded one.
+    writer_->discard();
+    stopped_ = true;
+    return false;
+}
+
+void Recorder::stop()
+{
+    if (!started_ || stopped_) {
+        return;
+    }
+    stopped_ = true;
+    stream_->stop();
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    wake_.notify_all();
+    writerThread_.join();
+    writer_->close();
+}
+
+void Recorder::updateMeters()
+{
+    std::lock_guard lock(mutex_);
+    if (meterCount_ == 0) {
+        return;
+    }
+    const double meanSquare = meterSum_ / static_cast<double>(meterCount_);
+    averagePower_ = meanSquare > 0
+        ? static_cast<float>(std::max(10.0 * std::log10(meanSquare), double(TakeFormat::silencePower)))
+        : TakeFormat::silencePower;
+    meterSum_ = 0;
+    meterCount_ = 0;
+}
+
+double Recorder::currentTime() const
+{
+    return static_cast<double>(framesCaptured_.load()) / TakeFormat::sampleRate;
+}
+
+void Recorder::captured(std::span<const std::int32_t> samples)
+{
+    constexpr double fullScale = 1 << 23;
+    {
+        std::lock_guard lock(mutex_);
+        const std::size_t first = queue_.size();
+        queue_.insert(queue_.end(), samples.begin(), samples.end());
+        double sum = 0;
+        for (std::size_t i = first; i < queue_.size(); ++i) {
+            queue_[i] = std::clamp(queue_[i], TakeFormat::sampleMin, TakeFormat::sampleMax);
+            const double x = queue_[i] / fullScale;
+            sum += x * x;
+        }
+        meterSum_ += sum;
+        meterCount_ += samples.size();
+    }
+    framesCaptured_ += samples.size();
+    wake_.notify_one();
+}
+
+void Recorder::captureEnded(CaptureEnd end)
+{
+    std::lock_guard lock(delegateMutex_);
+    if (delegate_ != nullptr) {
+        delegate_->recorderDidFinishRecording(*this, end == CaptureEnd::deviceStopped);
+    }
+}
+
+void Recorder::reportEncodeError(const std::string& text)
+{
+    std::lock_guard lock(delegateMutex_);
+    if (delegate_ != nullptr) {
+        delegate_->recorderEncodeErrorDidOccur(*this, text.empty() ? std::nullopt : std::optional(text));
+    }
+}
+
+void Recorder::writeLoop()
+{
+    using Clock = std::chrono::steady_clock;
+    auto lastSync = Clock::now();
+    bool failed = false;
+    std::vector<std::int32_t> batch;
+    for (;;) {
+        bool last = false;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait_for(lock, syncInterval, [this] { return !queue_.empty() || stopping_; });
+            batch.swap(queue_);
+            last = stopping_;
+        }
+        if (!failed && !batch.empty()) {
+            failed = !writer_->write(batch);
+            framesWritten_ = writer_->framesWritten();
+            if (failed) {
+                reportEncodeError(writer_->errorText());
+            }
+        }
+        batch.clear();
+        // After a failure nothing more is written: the file keeps a valid header for what it holds.
+        if (!failed && (last || Clock::now() - lastSync >= syncInterval)) {
+            failed = !writer_->sync();
+            lastSync = Clock::now();
+            if (failed) {
+                reportEncodeError(writer_->errorText());
+            }
+        }
+        if (last) {
+            return;
+        }
+    }
+}
+
+} // namespace qb::platform

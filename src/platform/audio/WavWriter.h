@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+typedef struct sf_private_tag SNDFILE;
+
+namespace qb::platform {
+
+// Writes one take file. The header's sizes are rewritten after every write, so that a process that dies
+// mid-take leaves a file whose header covers everything written; sync() puts it on the disk.
+// Not thread-safe: one thread at a time.
+class WavWriter final {
+public:
+    // Creates the file, which must not exist yet (an existing take is never overwritten, a symbolic link never
+    // followed). Throws std::system_error or AudioFileError when it cannot.
+    static std::unique_ptr<WavWriter> create(const std::filesystem::path& path);
+    ~WavWriter();
+
+    // 24-bit samples, clamped to the 24-bit range. False on a write error; errorText() then says why.
+    bool write(std::span<const std::int32_t> samples);
+    // Flushes the file (and, the first time, its folder) to the disk. False on failure.
+    bool sync();
+    // Closes the file; false when its final header could not be written.
+    bool close();
+    // Closes the file and removes it.
+    void discard();
+
+    const std::string& errorText() const { return errorText_; }
+    std::uint64_t framesWritten() const { return framesWritten_; }
+
+private:
+    WavWriter(std::filesystem::path path, int fd, SNDFILE* file);
+    WavWriter(const WavWriter&) = delete;
+    WavWriter& operator=(const WavWriter&) = delete;
+
+    void fail(const std::string& text);
+
+    std::filesystem::path path_;
+    int fd_;
+    SNDFILE* file_;
+    bool folderSynced_ = false;
+    std::uint64_t framesWritten_ = 0;
+    std::vector<int> buffer_;
+    std::string errorText_;
+};
+
+} // namespace qb::platform

@@ -1,0 +1,211 @@
+// The recorder and its take file, fed by the fake device: exact samples, the header while recording and after
+// a crash, and the files a failed start leaves.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+#include <system_error>
+#include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "AudioTestSupport.h"
+#include "FakeAudioDevice.h"
+#include "platform/audio/Recorder.h"
+
+namespace qb::test {
+namespace {
+
+using platform::Recorder;
+
+bool waitForFrames(const Recorder& recorder, std::uint64_t frames)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (recorder.framesWritten() < frames) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+TEST(Recorder, WritesExactSamplesAsMono24BitWavClampingOutOfRangeValues)
+{
+    TempDir dir;
+    FakeAudioDevice device;
+    const std::vector<std::int32_t> fed {0x123456, -1, 0, 8388607, -8388608, 1 << 30, -(1 << 30), 0x7fffffff};
+    const std::vector<std::uint8_t> expectedBytes {
+        0x56,
+        0x34,
+        0x12,
+        0xff,
+        0xff,
+        0xff,
+        0x00,
+        0x00,
+        0x00,
+        0xff,
+        0xff,
+        0x7f,
+        0x00,
+        0x00,
+        0x80,
+        0xff,
+        0xff,
+        0x7f,
+        0x00,
+        0x00,
+        0x80,
+        0xff,
+        0xff,
+        0x7f,
+    };
+
+    {
+        Recorder recorder(dir / "take.wav", device.makeCaptureStream());
+        ASSERT_TRUE(recorder.record());
+        device.feed(fed);
+        recorder.stop();
+    }
+
+    const WavFile wav = WavFile::read(dir / "take.wav");
+    EXPECT_EQ(wav.formatTag, 1); // plain PCM
+    EXPECT_EQ(wav.channels, 1);
+    EXPECT_EQ(wav.sampleRate, 48000u);
+    EXPECT_EQ(wav.byteRate, 144000u);
+    EXPECT_EQ(wav.blockAlign, 3);
+    EXPECT_EQ(wav.bitsPerSample, 24);
+    EXPECT_EQ(wav.dataSize, 3 * fed.size());
+    EXPECT_EQ(wav.riffSize, wav.fileSize - 8);
+    EXPECT_EQ(wav.data, expectedBytes);
+}
+
+TEST(Recorder, KeepsTheHeaderValidWhileRecording)
+{
+    TempDir dir;
+    FakeAudioDevice device;
+    Recorder recorder(dir / "take.wav", device.makeCaptureStream());
+    ASSERT_TRUE(recorder.record());
+
+    std::vector<std::int32_t> chunk(2880);
+    for (std::size_t i = 0; i < chunk.size(); ++i) {
+        chunk[i] = static_cast<std::int32_t>(i * 1000) - 1'000'000;
+    }
+    for (int i = 0; i < 5; ++i) {
+        device.feed(chunk);
+    }
+    ASSERT_TRUE(waitForFrames(recorder, 5 * chunk.size()));
+
+    const WavFile wav = WavFile::read(dir / "take.wav");
+    EXPECT_EQ(wav.dataSize, 3 * 5 * chunk.size());
+    EXPECT_EQ(wav.riffSize, wav.fileSize - 8);
+    ASSERT_TRUE(wav.readable);
+    ASSERT_EQ(wav.samples.size(), 5 * chunk.size());
+    EXPECT_TRUE(std::equal(chunk.begin(), chunk.end(), wav.samples.end() - 2880));
+}
+
+// Run only as the child of the crash test: records with the path from the environment, then dies unannounced.
+TEST(RecorderCrashChild, DISABLED_RecordsThenIsKilled)
+{
+    const char* path = std::getenv("QB_CRASH_TAKE");
+    ASSERT_NE(path, nullptr);
+    FakeAudioDevice device;
+    Recorder recorder(path, device.makeCaptureStream());
+    ASSERT_TRUE(recorder.record());
+    for (int i = 0; i < 10; ++i) {
+        device.feed(std::vector<std::int32_t>(2880, 1000 * (i + 1)));
+    }
+    ASSERT_TRUE(waitForFrames(recorder, 28800));
+    std::raise(SIGKILL);
+}
+
+TEST(Recorder, ATakeCutShortByACrashIsPlayableUpToTheLastWrite)
+{
+    TempDir dir;
+    const auto path = dir / "take.wav";
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        setenv("QB_CRASH_TAKE", path.c_str(), 1);
+        execl("/proc/self/exe", "audio_tests", "--gtest_filter=RecorderCrashChild.*", "--gtest_also_run_disabled_tests",
+            static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "child status " << status;
+
+    const WavFile wav = WavFile::read(path);
+    EXPECT_EQ(wav.dataSize, 3u * 28800);
+    EXPECT_EQ(wav.riffSize, wav.fileSize - 8);
+    ASSERT_TRUE(wav.readable);
+    ASSERT_EQ(wav.samples.size(), 28800u);
+    EXPECT_EQ(wav.samples.front(), 1000);
+    EXPECT_EQ(wav.samples.back(), 10000);
+}
+
+TEST(Recorder, AStartThatFailsLeavesNoFile)
+{
+    TempDir dir;
+    FakeAudioDevice device;
+    device.captureStarts = false;
+    Recorder recorder(dir / "take.wav", device.makeCaptureStream());
+    EXPECT_FALSE(recorder.record());
+    EXPECT_FALSE(std::filesystem::exists(dir / "take.wav"));
+}
+
+TEST(Recorder, ARecorderNeverStartedLeavesNoFile)
+{
+    TempDir dir;
+    FakeAudioDevice device;
+    {
+        Recorder recorder(dir / "take.wav", device.makeCaptureStream());
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "take.wav"));
+}
+
+TEST(Recorder, NeverOverwritesAnExistingFile)
+{
+    TempDir dir;
+    FakeAudioDevice device;
+    std::ofstream(dir / "take.wav") << "an earlier take";
+    std::filesystem::create_symlink(dir / "elsewhere.wav", dir / "link.wav");
+
+    EXPECT_THROW(Recorder(dir / "take.wav", device.makeCaptureStream()), std::system_error);
+    EXPECT_THROW(Recorder(dir / "link.wav", device.makeCaptureStream()), std::system_error);
+
+    std::ifstream in(dir / "take.wav");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "an earlier take");
+    EXPECT_FALSE(std::filesystem::exists(dir / "elsewhere.wav"));
+}
+
+TEST(Recorder, MetersTheAveragePowerOfTheSamplesSinceTheLastReading)
+{
+    TempDir dir;
+    FakeAudioDevice device;
+    Recorder recorder(dir / "take.wav", device.makeCaptureStream());
+    ASSERT_TRUE(recorder.record());
+    EXPECT_FLOAT_EQ(recorder.averagePower(), -160.0f);
+
+    device.feed(std::vector<std::int32_t>(480, 4194304)); // half scale: -6.02 dB
+    recorder.updateMeters();
+    EXPECT_NEAR(recorder.averagePower(), -6.0206, 1e-3);
+
+    device.feed(std::vector<std::int32_t>(480, 0));
+    recorder.updateMeters();
+    EXPECT_FLOAT_EQ(recorder.averagePower(), -160.0f);
+
+    device.feed(std::vector<std::int32_t>(240, 8388607));
+    device.feed(std::vector<std::int32_t>(240, -(1 << 30))); // clamped to full scale
+    recorder.updateMeters();
+    EXPECT_NEAR(recorder.averagePower(), 0.0, 1e-3);
+
+    recorder.updateMeters(); // nothing new: the last reading stands
+    EXPECT_NEAR(recorder.averagePower(), 0.0, 1e-3);
+    EXPECT_DOUBLE_EQ(recorder.currentTime(), 1440.0 / 48000);
+}
+
+} // namespace
+} // namespace qb::test
