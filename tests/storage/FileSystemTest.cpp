@@ -13,23 +13,11 @@ namespace qb::platform {
 namespace {
 
 namespace fs = std::filesystem;
+using test::FaultAt;
 using test::listing;
 using test::readBytes;
 using test::TempFolder;
 using test::writeBytes;
-
-class FaultAt final {
-public:
-    explicit FaultAt(std::string step)
-    {
-        testing::setFaultHook([step = std::move(step)](std::string_view now, const fs::path& path) {
-            if (now == step) {
-                throw FileError(EIO, "test", path);
-            }
-        });
-    }
-    ~FaultAt() { testing::setFaultHook({}); }
-};
 
 int errorOf(const std::function<void()>& action)
 {

@@ -63,23 +63,6 @@ inline std::string boothError(const std::function<void()>& action)
     return "";
 }
 
-// Makes `action` fail with an I/O error at one step of the file helpers for the life of the object.
-class FaultAt final {
-public:
-    FaultAt(std::string step, std::filesystem::path only = {})
-    {
-        platform::testing::setFaultHook(
-            [step = std::move(step), only = std::move(only)](std::string_view now, const std::filesystem::path& path) {
-                if (now == step && (only.empty() || path == only)) {
-                    throw platform::FileError(EIO, "test", path);
-                }
-            });
-    }
-    ~FaultAt() { platform::testing::setFaultHook({}); }
-    FaultAt(const FaultAt&) = delete;
-    FaultAt& operator=(const FaultAt&) = delete;
-};
-
 // A project folder with "Recordings", built file by file so a test can also lay out what the program
 // itself would refuse to write.
 class ProjectTest : public ::testing::Test {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,8 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+
+#include "platform/FileSystem.h"
 
 namespace qb::test {
 
@@ -102,5 +105,22 @@ inline std::vector<std::pair<std::string, bool>> descriptorsUnder(const std::fil
     }
     return found;
 }
+
+// Makes the file helpers fail with an I/O error at one step (for one path, if given) for the life of the object.
+class FaultAt final {
+public:
+    FaultAt(std::string step, std::filesystem::path only = {})
+    {
+        platform::testing::setFaultHook(
+            [step = std::move(step), only = std::move(only)](std::string_view now, const std::filesystem::path& path) {
+                if (now == step && (only.empty() || path == only)) {
+                    throw platform::FileError(EIO, "test", path);
+                }
+            });
+    }
+    ~FaultAt() { platform::testing::setFaultHook({}); }
+    FaultAt(const FaultAt&) = delete;
+    FaultAt& operator=(const FaultAt&) = delete;
+};
 
 } // namespace qb::test
