@@ -322,7 +322,7 @@ TEST_F(RecorderFailure, ADiskThatFillsUpMidTakeIsReportedWithTheSystemsTextAndKe
     std::signal(SIGXFSZ, oldHandler);
 
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_NE(messages[0].find("File too large"), std::string::npos) << messages[0];
+    EXPECT_EQ(messages[0], "File too large");
     EXPECT_FALSE(audio.recording());
     const WavFile wav = WavFile::read(dir / "take.wav");
     EXPECT_TRUE(wav.readable);

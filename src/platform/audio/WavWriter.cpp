@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <sndfile.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/audio/AudioFileError.h"
@@ -23,32 +24,75 @@ std::string systemText(int error)
 
 } // namespace
 
+// libsndfile writes through these, so that a failed write keeps the system's own error.
+struct WavFileIO {
+    static WavWriter& writer(void* self) { return *static_cast<WavWriter*>(self); }
+
+    static sf_count_t length(void* self)
+    {
+        struct stat st { };
+        return ::fstat(writer(self).fd_, &st) == 0 ? st.st_size : -1;
+    }
+
+    static sf_count_t seek(sf_count_t offset, int whence, void* self)
+    {
+        return ::lseek(writer(self).fd_, offset, whence);
+    }
+
+    static sf_count_t read(void* data, sf_count_t count, void* self)
+    {
+        const ssize_t got = ::read(writer(self).fd_, data, static_cast<std::size_t>(count));
+        return got < 0 ? 0 : got;
+    }
+
+    static sf_count_t write(const void* data, sf_count_t count, void* self)
+    {
+        const auto* bytes = static_cast<const char*>(data);
+        sf_count_t done = 0;
+        while (done < count) {
+            const ssize_t n = ::write(writer(self).fd_, bytes + done, static_cast<std::size_t>(count - done));
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                writer(self).lastSystemError_ = n < 0 ? errno : ENOSPC;
+                break;
+            }
+            done += n;
+        }
+        return done;
+    }
+
+    static sf_count_t tell(void* self) { return ::lseek(writer(self).fd_, 0, SEEK_CUR); }
+};
+
 std::unique_ptr<WavWriter> WavWriter::create(const std::filesystem::path& path)
 {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) {
         throw std::system_error(errno, std::generic_category());
     }
+    std::unique_ptr<WavWriter> writer(new WavWriter(path, fd));
     SF_INFO info {};
     info.samplerate = TakeFormat::sampleRate;
     info.channels = TakeFormat::channels;
     info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_24;
-    SNDFILE* file = sf_open_fd(fd, SFM_WRITE, &info, SF_FALSE);
-    if (file == nullptr) {
-        const std::string text = sf_strerror(nullptr);
-        ::close(fd);
-        ::unlink(path.c_str());
+    SF_VIRTUAL_IO io {&WavFileIO::length, &WavFileIO::seek, &WavFileIO::read, &WavFileIO::write, &WavFileIO::tell};
+    writer->file_ = sf_open_virtual(&io, SFM_WRITE, &info, writer.get());
+    if (writer->file_ == nullptr) {
+        const std::string text
+            = writer->lastSystemError_ != 0 ? systemText(writer->lastSystemError_) : std::string(sf_strerror(nullptr));
+        writer->discard();
         throw AudioFileError(text);
     }
     // Rewrite the header's sizes after every write: a crash then leaves a playable file.
-    sf_command(file, SFC_SET_UPDATE_HEADER_AUTO, nullptr, SF_TRUE);
-    return std::unique_ptr<WavWriter>(new WavWriter(path, fd, file));
+    sf_command(writer->file_, SFC_SET_UPDATE_HEADER_AUTO, nullptr, SF_TRUE);
+    return writer;
 }
 
-WavWriter::WavWriter(std::filesystem::path path, int fd, SNDFILE* file)
+WavWriter::WavWriter(std::filesystem::path path, int fd)
     : path_(std::move(path))
     , fd_(fd)
-    , file_(file)
 {
 }
 
@@ -75,7 +119,7 @@ bool WavWriter::write(std::span<const std::int32_t> samples)
         framesWritten_ += static_cast<std::uint64_t>(written);
     }
     if (written != frames) {
-        fail(sf_error(file_) != SF_ERR_NO_ERROR ? sf_strerror(file_) : "Short write to the take file");
+        fail(lastSystemError_ != 0 ? systemText(lastSystemError_) : std::string(sf_strerror(file_)));
         return false;
     }
     return true;

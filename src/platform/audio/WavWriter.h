@@ -34,15 +34,18 @@ public:
     std::uint64_t framesWritten() const { return framesWritten_; }
 
 private:
-    WavWriter(std::filesystem::path path, int fd, SNDFILE* file);
+    WavWriter(std::filesystem::path path, int fd);
     WavWriter(const WavWriter&) = delete;
     WavWriter& operator=(const WavWriter&) = delete;
 
     void fail(const std::string& text);
 
+    friend struct WavFileIO;
+
     std::filesystem::path path_;
     int fd_;
-    SNDFILE* file_;
+    int lastSystemError_ = 0; // of the last failed write, as the system gave it
+    SNDFILE* file_ = nullptr;
     bool folderSynced_ = false;
     std::uint64_t framesWritten_ = 0;
     std::vector<int> buffer_;
