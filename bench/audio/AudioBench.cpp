@@ -49,7 +49,7 @@ private:
     qb::platform::CaptureSink* sink_ = nullptr;
 };
 
-// One second of a loud signal per iteration, in the 20 ms pieces the server delivers, with the meter read at
+// One second of a loud signal per iteration, in the 20 ms chunks the server delivers, with the meter read at
 // every 60 ms as the controller does. Time is the whole process's CPU time, writer thread included.
 void BM_MeterAndWriterCpuPerSecondOfAudio(benchmark::State& state)
 {
@@ -58,16 +58,16 @@ void BM_MeterAndWriterCpuPerSecondOfAudio(benchmark::State& state)
     HandFedStream* feeder = stream.get();
     qb::platform::Recorder recorder(path, std::move(stream));
     recorder.record();
-    std::vector<std::int32_t> piece(960);
-    for (std::size_t i = 0; i < piece.size(); ++i) {
-        piece[i] = static_cast<std::int32_t>((i % 100) * 80000) - 4'000'000;
+    std::vector<std::int32_t> chunk(960);
+    for (std::size_t i = 0; i < chunk.size(); ++i) {
+        chunk[i] = static_cast<std::int32_t>((i % 100) * 80000) - 4'000'000;
     }
     std::uint64_t fed = 0;
     for (auto _ : state) {
         const double before = processCpuSeconds();
         for (int i = 0; i < 50; ++i) {
-            feeder->feed(piece);
-            fed += piece.size();
+            feeder->feed(chunk);
+            fed += chunk.size();
             if (i % 3 == 2) {
                 recorder.updateMeters();
                 benchmark::DoNotOptimize(recorder.averagePower());
