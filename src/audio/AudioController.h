@@ -50,7 +50,8 @@ public:
     void start(const std::filesystem::path& url);
     void stopRecording();
     void stopPlayback();
-    // Starts, pauses or resumes the take. Throws BoothError, or the audio library's error for an unplayable file.
+    // Starts, pauses or resumes the take. Throws BoothError, or the system's or the audio library's error when the
+    // file cannot be opened or is not audio.
     void togglePlayback(const Take& take, const std::filesystem::path& url);
 
 signals:

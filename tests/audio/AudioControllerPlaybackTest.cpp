@@ -8,7 +8,6 @@
 #include "TestServices.h"
 #include "localization/AppLanguage.h"
 #include "model/BoothError.h"
-#include "platform/audio/AudioFileError.h"
 
 namespace qb::test {
 namespace {
@@ -149,13 +148,26 @@ TEST_F(AudioControllerPlayback, ToggleWhileRecordingIsRefusedAndMakesNoPlayer)
     EXPECT_EQ(Access::player(audio), nullptr);
 }
 
-TEST_F(AudioControllerPlayback, AnUnplayableFileThrowsTheLibrarysErrorAfterStoppingThePreviousTake)
+TEST_F(AudioControllerPlayback, AnUnplayableFileThrowsThePlatformsErrorAfterStoppingThePreviousTake)
 {
     std::ofstream(dir / "noise.wav") << "not audio at all";
-    const std::filesystem::path files[] = {dir / "missing.wav", dir / "noise.wav"};
-    for (const auto& file : files) {
+    const struct {
+        std::filesystem::path file;
+        std::string error;
+    } cases[] = {
+        {dir / "missing.wav", "No such file or directory"},
+        {dir / "noise.wav", "Format not recognised."},
+    };
+    for (const auto& c : cases) {
         audio.togglePlayback(a, pathA);
-        EXPECT_THROW(audio.togglePlayback(b, file), platform::AudioFileError) << file;
+        try {
+            audio.togglePlayback(b, c.file);
+            ADD_FAILURE() << "nothing thrown for " << c.file;
+        } catch (const BoothError&) {
+            ADD_FAILURE() << "the platform's error is passed on, not wrapped";
+        } catch (const std::exception& error) {
+            EXPECT_EQ(std::string(error.what()), c.error);
+        }
         EXPECT_FALSE(audio.playingID());
         EXPECT_FALSE(device->playbackRunning());
         EXPECT_EQ(Access::player(audio), nullptr);

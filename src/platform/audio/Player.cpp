@@ -1,6 +1,11 @@
 #include "platform/audio/Player.h"
 
+#include <cerrno>
+#include <system_error>
+
+#include <fcntl.h>
 #include <sndfile.h>
+#include <unistd.h>
 
 #include "platform/audio/AudioFileError.h"
 
@@ -16,9 +21,15 @@ Player::Player(const std::filesystem::path& path, std::shared_ptr<AudioDevice> d
     : serial_(nextSerial.fetch_add(1))
     , device_(std::move(device))
 {
+    // Opened here rather than by the library, so that a missing or unreadable file reports the system's own text.
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd_ < 0) {
+        throw std::system_error(errno, std::generic_category());
+    }
     SF_INFO info {};
-    file_ = sf_open(path.c_str(), SFM_READ, &info);
+    file_ = sf_open_fd(fd_, SFM_READ, &info, SF_FALSE);
     if (file_ == nullptr) {
+        ::close(fd_);
         throw AudioFileError(sf_strerror(nullptr));
     }
     channels_ = info.channels;
@@ -30,6 +41,7 @@ Player::~Player()
     setDelegate(nullptr);
     stop();
     sf_close(file_);
+    ::close(fd_);
 }
 
 void Player::setDelegate(PlayerDelegate* delegate)

@@ -29,7 +29,8 @@ protected:
 // belongs to one thread (the main thread in the program).
 class Player final : private PlaybackSource {
 public:
-    // Opens the file; throws AudioFileError with the audio library's text when it is missing or not audio.
+    // Opens the file; throws the system's error when it cannot be opened, AudioFileError with the audio library's
+    // text when it is not audio.
     Player(const std::filesystem::path& path, std::shared_ptr<AudioDevice> device);
     ~Player();
 
@@ -59,6 +60,7 @@ private:
 
     const std::uint64_t serial_;
     std::shared_ptr<AudioDevice> device_;
+    int fd_ = -1;
     SNDFILE* file_ = nullptr;
     int channels_ = 1;
     int sampleRate_ = 0;
