@@ -30,6 +30,8 @@ inline void PrintTo(const Take& take, std::ostream* out)
 
 namespace qb::test {
 
+namespace fs = std::filesystem;
+
 inline Take makeTake(std::string fileName, std::string idText = "", std::string blockID = "b1")
 {
     Take take;
@@ -86,6 +88,16 @@ protected:
     }
     void writeJournal(const Take& take) const { writeBytes(journalFile(), json::write(json::encode(take))); }
     void recordAudio(const Take& take) const { writeBytes(recordings() / take.fileName, "RIFF"); }
+    // A take as a crash during its recording leaves it: journalled, its audio file written.
+    Take journalledWithAudio(std::string fileName) const
+    {
+        const Take take = makeTake(std::move(fileName));
+        writeJournal(take);
+        recordAudio(take);
+        return take;
+    }
+    // Removing the journal fails with an I/O error for the life of the returned object.
+    FaultAt journalRemovalFails() const { return FaultAt("unlink", journalFile()); }
     std::vector<Take> manifestTakes() const
     {
         return json::decodeManifest(json::parse(readBytes(manifestFile()))).takes;

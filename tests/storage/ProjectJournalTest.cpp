@@ -7,14 +7,8 @@
 
 #include "ProjectFixture.h"
 
-namespace qb {
+namespace qb::test {
 namespace {
-
-namespace fs = std::filesystem;
-using test::boothError;
-using test::makeTake;
-using test::readBytes;
-using test::writeBytes;
 
 // What load() made of the folder.
 struct Outcome {
@@ -145,9 +139,7 @@ TEST_F(Loading, AudioThatCannotBeExaminedKeepsTheJournal)
 
 TEST_F(Loading, BrokenScriptOrManifestFailsBeforeTheJournal)
 {
-    const Take journalled = makeTake("new.wav");
-    writeJournal(journalled);
-    recordAudio(journalled);
+    const Take journalled = journalledWithAudio("new.wav");
 
     writeBytes(manifestFile(), R"({"takes":null})");
     EXPECT_EQ(loadOutcome().error, "decode");
@@ -164,11 +156,9 @@ TEST_F(Loading, BrokenScriptOrManifestFailsBeforeTheJournal)
 
 TEST_F(Loading, CrashBetweenSavingAndRemovingTheJournalLosesNothing)
 {
-    const Take journalled = makeTake("new.wav");
-    writeJournal(journalled);
-    recordAudio(journalled);
+    const Take journalled = journalledWithAudio("new.wav");
     {
-        test::FaultAt fault("unlink", journalFile());
+        const FaultAt fault = journalRemovalFails();
         EXPECT_EQ(loadOutcome().error, "file");
     }
     EXPECT_EQ(manifestTakes(), std::vector<Take> {journalled});
@@ -281,9 +271,7 @@ TEST_F(Journal, CompleteThatCannotSaveLeavesBothFiles)
 
 TEST_F(Journal, CompleteIgnoresAFailedJournalRemoval)
 {
-    const Take take = makeTake("a.wav");
-    writeJournal(take);
-    recordAudio(take);
+    const Take take = journalledWithAudio("a.wav");
     {
         test::FaultAt fault("unlink");
         EXPECT_EQ(store().complete(take, {}), std::vector<Take> {take});
@@ -309,9 +297,7 @@ TEST_F(Journal, CancelDeletesTheAudioAndTheJournal)
 
 TEST_F(Journal, CancelWithABadNameDeletesNothing)
 {
-    const Take take = makeTake("a.wav");
-    writeJournal(take);
-    recordAudio(take);
+    const Take take = journalledWithAudio("a.wav");
     EXPECT_EQ(boothError([&] { store().cancel(makeTake("a.wav/")); }), Strings::en.errBadAudioName.view());
     EXPECT_TRUE(journalExists());
     EXPECT_TRUE(fs::exists(recordings() / "a.wav"));
@@ -330,11 +316,9 @@ TEST_F(Journal, CancelNeverRemovesAFolder)
 
 TEST_F(Journal, CancelThatCannotRemoveTheJournalIsFinishedByTheNextCancel)
 {
-    const Take take = makeTake("a.wav");
-    writeJournal(take);
-    recordAudio(take);
+    const Take take = journalledWithAudio("a.wav");
     {
-        test::FaultAt fault("unlink", journalFile());
+        const FaultAt fault = journalRemovalFails();
         EXPECT_THROW(store().cancel(take), platform::FileError);
     }
     EXPECT_FALSE(fs::exists(recordings() / "a.wav"));
@@ -344,4 +328,4 @@ TEST_F(Journal, CancelThatCannotRemoveTheJournalIsFinishedByTheNextCancel)
 }
 
 } // namespace
-} // namespace qb
+} // namespace qb::test

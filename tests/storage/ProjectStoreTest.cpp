@@ -7,14 +7,8 @@
 
 #include "ProjectFixture.h"
 
-namespace qb {
+namespace qb::test {
 namespace {
-
-namespace fs = std::filesystem;
-using test::boothError;
-using test::makeTake;
-using test::readBytes;
-using test::writeBytes;
 
 using AudioPaths = test::ProjectTest;
 
@@ -309,4 +303,4 @@ TEST_F(Creation, FailureLeavesWhatWasMade)
 }
 
 } // namespace
-} // namespace qb
+} // namespace qb::test
