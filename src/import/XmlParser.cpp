@@ -6,6 +6,10 @@
 #include <memory>
 #include <string>
 
+// The amplification settings are declared only under XML_DTD, with which Debian's expat is built.
+#ifndef XML_DTD
+#define XML_DTD 1
+#endif
 #include <expat.h>
 
 #include "import/ImportErrors.h"
@@ -22,6 +26,8 @@ std::optional<std::string_view> XmlAttributes::value(std::string_view name) cons
 }
 
 namespace {
+
+constexpr float maxAmplification = 2.0F;
 
 struct ParserDeleter {
     void operator()(XML_Parser parser) const { XML_ParserFree(parser); }
@@ -91,6 +97,10 @@ void parseXml(std::string_view document, XmlParserDelegate& delegate)
     // Parameter entities (and with them any external DTD) stay unread; no external entity handler is
     // installed, so an external entity reference is skipped rather than fetched.
     XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
+    // Expat's own bound lets entities inflate a document a hundredfold past 8 MiB: a 16 MiB part that
+    // compresses to kilobytes would become gigabytes of text. A workbook's parts use no entities of
+    // their own, so their expansion may at most double a document.
+    XML_SetBillionLaughsAttackProtectionMaximumAmplification(parser, maxAmplification);
 
     constexpr std::size_t maxChunk = INT_MAX / 2;
     do {

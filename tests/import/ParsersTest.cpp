@@ -46,6 +46,8 @@ TEST(SharedStringsParserTest, CollectsTheTextOfEverySi)
         {"empty si keeps its place", "<sst><si/><si><t>x</t></si></sst>", {"", "x"}},
         {"text outside t ignored", "<sst>\n <si>\n  <t> a </t>\n </si>\n</sst>", {" a "}},
         {"entities decoded", "<sst><si><t>a&amp;b&#x439;</t></si></sst>", {"a&bй"}},
+        {"internal entity expanded", "<!DOCTYPE sst [<!ENTITY n \"Привет\">]><sst><si><t>&n;!</t></si></sst>",
+            {"Привет!"}},
         {"CDATA kept", "<sst><si><t><![CDATA[<x>]]></t></si></sst>", {"<x>"}},
         {"prefixed names not matched", "<x:sst xmlns:x=\"u\"><x:si><x:t>a</x:t></x:si></x:sst>", {}},
     };
@@ -113,6 +115,19 @@ TEST(XmlParserTest, EntityExpansionIsRefusedQuickly)
         xml += "\">";
     }
     xml += "]><sst><si><t>&e12;</t></si></sst>";
+
+    SharedStringsParser parser;
+    EXPECT_THROW(parseXml(xml, parser), XmlParseError);
+}
+
+// Below expat's hundredfold default, yet 16 MiB of such references (a few kilobytes compressed) would
+// still expand to gigabytes.
+TEST(XmlParserTest, EntitiesMayNotInflateADocumentManyTimesOver)
+{
+    std::string xml = "<!DOCTYPE sst [<!ENTITY e \"" + std::string(20, 'x') + "\">]><sst><si><t>";
+    for (int i = 0; i < 500000; ++i)
+        xml += "&e;";
+    xml += "</t></si></sst>";
 
     SharedStringsParser parser;
     EXPECT_THROW(parseXml(xml, parser), XmlParseError);
