@@ -100,6 +100,16 @@ fs::path folderOf(const fs::path& file)
     return file.has_parent_path() ? file.parent_path() : fs::path(".");
 }
 
+// Flushes a folder's entries (names made, renamed or removed in it) to disk. A few file systems cannot
+// flush a folder (EINVAL); there is nothing more to do there.
+void flushFolder(int fd, const fs::path& folder, const fs::path& reported)
+{
+    fault("flush folder", folder);
+    if (::fsync(fd) != 0 && errno != EINVAL) {
+        throw FileError(errno, "write", reported);
+    }
+}
+
 } // namespace
 
 FileError::FileError(int error, std::string_view operation, const fs::path& path)
@@ -120,6 +130,7 @@ std::string readFile(const fs::path& file)
     if (!fd.valid()) {
         throw FileError(errno, "read", file);
     }
+    fault("read", file);
     struct stat status { };
     if (::fstat(fd.get(), &status) != 0) {
         throw FileError(errno, "read", file);
@@ -180,6 +191,7 @@ void writeFileAtomically(const fs::path& file, std::string_view bytes)
         writeAll(temp.get(), bytes, file);
         // The content must be on disk before the rename can make it the file: otherwise a power cut can
         // leave the new name on an empty file.
+        fault("flush", file);
         if (::fsync(temp.get()) != 0) {
             throw FileError(errno, "write", file);
         }
@@ -196,10 +208,8 @@ void writeFileAtomically(const fs::path& file, std::string_view bytes)
     }
 
     // The rename is durable, and ordered before any later removal in this folder, only once the folder
-    // itself is flushed. A few file systems cannot flush a folder (EINVAL); there is nothing more to do.
-    if (::fsync(dir.get()) != 0 && errno != EINVAL) {
-        throw FileError(errno, "write", file);
-    }
+    // itself is flushed.
+    flushFolder(dir.get(), folder, file);
 }
 
 bool itemExists(const fs::path& path, FinalLink finalLink)
@@ -281,10 +291,35 @@ void removeFileInFolder(const fs::path& folder, std::string_view name)
 
 void createDirectories(const fs::path& folder)
 {
+    // The folders about to be made, deepest first. A failure to examine one is left to the creation.
+    std::vector<fs::path> missing;
+    fs::path step = folder;
+    while (!step.has_filename() && step.has_relative_path()) {
+        step = step.parent_path(); // a trailing separator
+    }
+    for (; step.has_relative_path(); step = step.parent_path()) {
+        struct stat status { };
+        if (::stat(step.c_str(), &status) == 0 || errno != ENOENT) {
+            break;
+        }
+        missing.push_back(step);
+    }
+
     std::error_code error;
     fs::create_directories(folder, error);
     if (error) {
         throw FileError(error.value(), "create the folder", folder);
+    }
+
+    // A new folder's name lives in its parent: until the parent is flushed, a power cut can lose the new
+    // folder with everything later written and flushed inside it (the recordings of a new project).
+    for (auto made = missing.rbegin(); made != missing.rend(); ++made) {
+        const fs::path parent = folderOf(*made);
+        Descriptor dir(::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!dir.valid()) {
+            throw FileError(errno, "create the folder", folder);
+        }
+        flushFolder(dir.get(), parent, folder);
     }
 }
 

@@ -57,13 +57,16 @@ void removeFile(const std::filesystem::path& path);
 void removeFileInFolder(const std::filesystem::path& folder, std::string_view name);
 
 // Creates `folder` and any missing parents with the default permissions; an existing folder is fine.
+// The folder holding each new folder is flushed, so the new folders survive a power cut.
 void createDirectories(const std::filesystem::path& folder);
 
 namespace testing {
 
 // A test can make a file operation fail at a named step to see what the failure leaves behind: the
-// hook runs before the step and may throw. Steps: "write" and "rename" of writeFileAtomically (given
-// the target), "unlink" of removeFile and removeFileInFolder (given the item). Unset in the program.
+// hook runs before the step and may throw. Steps: "write", "flush" (the temporary file) and "rename" of
+// writeFileAtomically (given the target); "flush folder" of writeFileAtomically and createDirectories
+// (given the folder); "read" of readFile, once the file is open; "unlink" of removeFile and
+// removeFileInFolder (given the item). Unset in the program.
 using FaultHook = std::function<void(std::string_view step, const std::filesystem::path& path)>;
 void setFaultHook(FaultHook hook);
 

@@ -64,7 +64,7 @@ TEST(FileSystem, LinkAtTheTargetIsReplacedNotWrittenThrough)
 
 TEST(FileSystem, FailedWriteLeavesTheOldFileAndNoTemporaryFile)
 {
-    for (const char* step : {"write", "rename"}) {
+    for (const char* step : {"write", "flush", "rename"}) {
         SCOPED_TRACE(step);
         TempFolder folder;
         writeBytes(folder / "file.json", "old content");
@@ -102,14 +102,58 @@ TEST(FileSystem, EveryDescriptorIsCloseOnExec)
         }
     });
     writeFileAtomically(folder / "file.json", "{}");
+    readFile(folder / "file.json");
     removeFileInFolder(folder / "sub", "a.wav");
+    createDirectories(folder / "new" / "deeper");
     testing::setFaultHook({});
 
-    // The folder and the temporary file while writing, the folder while removing.
-    EXPECT_GE(seen.size(), 3u);
+    // The folder and the temporary file while writing, the file while reading, the folder while
+    // removing, the parents of new folders.
+    EXPECT_GE(seen.size(), 6u);
     for (const auto& [target, closeOnExec] : seen) {
         EXPECT_TRUE(closeOnExec) << target;
     }
+}
+
+TEST(FileSystem, WriteFlushesTheFileBeforeTheRenameAndTheFolderAfterIt)
+{
+    TempFolder folder;
+    std::vector<std::pair<std::string, fs::path>> steps;
+    testing::setFaultHook([&](std::string_view step, const fs::path& path) { steps.emplace_back(step, path); });
+    writeFileAtomically(folder / "file.json", "{}");
+    testing::setFaultHook({});
+
+    const std::vector<std::pair<std::string, fs::path>> expected = {
+        {"write", folder / "file.json"},
+        {"flush", folder / "file.json"},
+        {"rename", folder / "file.json"},
+        {"flush folder", folder.path()},
+    };
+    EXPECT_EQ(steps, expected);
+
+    // A folder that cannot be flushed fails the write, so no caller goes on as if it were durable.
+    FaultAt fault("flush folder");
+    EXPECT_EQ(errorOf([&] { writeFileAtomically(folder / "file.json", "new"); }), EIO);
+}
+
+TEST(FileSystem, NewFoldersAreFlushedIntoTheirParents)
+{
+    TempFolder folder;
+    std::vector<fs::path> flushed;
+    testing::setFaultHook([&](std::string_view step, const fs::path& path) {
+        if (step == "flush folder") {
+            flushed.push_back(path);
+        }
+    });
+    createDirectories(folder / "a" / "b" / "c");
+    const std::vector<fs::path> expected = {folder.path(), folder / "a", folder / "a" / "b"};
+    EXPECT_EQ(flushed, expected);
+
+    flushed.clear();
+    createDirectories(folder / "a" / "b" / "c");
+    createDirectories(fs::path((folder / "a" / "d").native() + "/"));
+    testing::setFaultHook({});
+    EXPECT_EQ(flushed, std::vector<fs::path> {folder / "a"});
 }
 
 TEST(FileSystem, OnlyNoSuchItemMeansAbsent)
