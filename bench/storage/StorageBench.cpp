@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -64,7 +65,10 @@ public:
     LargeProject()
     {
         std::string pattern = (fs::temp_directory_path() / "qb-bench-XXXXXX").native();
-        base_ = ::mkdtemp(pattern.data());
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            throw std::runtime_error("cannot make a temporary folder");
+        }
+        base_ = pattern;
         store_ = ProjectStore::create(base_, largeScript(), "Bench");
         takes_ = manyTakes();
         for (const Take& take : takes_) {
