@@ -1,5 +1,6 @@
 #include "import/XLSXReader.h"
 
+#include <cstdio>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
@@ -25,23 +26,34 @@ using Archive = std::unique_ptr<zip_t, ArchiveCloser>;
 using Member = std::unique_ptr<zip_file_t, MemberCloser>;
 
 // The archive is opened through a descriptor checked to be a regular file: a folder fails, and a pipe
-// named like a workbook would otherwise block the import for ever.
+// named like a workbook would otherwise block the import for ever. It is handed to libzip as a stream
+// rather than through zip_fdopen, whose dup() drops close-on-exec and would let a process started
+// meanwhile inherit the workbook.
 Archive openArchive(const std::filesystem::path& path)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         throw FileReadCorruptError();
     struct stat info { };
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    FILE* file = nullptr;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || !(file = ::fdopen(fd, "rb"))) {
         ::close(fd);
         throw FileReadCorruptError();
     }
-    int error = 0;
-    // libzip takes the descriptor over on success (it works on a duplicate and closes this one) and
-    // leaves it to us on failure.
-    zip_t* archive = zip_fdopen(fd, ZIP_RDONLY, &error);
+    // From here the stream owns the descriptor, and the source owns the stream once it exists.
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_filep_create(file, 0, -1, &error);
+    zip_error_fini(&error);
+    if (!source) {
+        std::fclose(file);
+        throw FileReadCorruptError();
+    }
+    zip_error_init(&error);
+    zip_t* archive = zip_open_from_source(source, ZIP_RDONLY, &error);
+    zip_error_fini(&error);
     if (!archive) {
-        ::close(fd);
+        zip_source_free(source);
         throw FileReadCorruptError();
     }
     return Archive(archive);

@@ -1,6 +1,9 @@
+#include <atomic>
+#include <fcntl.h>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -226,6 +229,36 @@ TEST_F(XLSXReaderTest, TheFileNameIsTakenLiterally)
     workbook({{sheetMember, sheet(headerRow + "<row r=\"2\">" + text("D2", "other") + "</row>")}}, "b1.xlsx");
 
     EXPECT_EQ(XLSXReader::read(folder / "b[1].xlsx").at(0).russian, "chosen");
+}
+
+// Another thread may start a process while a workbook is read; the descriptor must not pass into it.
+TEST_F(XLSXReaderTest, NoStartedProcessInheritsTheWorkbook)
+{
+    const auto book = std::filesystem::canonical(workbook({{sheetMember, std::string(17u << 20, ' ')}}));
+    std::atomic<bool> reading {true};
+    std::atomic<int> seen {0}, inheritable {0};
+    std::thread watcher([&] {
+        while (reading) {
+            std::error_code error;
+            for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+                if (std::filesystem::read_symlink(entry.path(), error) != book)
+                    continue;
+                const int flags = ::fcntl(std::stoi(entry.path().filename()), F_GETFD);
+                // Looked at again, in case the number was closed and reused in between.
+                if (flags >= 0 && std::filesystem::read_symlink(entry.path(), error) == book) {
+                    ++seen;
+                    inheritable += (flags & FD_CLOEXEC) ? 0 : 1;
+                }
+            }
+        }
+    });
+    for (int attempt = 0; attempt < 20 && seen == 0; ++attempt)
+        EXPECT_THROW(XLSXReader::read(book), BoothError);
+    reading = false;
+    watcher.join();
+
+    ASSERT_GT(seen, 0) << "the workbook was never seen open";
+    EXPECT_EQ(inheritable, 0);
 }
 
 // Damage one byte inside a stored member: libzip notices the checksum when the member is read out.
