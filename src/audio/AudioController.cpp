@@ -181,37 +181,27 @@ void AudioController::playerDidFinishPlaying(platform::Player& player, std::uint
 
 void AudioController::setRecording(bool value)
 {
-    recording_ = value;
-    emit recordingChanged(recording_);
-    emit changed();
+    publish(recording_, value, &AudioController::recordingChanged);
 }
 
 void AudioController::setPlayingID(std::optional<Uuid> value)
 {
-    playingID_ = value;
-    emit playingIDChanged(playingID_);
-    emit changed();
+    publish(playingID_, value, &AudioController::playingIDChanged);
 }
 
 void AudioController::setLevel(float value)
 {
-    level_ = value;
-    emit levelChanged(level_);
-    emit changed();
+    publish(level_, value, &AudioController::levelChanged);
 }
 
 void AudioController::setLevelHistory(std::vector<float> value)
 {
-    levelHistory_ = std::move(value);
-    emit levelHistoryChanged(levelHistory_);
-    emit changed();
+    publish(levelHistory_, std::move(value), &AudioController::levelHistoryChanged);
 }
 
 void AudioController::setRecordingDuration(double value)
 {
-    recordingDuration_ = value;
-    emit recordingDurationChanged(recordingDuration_);
-    emit changed();
+    publish(recordingDuration_, value, &AudioController::recordingDurationChanged);
 }
 
 } // namespace qb

@@ -79,6 +79,13 @@ private:
     void setLevel(float value);
     void setLevelHistory(std::vector<float> value);
     void setRecordingDuration(double value);
+    // Stores the value, then announces it through its own signal and changed(): on every assignment.
+    template <typename T, typename Signal> void publish(T& field, T value, Signal signal)
+    {
+        field = std::move(value);
+        emit(this->*signal)(field);
+        emit changed();
+    }
 
     std::shared_ptr<platform::AudioDevice> device_;
 

@@ -135,39 +135,38 @@ bool streamSettled(pa_stream* stream)
     return state == PA_STREAM_READY || !PA_STREAM_IS_GOOD(state);
 }
 
-class PulseCaptureStream final : public CaptureStream {
-public:
-    explicit PulseCaptureStream(const PulseAudioOptions& options)
+// What a capture and a playback stream share: a connection of their own, one stream on it, and the client that
+// the stream's callbacks serve (a capture sink or a playback source).
+template <typename Client> class PulseStream {
+protected:
+    explicit PulseStream(const PulseAudioOptions& options)
         : connection_(options)
     {
     }
-    ~PulseCaptureStream() override { stop(); }
+    // The streams close in their own destructors, before their callbacks' members go.
+    ~PulseStream() = default;
 
-    bool start(CaptureSink& sink) override
+    // Connects and makes the stream, leaving the loop locked; false (everything dropped) when it cannot.
+    bool openLocked(const pa_sample_spec& spec, Client& client)
     {
         if (!connection_.openLocked()) {
             failLocked();
             return false;
         }
-        const pa_sample_spec spec {PA_SAMPLE_S24LE, TakeFormat::sampleRate, TakeFormat::channels};
         stream_ = pa_stream_new(connection_.context(), "Take", &spec, nullptr);
         if (stream_ == nullptr) {
             failLocked();
             return false;
         }
-        sink_ = &sink;
-        pa_stream_set_state_callback(stream_, &PulseCaptureStream::stateChanged, this);
-        pa_stream_set_read_callback(stream_, &PulseCaptureStream::readable, this);
-        pa_buffer_attr attr {};
-        attr.maxlength = static_cast<std::uint32_t>(-1);
-        attr.tlength = attr.prebuf = attr.minreq = static_cast<std::uint32_t>(-1);
-        attr.fragsize = static_cast<std::uint32_t>(pa_usec_to_bytes(captureFragmentUsec, &spec));
-        // A take stays on the input it began with: when that input goes away the take ends, rather than going
-        // on from another microphone.
-        const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE);
-        const std::string& source = connection_.options().source;
-        if (pa_stream_connect_record(stream_, source.empty() ? nullptr : source.c_str(), &attr, flags) < 0
-            || !connection_.waitLocked([this] { return streamSettled(stream_); })
+        client_ = &client;
+        return true;
+    }
+
+    // After the stream's connect call: waits until it is ready and unlocks the loop; false (everything dropped)
+    // when it did not become ready.
+    bool settleLocked(int connectResult)
+    {
+        if (connectResult < 0 || !connection_.waitLocked([this] { return streamSettled(stream_); })
             || pa_stream_get_state(stream_) != PA_STREAM_READY) {
             failLocked();
             return false;
@@ -177,7 +176,8 @@ public:
         return true;
     }
 
-    void stop() override
+    // When it returns, no callback runs any more. Harmless when never opened or already closed.
+    void close()
     {
         if (connection_.loop() == nullptr) {
             return;
@@ -187,6 +187,11 @@ public:
         connection_.unlock();
         connection_.close();
     }
+
+    Connection connection_;
+    pa_stream* stream_ = nullptr;
+    Client* client_ = nullptr;
+    bool running_ = false;
 
 private:
     void failLocked()
@@ -201,16 +206,48 @@ private:
     void dropStreamLocked()
     {
         running_ = false;
-        sink_ = nullptr;
+        client_ = nullptr;
         if (stream_ != nullptr) {
             pa_stream_set_state_callback(stream_, nullptr, nullptr);
             pa_stream_set_read_callback(stream_, nullptr, nullptr);
+            pa_stream_set_write_callback(stream_, nullptr, nullptr);
             pa_stream_disconnect(stream_);
             pa_stream_unref(stream_);
             stream_ = nullptr;
         }
     }
+};
 
+class PulseCaptureStream final : public CaptureStream, private PulseStream<CaptureSink> {
+public:
+    explicit PulseCaptureStream(const PulseAudioOptions& options)
+        : PulseStream(options)
+    {
+    }
+    ~PulseCaptureStream() override { close(); }
+
+    bool start(CaptureSink& sink) override
+    {
+        const pa_sample_spec spec {PA_SAMPLE_S24LE, TakeFormat::sampleRate, TakeFormat::channels};
+        if (!openLocked(spec, sink)) {
+            return false;
+        }
+        pa_stream_set_state_callback(stream_, &PulseCaptureStream::stateChanged, this);
+        pa_stream_set_read_callback(stream_, &PulseCaptureStream::readable, this);
+        pa_buffer_attr attr {};
+        attr.maxlength = static_cast<std::uint32_t>(-1);
+        attr.tlength = attr.prebuf = attr.minreq = static_cast<std::uint32_t>(-1);
+        attr.fragsize = static_cast<std::uint32_t>(pa_usec_to_bytes(captureFragmentUsec, &spec));
+        // A take stays on the input it began with: when that input goes away the take ends, rather than going
+        // on from another microphone.
+        const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE);
+        const std::string& source = connection_.options().source;
+        return settleLocked(pa_stream_connect_record(stream_, source.empty() ? nullptr : source.c_str(), &attr, flags));
+    }
+
+    void stop() override { close(); }
+
+private:
     static void stateChanged(pa_stream* stream, void* userdata)
     {
         auto* self = static_cast<PulseCaptureStream*>(userdata);
@@ -221,8 +258,8 @@ private:
         self->running_ = false;
         // The server kills a stream whose input was removed; anything else broke the stream or the connection.
         const bool removed = pa_context_errno(self->connection_.context()) == PA_ERR_KILLED;
-        if (self->sink_ != nullptr) {
-            self->sink_->captureEnded(removed ? CaptureEnd::deviceStopped : CaptureEnd::interrupted);
+        if (self->client_ != nullptr) {
+            self->client_->captureEnded(removed ? CaptureEnd::deviceStopped : CaptureEnd::interrupted);
         }
     }
 
@@ -235,7 +272,7 @@ private:
             if (pa_stream_peek(stream, &data, &bytes) < 0 || bytes == 0) {
                 return;
             }
-            if (data != nullptr && self->sink_ != nullptr) {
+            if (data != nullptr && self->client_ != nullptr) {
                 self->deliver(static_cast<const std::uint8_t*>(data), bytes);
             }
             pa_stream_drop(stream);
@@ -251,25 +288,21 @@ private:
             const auto raw = static_cast<std::int32_t>(b[0] | (b[1] << 8) | (b[2] << 16));
             samples_[i] = (raw ^ 0x800000) - 0x800000; // sign-extend 24 bits
         }
-        sink_->captured(samples_);
+        client_->captured(samples_);
     }
 
-    Connection connection_;
-    pa_stream* stream_ = nullptr;
-    CaptureSink* sink_ = nullptr;
-    bool running_ = false;
     std::vector<std::int32_t> samples_;
 };
 
-class PulsePlaybackStream final : public PlaybackStream {
+class PulsePlaybackStream final : public PlaybackStream, private PulseStream<PlaybackSource> {
 public:
     PulsePlaybackStream(const PulseAudioOptions& options, int sampleRate, int channels)
-        : connection_(options)
+        : PulseStream(options)
         , sampleRate_(sampleRate)
         , channels_(channels)
     {
     }
-    ~PulsePlaybackStream() override { stop(); }
+    ~PulsePlaybackStream() override { close(); }
 
     bool start(PlaybackSource& source) override
     {
@@ -278,48 +311,22 @@ public:
         if (channels_ <= 0 || channels_ > static_cast<int>(PA_CHANNELS_MAX) || !pa_sample_spec_valid(&spec)) {
             return false;
         }
-        if (!connection_.openLocked()) {
-            failLocked();
+        if (!openLocked(spec, source)) {
             return false;
         }
-        stream_ = pa_stream_new(connection_.context(), "Take", &spec, nullptr);
-        if (stream_ == nullptr) {
-            failLocked();
-            return false;
-        }
-        source_ = &source;
         pa_stream_set_state_callback(stream_, &PulsePlaybackStream::stateChanged, this);
         pa_stream_set_write_callback(stream_, &PulsePlaybackStream::writable, this);
         pa_buffer_attr attr {};
         attr.maxlength = attr.prebuf = attr.minreq = attr.fragsize = static_cast<std::uint32_t>(-1);
         attr.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(playbackLatencyUsec, &spec));
         const std::string& sink = connection_.options().sink;
-        if (pa_stream_connect_playback(
-                stream_, sink.empty() ? nullptr : sink.c_str(), &attr, PA_STREAM_ADJUST_LATENCY, nullptr, nullptr)
-                < 0
-            || !connection_.waitLocked([this] { return streamSettled(stream_); })
-            || pa_stream_get_state(stream_) != PA_STREAM_READY) {
-            failLocked();
-            return false;
-        }
-        running_ = true;
-        connection_.unlock();
-        return true;
+        return settleLocked(pa_stream_connect_playback(
+            stream_, sink.empty() ? nullptr : sink.c_str(), &attr, PA_STREAM_ADJUST_LATENCY, nullptr, nullptr));
     }
 
     void pause() override { cork(true); }
     bool resume() override { return cork(false); }
-
-    void stop() override
-    {
-        if (connection_.loop() == nullptr) {
-            return;
-        }
-        connection_.lock();
-        dropStreamLocked();
-        connection_.unlock();
-        connection_.close();
-    }
+    void stop() override { close(); }
 
 private:
     bool cork(bool corked)
@@ -344,28 +351,6 @@ private:
         return ok;
     }
 
-    void failLocked()
-    {
-        if (connection_.started()) {
-            dropStreamLocked();
-            connection_.unlock();
-        }
-        connection_.close();
-    }
-
-    void dropStreamLocked()
-    {
-        running_ = false;
-        source_ = nullptr;
-        if (stream_ != nullptr) {
-            pa_stream_set_state_callback(stream_, nullptr, nullptr);
-            pa_stream_set_write_callback(stream_, nullptr, nullptr);
-            pa_stream_disconnect(stream_);
-            pa_stream_unref(stream_);
-            stream_ = nullptr;
-        }
-    }
-
     static void corked(pa_stream*, int success, void* userdata)
     {
         auto* self = static_cast<PulsePlaybackStream*>(userdata);
@@ -382,8 +367,8 @@ private:
             return;
         }
         self->running_ = false;
-        if (self->source_ != nullptr) {
-            self->source_->playbackFailed();
+        if (self->client_ != nullptr) {
+            self->client_->playbackFailed();
         }
     }
 
@@ -391,14 +376,14 @@ private:
     {
         auto* self = static_cast<PulsePlaybackStream*>(userdata);
         const std::size_t frameBytes = sizeof(float) * static_cast<std::size_t>(self->channels_);
-        while (!self->ended_ && self->source_ != nullptr && requested >= frameBytes) {
+        while (!self->ended_ && self->client_ != nullptr && requested >= frameBytes) {
             void* buffer = nullptr;
             std::size_t size = requested;
             if (pa_stream_begin_write(stream, &buffer, &size) < 0 || buffer == nullptr) {
                 return;
             }
             const std::size_t frames = std::min(size, requested) / frameBytes;
-            const std::size_t got = self->source_->render(
+            const std::size_t got = self->client_->render(
                 std::span<float>(static_cast<float*>(buffer), frames * static_cast<std::size_t>(self->channels_)));
             if (got > 0) {
                 pa_stream_write(stream, buffer, got * frameBytes, nullptr, 0, PA_SEEK_RELATIVE);
@@ -420,23 +405,19 @@ private:
     static void drained(pa_stream*, int success, void* userdata)
     {
         auto* self = static_cast<PulsePlaybackStream*>(userdata);
-        if (!self->running_ || self->source_ == nullptr) {
+        if (!self->running_ || self->client_ == nullptr) {
             return;
         }
         self->running_ = false;
         if (success) {
-            self->source_->playedOut();
+            self->client_->playedOut();
         } else {
-            self->source_->playbackFailed();
+            self->client_->playbackFailed();
         }
     }
 
-    Connection connection_;
     const int sampleRate_;
     const int channels_;
-    pa_stream* stream_ = nullptr;
-    PlaybackSource* source_ = nullptr;
-    bool running_ = false;
     bool ended_ = false;
     bool corkDone_ = false;
     bool corkSucceeded_ = false;
