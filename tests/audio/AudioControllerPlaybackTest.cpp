@@ -3,6 +3,8 @@
 
 #include <thread>
 
+#include <sys/stat.h>
+
 #include "AudioTestSupport.h"
 #include "FakeAudioDevice.h"
 #include "TestServices.h"
@@ -13,15 +15,6 @@ namespace qb::test {
 namespace {
 
 using Access = AudioControllerTestAccess;
-
-Take takeWithID(std::uint8_t n)
-{
-    std::array<std::uint8_t, 16> bytes {};
-    bytes[15] = n;
-    Take take;
-    take.id = Uuid(bytes);
-    return take;
-}
 
 std::vector<float> asFloats(std::vector<std::int32_t> samples)
 {
@@ -151,12 +144,16 @@ TEST_F(AudioControllerPlayback, ToggleWhileRecordingIsRefusedAndMakesNoPlayer)
 TEST_F(AudioControllerPlayback, AnUnplayableFileThrowsThePlatformsErrorAfterStoppingThePreviousTake)
 {
     std::ofstream(dir / "noise.wav") << "not audio at all";
+    ASSERT_EQ(::mkfifo((dir / "pipe.wav").c_str(), 0600), 0);
+    std::filesystem::create_directory(dir / "folder.wav");
     const struct {
         std::filesystem::path file;
         std::string error;
     } cases[] = {
         {dir / "missing.wav", "No such file or directory"},
         {dir / "noise.wav", "Format not recognised."},
+        {dir / "pipe.wav", "Format not recognised."}, // opening it for reading must not wait for a writer
+        {dir / "folder.wav", "Is a directory"},
     };
     for (const auto& c : cases) {
         audio.togglePlayback(a, pathA);

@@ -29,15 +29,6 @@ std::string boothMessage(const std::function<void()>& action)
     return "(nothing thrown)";
 }
 
-Take takeWithID(std::uint8_t n)
-{
-    std::array<std::uint8_t, 16> bytes {};
-    bytes[15] = n;
-    Take take;
-    take.id = Uuid(bytes);
-    return take;
-}
-
 class AudioControllerRecording : public ::testing::Test {
 protected:
     ScopedTestServices services;

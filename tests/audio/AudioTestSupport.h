@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QThread>
 
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -42,6 +43,16 @@ namespace test {
 inline void deliverReports(AudioController& audio)
 {
     QCoreApplication::sendPostedEvents(&audio, QEvent::MetaCall);
+}
+
+// A take whose id ends in the byte n; nothing else of it is read.
+inline Take takeWithID(std::uint8_t n)
+{
+    std::array<std::uint8_t, 16> bytes {};
+    bytes[15] = n;
+    Take take;
+    take.id = Uuid(bytes);
+    return take;
 }
 
 // Runs the event loop until `done` holds or the time is up; true when it holds.

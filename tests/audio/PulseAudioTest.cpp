@@ -35,15 +35,6 @@ std::string run(const std::string& command)
     return out;
 }
 
-Take takeWithID(std::uint8_t n)
-{
-    std::array<std::uint8_t, 16> bytes {};
-    bytes[15] = n;
-    Take take;
-    take.id = Uuid(bytes);
-    return take;
-}
-
 platform::PulseAudioOptions onServer(std::string server)
 {
     platform::PulseAudioOptions options;

@@ -2,8 +2,10 @@
 // a crash, and the files a failed start leaves.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <csignal>
 #include <fstream>
+#include <stdexcept>
 #include <system_error>
 #include <thread>
 
@@ -36,32 +38,14 @@ TEST(Recorder, WritesExactSamplesAsMono24BitWavClampingOutOfRangeValues)
     TempDir dir;
     FakeAudioDevice device;
     const std::vector<std::int32_t> fed {0x123456, -1, 0, 8388607, -8388608, 1 << 30, -(1 << 30), 0x7fffffff};
-    const std::vector<std::uint8_t> expectedBytes {
-        0x56,
-        0x34,
-        0x12,
-        0xff,
-        0xff,
-        0xff,
-        0x00,
-        0x00,
-        0x00,
-        0xff,
-        0xff,
-        0x7f,
-        0x00,
-        0x00,
-        0x80,
-        0xff,
-        0xff,
-        0x7f,
-        0x00,
-        0x00,
-        0x80,
-        0xff,
-        0xff,
-        0x7f,
-    };
+    // Each sample's three bytes, least significant first.
+    const std::vector<std::array<std::uint8_t, 3>> expectedFrames {{0x56, 0x34, 0x12}, {0xff, 0xff, 0xff},
+        {0x00, 0x00, 0x00}, {0xff, 0xff, 0x7f}, {0x00, 0x00, 0x80}, {0xff, 0xff, 0x7f}, {0x00, 0x00, 0x80},
+        {0xff, 0xff, 0x7f}};
+    std::vector<std::uint8_t> expectedBytes;
+    for (const auto& frame : expectedFrames) {
+        expectedBytes.insert(expectedBytes.end(), frame.begin(), frame.end());
+    }
 
     {
         Recorder recorder(dir / "take.wav", device.makeCaptureStream());
@@ -146,14 +130,28 @@ TEST(Recorder, ATakeCutShortByACrashIsPlayableUpToTheLastWrite)
     EXPECT_EQ(wav.samples.back(), 10000);
 }
 
+// A capture stream whose start fails by throwing, as one that cannot get a thread or memory would.
+class ThrowingStream final : public platform::CaptureStream {
+public:
+    bool start(platform::CaptureSink&) override { throw std::runtime_error("no thread for the stream"); }
+    void stop() override { }
+};
+
 TEST(Recorder, AStartThatFailsLeavesNoFile)
 {
     TempDir dir;
     FakeAudioDevice device;
     device.captureStarts = false;
-    Recorder recorder(dir / "take.wav", device.makeCaptureStream());
-    EXPECT_FALSE(recorder.record());
-    EXPECT_FALSE(std::filesystem::exists(dir / "take.wav"));
+    {
+        Recorder refused(dir / "refused.wav", device.makeCaptureStream());
+        EXPECT_FALSE(refused.record());
+        EXPECT_FALSE(std::filesystem::exists(dir / "refused.wav"));
+
+        Recorder throwing(dir / "throwing.wav", std::make_unique<ThrowingStream>());
+        EXPECT_THROW(throwing.record(), std::runtime_error);
+        EXPECT_FALSE(std::filesystem::exists(dir / "throwing.wav"));
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
 TEST(Recorder, ARecorderNeverStartedLeavesNoFile)

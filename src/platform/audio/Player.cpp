@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <sndfile.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/audio/AudioFileError.h"
@@ -22,9 +23,23 @@ Player::Player(const std::filesystem::path& path, std::shared_ptr<AudioDevice> d
     , device_(std::move(device))
 {
     // Opened here rather than by the library, so that a missing or unreadable file reports the system's own text.
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without blocking, and only a regular file: a named pipe in a take's place would hang the program here.
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd_ < 0) {
         throw std::system_error(errno, std::generic_category());
+    }
+    struct stat st { };
+    if (::fstat(fd_, &st) != 0) {
+        const int error = errno;
+        ::close(fd_);
+        throw std::system_error(error, std::generic_category());
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd_);
+        if (S_ISDIR(st.st_mode)) {
+            throw std::system_error(EISDIR, std::generic_category());
+        }
+        throw AudioFileError(sf_error_number(SF_ERR_UNRECOGNISED_FORMAT));
     }
     SF_INFO info {};
     file_ = sf_open_fd(fd_, SFM_READ, &info, SF_FALSE);
@@ -130,7 +145,11 @@ void Player::finish(bool successfully)
     playing_ = false;
     std::lock_guard lock(delegateMutex_);
     if (delegate_ != nullptr) {
-        delegate_->playerDidFinishPlaying(*this, run, successfully);
+        try {
+            delegate_->playerDidFinishPlaying(*this, run, successfully);
+        } catch (...) {
+            // Out of memory on a thread of the sound server: the report is lost, nothing may be thrown here.
+        }
     }
 }
 

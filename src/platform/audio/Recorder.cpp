@@ -1,8 +1,10 @@
 #include "platform/audio/Recorder.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 
 #include "platform/audio/TakeFormat.h"
 #include "platform/audio/WavWriter.h"
@@ -48,22 +50,28 @@ bool Recorder::record()
     if (started_) {
         return !stopped_;
     }
-    started_ = true;
+    // Should the thread not start, started_ stays false and the destructor removes the file.
     writerThread_ = std::thread(&Recorder::writeLoop, this);
-    if (stream_->start(*this)) {
-        return true;
+    started_ = true;
+    bool capturing = false;
+    try {
+        capturing = stream_->start(*this);
+    } catch (...) {
+        abandon();
+        throw;
     }
+    if (!capturing) {
+        abandon();
+    }
+    return capturing;
+}
+
+void Recorder::abandon()
+{
     stream_->stop();
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
-    wake_.notify_all();
-    writerThread_.join();
+    endWriter();
     // A take that never started must not look like a recorded one.
     writer_->discard();
-    stopped_ = true;
-    return false;
 }
 
 void Recorder::stop()
@@ -71,15 +79,20 @@ void Recorder::stop()
     if (!started_ || stopped_) {
         return;
     }
-    stopped_ = true;
     stream_->stop();
+    endWriter();
+    writer_->close();
+}
+
+void Recorder::endWriter()
+{
+    stopped_ = true;
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
     }
     wake_.notify_all();
     writerThread_.join();
-    writer_->close();
 }
 
 void Recorder::updateMeters()
@@ -104,7 +117,7 @@ double Recorder::currentTime() const
 void Recorder::captured(std::span<const std::int32_t> samples)
 {
     constexpr double fullScale = 1 << 23;
-    {
+    try {
         std::lock_guard lock(mutex_);
         const std::size_t first = queue_.size();
         queue_.insert(queue_.end(), samples.begin(), samples.end());
@@ -116,6 +129,10 @@ void Recorder::captured(std::span<const std::int32_t> samples)
         }
         meterSum_ += sum;
         meterCount_ += samples.size();
+    } catch (const std::bad_alloc&) {
+        // On the sound server's thread, where nothing may be thrown: samples that cannot be kept are a write error.
+        reportEncodeError(std::strerror(ENOMEM));
+        return;
     }
     framesCaptured_ += samples.size();
     wake_.notify_one();
@@ -125,15 +142,24 @@ void Recorder::captureEnded(CaptureEnd end)
 {
     std::lock_guard lock(delegateMutex_);
     if (delegate_ != nullptr) {
-        delegate_->recorderDidFinishRecording(*this, end == CaptureEnd::deviceStopped);
+        try {
+            delegate_->recorderDidFinishRecording(*this, end == CaptureEnd::deviceStopped);
+        } catch (...) {
+            // Out of memory on a thread of the sound server: the report is lost, nothing may be thrown here.
+        }
     }
 }
 
-void Recorder::reportEncodeError(const std::string& text)
+void Recorder::reportEncodeError(std::string_view text)
 {
     std::lock_guard lock(delegateMutex_);
     if (delegate_ != nullptr) {
-        delegate_->recorderEncodeErrorDidOccur(*this, text.empty() ? std::nullopt : std::optional(text));
+        try {
+            delegate_->recorderEncodeErrorDidOccur(
+                *this, text.empty() ? std::nullopt : std::optional<std::string>(text));
+        } catch (...) {
+            // As in captureEnded().
+        }
     }
 }
 

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -67,7 +68,11 @@ private:
     void captureEnded(CaptureEnd end) override;
 
     void writeLoop();
-    void reportEncodeError(const std::string& text);
+    // After a start that failed: ends capture and the writer thread, and removes the file.
+    void abandon();
+    // Lets the writer thread write what was captured, then ends it.
+    void endWriter();
+    void reportEncodeError(std::string_view text);
 
     const std::uint64_t serial_;
     std::unique_ptr<WavWriter> writer_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <system_error>
 
 #include <fcntl.h>
@@ -108,7 +109,13 @@ bool WavWriter::write(std::span<const std::int32_t> samples)
         return false;
     }
     // libsndfile takes 32-bit integers and keeps their top 24 bits.
-    buffer_.resize(samples.size());
+    try {
+        buffer_.resize(samples.size());
+    } catch (const std::bad_alloc&) {
+        // Called on the recorder's writer thread, which no exception may leave; no text is made without memory.
+        errorText_.clear();
+        return false;
+    }
     for (std::size_t i = 0; i < samples.size(); ++i) {
         const std::int32_t s = std::clamp(samples[i], TakeFormat::sampleMin, TakeFormat::sampleMax);
         buffer_[i] = static_cast<int>(static_cast<std::uint32_t>(s) << 8);

@@ -21,7 +21,8 @@ public:
     static std::unique_ptr<WavWriter> create(const std::filesystem::path& path);
     ~WavWriter();
 
-    // 24-bit samples, clamped to the 24-bit range. False on a write error; errorText() then says why.
+    // 24-bit samples, clamped to the 24-bit range. False on a write error; errorText() then says why (empty when
+    // memory ran out).
     bool write(std::span<const std::int32_t> samples);
     // Flushes the file (and, the first time, its folder) to the disk. False on failure.
     bool sync();
