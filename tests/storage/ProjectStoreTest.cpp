@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ProjectFixture.h"
@@ -253,6 +254,18 @@ TEST(FolderNamePart, KeepsLettersNumbersBlanksAndDashes)
     }
 }
 
+// Whether a folder name is `part`, "-" and the upper-case text of a new random (version 4) UUID.
+bool namedWithNewUuid(const std::string& name, std::string_view part)
+{
+    if (name.size() != part.size() + 37 || name.compare(0, part.size(), part) != 0 || name[part.size()] != '-') {
+        return false;
+    }
+    const std::string text = name.substr(part.size() + 1);
+    const std::optional<Uuid> id = Uuid::parse(text);
+    return id && id->text() == text && text[14] == '4'
+        && std::string_view("89AB").find(text[19]) != std::string_view::npos;
+}
+
 using Creation = test::ProjectTest;
 
 TEST_F(Creation, NewProjectHoldsTheScriptAnEmptyTakeListAndEmptyRecordings)
@@ -262,9 +275,7 @@ TEST_F(Creation, NewProjectHoldsTheScriptAnEmptyTakeListAndEmptyRecordings)
 
     EXPECT_EQ(created.root().parent_path(), base);
     const std::string name = created.root().filename().native();
-    EXPECT_TRUE(std::regex_match(
-        name, std::regex("My script_xlsx-[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}")))
-        << name;
+    EXPECT_TRUE(namedWithNewUuid(name, "My script_xlsx")) << name;
     EXPECT_EQ(test::listing(created.root()), "Recordings|manifest.json|scenario.json|");
     EXPECT_TRUE(fs::is_empty(created.root() / "Recordings"));
     EXPECT_EQ(json::parse(readBytes(created.root() / "manifest.json")), nlohmann::json::parse(R"({"takes":[]})"));
@@ -275,8 +286,7 @@ TEST_F(Creation, NewProjectHoldsTheScriptAnEmptyTakeListAndEmptyRecordings)
 
     const ProjectStore again = ProjectStore::create(base, test::oneBlockScript(), "My script.xlsx");
     EXPECT_NE(again.root(), created.root());
-    EXPECT_TRUE(std::regex_match(ProjectStore::create(base, test::oneBlockScript(), "").root().filename().native(),
-        std::regex("-[0-9A-F-]{36}")));
+    EXPECT_TRUE(namedWithNewUuid(ProjectStore::create(base, test::oneBlockScript(), "").root().filename(), ""));
 }
 
 TEST_F(Creation, RefusedScriptCreatesNothing)
