@@ -1,5 +1,6 @@
 #include "platform/audio/PulseAudioDevice.h"
 
+#include <new>
 #include <vector>
 
 #include <pulse/pulseaudio.h>
@@ -282,7 +283,15 @@ private:
     void deliver(const std::uint8_t* bytes, std::size_t size)
     {
         const std::size_t frames = size / TakeFormat::bytesPerFrame;
-        samples_.resize(frames);
+        try {
+            samples_.resize(frames);
+        } catch (const std::bad_alloc&) {
+            // Nothing may be thrown into the sound server's loop: a take that cannot take its samples ends here.
+            running_ = false;
+            client_->captureEnded(CaptureEnd::interrupted);
+            client_ = nullptr;
+            return;
+        }
         for (std::size_t i = 0; i < frames; ++i) {
             const std::uint8_t* b = bytes + i * TakeFormat::bytesPerFrame;
             const auto raw = static_cast<std::int32_t>(b[0] | (b[1] << 8) | (b[2] << 16));
