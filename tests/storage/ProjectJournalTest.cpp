@@ -211,6 +211,10 @@ TEST_F(Journal, BeginRefusesAnExistingAudioFileOrABadName)
 
 TEST_F(Journal, BeginFailuresLeaveTheJournalAsItWas)
 {
+    writeBytes(journalFile(), "{\"id\":");
+    EXPECT_THROW(store().begin(makeTake("new.wav")), JsonDecodeError);
+    EXPECT_EQ(readBytes(journalFile()), "{\"id\":");
+
     writeJournal(makeTake("foreign.wav"));
     const std::string before = readBytes(journalFile());
     fs::remove(manifestFile());
