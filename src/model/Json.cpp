@@ -329,10 +329,10 @@ Timestamp parseDate(std::string_view text)
     }
     const long long days = daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day));
     const long long secondsSinceEpoch = days * 86400 + hour * 3600LL + minute * 60LL + second - offsetMinutes * 60;
-    // Beyond what the clock can hold (about 1678 to 2262) the date cannot be represented.
+    // Beyond what the clock can hold the date cannot be represented, though it is a well-formed one.
     constexpr long long limit = 9'200'000'000LL;
     if (secondsSinceEpoch > limit || secondsSinceEpoch < -limit) {
-        return fail();
+        throw JsonDecodeError("date outside the years 1678 to 2261: \"" + std::string(text) + "\"");
     }
     return Timestamp(
         std::chrono::duration_cast<Timestamp::duration>(std::chrono::seconds(secondsSinceEpoch) + fraction));

@@ -154,6 +154,8 @@ TEST(Json, TakeAndManifestReadsFailWithTheirFieldNamed)
         {R"({"id":7})", "type mismatch at id: expected a string, found a number"},
         {R"({"id":"0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d","blockID":"b","fileName":"f","createdAt":"yesterday"})",
             "data corrupted at createdAt: not an ISO 8601 date: \"yesterday\""},
+        {R"({"id":"0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d","blockID":"b","fileName":"f","createdAt":"2300-01-01T00:00:00Z"})",
+            "data corrupted at createdAt: date outside the years 1678 to 2261: \"2300-01-01T00:00:00Z\""},
         {R"({"id":"0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d","blockID":"b","fileName":"f","createdAt":0})",
             "type mismatch at createdAt: expected a string, found a number"},
     };
