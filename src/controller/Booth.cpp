@@ -1,0 +1,170 @@
+#include "controller/Booth.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QPointer>
+#include <QThread>
+
+#include <cstdlib>
+
+#include "controller/ProjectPaths.h"
+#include "localization/AppLanguage.h"
+
+namespace qb {
+
+namespace {
+
+bool onMainThread()
+{
+    return QCoreApplication::instance() == nullptr
+        || QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+std::optional<std::string> builtInSampleScript()
+{
+    QFile file(QStringLiteral(":/scenario.json"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    const QByteArray bytes = file.readAll();
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+// Stores the value, then announces it through its own signal and changed(): on every assignment.
+template <typename T, typename Signal> void publish(Booth& booth, T& field, T value, Signal signal)
+{
+    field = std::move(value);
+    emit(booth.*signal)(field);
+    emit booth.changed();
+}
+
+} // namespace
+
+Booth::Booth(
+    std::filesystem::path baseRoot, platform::SettingsStore& defaults, bool loadInitial, BoothServices services)
+    : message_(currentStrings().readyToRecord.str())
+    , projectName_(appName)
+    , audio_(services.audioDevice ? std::make_unique<AudioController>(services.audioDevice)
+                                  : std::make_unique<AudioController>())
+    , baseRoot_(std::move(baseRoot))
+    , defaults_(defaults)
+    , services_(std::move(services))
+{
+    Q_ASSERT(onMainThread());
+    if (!services_.panels) {
+        services_.panels = std::make_shared<NoPanels>();
+    }
+    if (!services_.trash) {
+        services_.trash = makeSystemTrash();
+    }
+    if (!services_.microphone) {
+        services_.microphone = makeSystemMicrophonePermission();
+    }
+    if (!services_.sampleScript) {
+        services_.sampleScript = builtInSampleScript;
+    }
+    confirmTakeRemoval = [panels = services_.panels](const ScriptBlock& block, long long takeCount) {
+        const Strings& strings = currentStrings();
+        return panels->askWarning(strings.splitAlertTitle(block.number, takeCount), strings.splitAlertBody.str(),
+            strings.splitAlertConfirm.str(), strings.cancel.str());
+    };
+
+    // A recording starting or stopping and playback changing redraw what observes only the controller; the meter's
+    // ticks do not.
+    const auto forward = [this] {
+        Q_ASSERT(onMainThread());
+        emit changed();
+    };
+    audioUpdates_ = {connect(audio_.get(), &AudioController::recordingChanged, this, forward),
+        connect(audio_.get(), &AudioController::playingIDChanged, this, forward)};
+
+    audio_->onRecordingError = [booth = QPointer<Booth>(this)](const std::string& reason) {
+        if (booth) {
+            booth->recordingFailed(reason);
+        }
+    };
+
+    if (loadInitial) {
+        openInitialProject();
+    }
+}
+
+Booth::~Booth()
+{
+    // An import's reader posts its result to this object; it must be done before the object goes.
+    readers_.waitForDone();
+    audio_->onRecordingError = nullptr;
+}
+
+std::filesystem::path Booth::defaultRoot()
+{
+    if (const char* dataDir = std::getenv("QUILLMOOR_BOOTH_DATA_DIR")) {
+        return absoluteFolder(dataDir);
+    }
+    const char* home = std::getenv("HOME");
+    return std::filesystem::path(home != nullptr ? home : "") / "Movies" / "Quillmoor Booth";
+}
+
+std::optional<ScriptBlock> Booth::selectedBlock() const
+{
+    for (const ScriptBlock& block : blocks_) {
+        if (block.id == selectedBlockID_) {
+            return block;
+        }
+    }
+    return std::nullopt;
+}
+
+void Booth::report(const std::exception& error)
+{
+    setMessage(currentStrings().error(error.what()));
+}
+
+void Booth::recordingFailed(const std::string& reason)
+{
+    // Saves the take as far as it was recorded; its outcome stays readable behind the reason.
+    stopRecording();
+    setMessage(reason + ". " + message_);
+}
+
+void Booth::setBlocks(std::vector<ScriptBlock> value)
+{
+    publish(*this, blocks_, std::move(value), &Booth::blocksChanged);
+}
+
+void Booth::setTakes(std::vector<Take> value)
+{
+    publish(*this, takes_, std::move(value), &Booth::takesChanged);
+}
+
+void Booth::setSelectedBlockID(std::string value)
+{
+    publish(*this, selectedBlockID_, std::move(value), &Booth::selectedBlockIDChanged);
+}
+
+void Booth::setSelectedRecordingID(std::string value)
+{
+    publish(*this, selectedRecordingID_, std::move(value), &Booth::selectedRecordingIDChanged);
+}
+
+void Booth::setMessage(std::string value)
+{
+    publish(*this, message_, std::move(value), &Booth::messageChanged);
+}
+
+void Booth::setBusy(bool value)
+{
+    publish(*this, busy_, value, &Booth::busyChanged);
+}
+
+void Booth::setPendingTake(std::optional<Take> value)
+{
+    publish(*this, pendingTake_, std::move(value), &Booth::pendingTakeChanged);
+}
+
+void Booth::setProjectName(std::string value)
+{
+    publish(*this, projectName_, std::move(value), &Booth::projectNameChanged);
+}
+
+} // namespace qb

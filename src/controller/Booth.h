@@ -1,0 +1,185 @@
+#pragma once
+
+#include <QMetaObject>
+#include <QObject>
+#include <QThreadPool>
+
+#include <array>
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "audio/AudioController.h"
+#include "controller/MicrophonePermission.h"
+#include "controller/Panels.h"
+#include "controller/Trash.h"
+#include "model/Models.h"
+#include "platform/SettingsStore.h"
+#include "platform/audio/AudioDevice.h"
+#include "storage/ProjectLease.h"
+#include "storage/ProjectStore.h"
+
+namespace qb {
+
+class BlockStatus;
+
+// What the controller reaches of the desktop. An empty member takes the program's own choice.
+struct BoothServices {
+    std::shared_ptr<platform::AudioDevice> audioDevice; // the desktop's sound server
+    std::shared_ptr<Panels> panels; // NoPanels: every chooser cancelled, every question declined
+    std::shared_ptr<Trash> trash; // the desktop's Trash
+    std::shared_ptr<MicrophonePermission> microphone; // always authorised
+    // The sample script's bytes, nothing when the program carries none; the built-in resource by default.
+    std::function<std::optional<std::string>()> sampleScript;
+};
+
+// The one controller of the process: the open project's observable state, and every action on it. Lives on the
+// main thread; its actions run there, and each reports its failures in `message` instead of throwing (only `open`
+// throws, for its callers to report).
+//
+// Every published value announces each assignment (also of an equal value) after it is stored: its own signal,
+// then changed(). changed() also follows every assignment of the audio object's `recording` and `playingID`.
+class Booth final : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr std::string_view appName = "Quillmoor Booth";
+
+    // `defaults` must outlive the controller. With `loadInitial`, opens the project remembered for `baseRoot`,
+    // else the project in `baseRoot` itself, else a new project made from the sample script.
+    Booth(std::filesystem::path baseRoot, platform::SettingsStore& defaults, bool loadInitial,
+        BoothServices services = {});
+    ~Booth() override;
+
+    // The data folder: $QUILLMOOR_BOOTH_DATA_DIR when set (even empty), else "Movies/Quillmoor Booth" in the
+    // home folder. Creates nothing.
+    static std::filesystem::path defaultRoot();
+
+    // Published state.
+    const std::vector<ScriptBlock>& blocks() const { return blocks_; }
+    const std::vector<Take>& takes() const { return takes_; }
+    const std::string& selectedBlockID() const { return selectedBlockID_; }
+    const std::string& selectedRecordingID() const { return selectedRecordingID_; }
+    const std::string& message() const { return message_; }
+    bool busy() const { return busy_; }
+    const std::optional<Take>& pendingTake() const { return pendingTake_; }
+    const std::string& projectName() const { return projectName_; }
+
+    AudioController& audio() const { return *audio_; }
+    // The open project; nothing until one has opened.
+    const std::optional<ProjectStore>& store() const { return store_; }
+
+    // An operation is under way or a take is pending: every action that changes the project stays out.
+    bool locked() const { return busy_ || pendingTake_.has_value(); }
+    // The first block whose id is selectedBlockID.
+    std::optional<ScriptBlock> selectedBlock() const;
+
+    // Opening projects, import, quit.
+
+    // Makes `store`'s folder the open project: lock, load, publish, remember. All or nothing; throws a
+    // BoothError while locked, or the lease's or the load's error.
+    void open(const ProjectStore& store);
+    // Asks for a project folder and opens it.
+    void openProject();
+    // Asks for a JSON or XLSX script, reads it in the background and opens it as a new project.
+    void importScenario();
+    // The answer to a request to quit: false while an operation runs or a take stays unsaved.
+    bool prepareToQuit();
+
+    // Takes and blocks.
+
+    // Records the block's first line without a best take (its first line when all have one).
+    void record(const ScriptBlock& block);
+    void record(const ScriptBlock& block, const VoiceSegment& segment);
+    // Stops the recorder and saves the pending take; afterwards pendingTake is empty exactly when it was saved.
+    void stopRecording();
+    // Stops the recorder and discards the pending take.
+    void cancelRecording();
+    void togglePlayback(const Take& take);
+    // Marks the take as the best of its line.
+    void select(const Take& take);
+    // Removes the take and moves its audio file to the Trash ("delete" is a keyword).
+    void deleteTake(const Take& take);
+    void splitIntoSentences(const ScriptBlock& block);
+    void selectBlock(std::string_view id);
+    void selectSegment(const ScriptBlock& block, const VoiceSegment& segment);
+
+    BlockStatus status(const ScriptBlock& block) const;
+    bool hasTake(std::string_view lineID) const;
+    bool hasSelectedTake(std::string_view lineID) const;
+    std::optional<Take> selectedTake(std::string_view lineID) const;
+    // The line's takes, oldest first.
+    std::vector<Take> takes(std::string_view lineID) const;
+
+signals:
+    void blocksChanged(const std::vector<qb::ScriptBlock>& blocks);
+    void takesChanged(const std::vector<qb::Take>& takes);
+    void selectedBlockIDChanged(const std::string& selectedBlockID);
+    void selectedRecordingIDChanged(const std::string& selectedRecordingID);
+    void messageChanged(const std::string& message);
+    void busyChanged(bool busy);
+    void pendingTakeChanged(const std::optional<qb::Take>& pendingTake);
+    void projectNameChanged(const std::string& projectName);
+    void changed();
+
+private:
+    Q_DISABLE_COPY_MOVE(Booth)
+    // Helpers of the take actions, kept with them.
+    friend class TakeWorkflow;
+    friend class BoothTestAccess;
+
+    // The error sink: "Error: " and the error's description into the status line, nothing else.
+    void report(const std::exception& error);
+
+    void setBlocks(std::vector<ScriptBlock> value);
+    void setTakes(std::vector<Take> value);
+    void setSelectedBlockID(std::string value);
+    void setSelectedRecordingID(std::string value);
+    void setMessage(std::string value);
+    void setBusy(bool value);
+    void setPendingTake(std::optional<Take> value);
+    void setProjectName(std::string value);
+
+    void openInitialProject();
+    void recordingFailed(const std::string& reason);
+    // The end of an import, back on the main thread: the blocks read, or the reader's error.
+    void finishImport(const std::filesystem::path& file, std::vector<ScriptBlock> blocks, std::exception_ptr error);
+    // Removes takes from the project before a split; throws only a failed save of the take list.
+    void removeTakes(const std::vector<Take>& removed, const ProjectStore& store);
+
+    Panels& panels() const { return *services_.panels; }
+    Trash& trash() const { return *services_.trash; }
+    MicrophonePermission& microphone() const { return *services_.microphone; }
+
+    std::vector<ScriptBlock> blocks_;
+    std::vector<Take> takes_;
+    std::string selectedBlockID_;
+    std::string selectedRecordingID_;
+    std::string message_;
+    bool busy_ = false;
+    std::optional<Take> pendingTake_;
+    std::string projectName_;
+    std::unique_ptr<AudioController> audio_;
+    std::optional<ProjectStore> store_;
+    std::unique_ptr<ProjectLease> lease_;
+    std::array<QMetaObject::Connection, 2> audioUpdates_;
+    std::filesystem::path baseRoot_;
+    platform::SettingsStore& defaults_;
+
+public:
+    // Asked with the block and the number of its takes before a split removes them; true = go ahead. By default
+    // a warning alert.
+    std::function<bool(const ScriptBlock& block, long long takeCount)> confirmTakeRemoval;
+
+private:
+    BoothServices services_;
+    // The import's background reader; waited for before the controller goes.
+    QThreadPool readers_;
+};
+
+} // namespace qb

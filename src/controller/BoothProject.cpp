@@ -1,0 +1,187 @@
+// Opening a project: by the folder chooser, at start-up and after an import; and the quit gate.
+#include <QMetaObject>
+
+#include "controller/Booth.h"
+#include "controller/ProjectPaths.h"
+#include "controller/ScriptFile.h"
+#include "localization/AppLanguage.h"
+#include "model/BoothError.h"
+#include "model/Json.h"
+#include "platform/FileSystem.h"
+#include "platform/Uuid.h"
+
+namespace qb {
+
+namespace {
+
+std::string rememberedProjectKey(const std::filesystem::path& baseRoot)
+{
+    return "projectPath:" + absoluteFolder(baseRoot).string();
+}
+
+// A take whose file is there: any item counts, a folder too; one that cannot be examined does not.
+bool hasAudio(const ProjectStore& store, const Take& take)
+{
+    try {
+        return platform::itemExists(store.audioURL(take), platform::FinalLink::follow);
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+} // namespace
+
+void Booth::open(const ProjectStore& store)
+{
+    if (locked()) {
+        throw BoothError(currentStrings().finishRecordingFirst.str());
+    }
+
+    // Every step that can fail comes before the first change; a new lease not kept is released on the way out.
+    std::unique_ptr<ProjectLease> newLease;
+    if (!store_ || standardizedFolder(store_->root()) != standardizedFolder(store.root())) {
+        newLease = std::make_unique<ProjectLease>(store.root());
+    }
+    ProjectStore::Loaded loaded = store.load();
+
+    audio_->stopPlayback();
+    store_ = store;
+    if (newLease) {
+        // The previous folder's lock goes only now, once the new folder is locked and loaded.
+        lease_ = std::move(newLease);
+    }
+    setBlocks(std::move(loaded.blocks));
+    setTakes(std::move(loaded.takes));
+    setSelectedBlockID(blocks_.empty() ? std::string() : blocks_.front().id);
+    std::string firstLine;
+    if (!blocks_.empty()) {
+        const std::vector<VoiceSegment> lines = blocks_.front().voiceSegments();
+        if (!lines.empty()) {
+            firstLine = lines.front().id;
+        }
+    }
+    setSelectedRecordingID(std::move(firstLine));
+
+    const std::string folderName = lastPathComponent(store.root());
+    setProjectName(folderName == appName ? currentStrings().myScript.str() : folderName);
+    if (std::optional<std::string> name = withoutUuidSuffix(projectName_)) {
+        setProjectName(std::move(*name));
+    } else if (Uuid::parse(projectName_)) {
+        setProjectName(currentStrings().scriptNBlocks(static_cast<long long>(blocks_.size())));
+    }
+
+    defaults_.setValue(rememberedProjectKey(baseRoot_), absoluteFolder(store.root()).string());
+
+    long long missing = 0;
+    for (const Take& take : takes_) {
+        if (!hasAudio(store, take)) {
+            ++missing;
+        }
+    }
+    setMessage(missing == 0 ? currentStrings().projectOpened.str() : currentStrings().missingAudio(missing));
+}
+
+void Booth::openInitialProject()
+{
+    // Only the first source that applies is tried; its failure ends the start-up with the error shown.
+    try {
+        if (const std::optional<std::string> remembered = defaults_.string(rememberedProjectKey(baseRoot_))) {
+            open(ProjectStore(*remembered));
+            return;
+        }
+        if (platform::itemExists(baseRoot_ / "scenario.json", platform::FinalLink::follow)) {
+            open(ProjectStore(baseRoot_));
+            return;
+        }
+        const std::optional<std::string> sample = services_.sampleScript();
+        if (!sample) {
+            throw BoothError(currentStrings().noSampleScript.str());
+        }
+        const std::vector<ScriptBlock> blocks = json::decodeScript(json::parse(*sample));
+        open(ProjectStore::create(baseRoot_ / "Projects", blocks, "Scenario"));
+    } catch (const std::exception& error) {
+        report(error);
+    }
+}
+
+void Booth::openProject()
+{
+    if (locked()) {
+        return;
+    }
+    const std::optional<std::filesystem::path> folder
+        = panels().chooseProjectFolder(currentStrings().openPanelHint.str());
+    if (!folder) {
+        return;
+    }
+    try {
+        open(ProjectStore(*folder));
+    } catch (const std::exception& error) {
+        report(error);
+    }
+}
+
+void Booth::importScenario()
+{
+    if (locked()) {
+        return;
+    }
+    const std::optional<std::filesystem::path> file = panels().chooseScriptFile(currentStrings().importPanelHint.str());
+    if (!file) {
+        return;
+    }
+    setBusy(true);
+    audio_->stopPlayback();
+
+    // The reader touches only the file; its result comes back as one queued call. The destructor waits for it.
+    readers_.start([this, file = *file] {
+        std::vector<ScriptBlock> blocks;
+        std::exception_ptr error;
+        try {
+            blocks = readScriptFile(file);
+        } catch (...) {
+            error = std::current_exception();
+        }
+        QMetaObject::invokeMethod(
+            this, [this, file, blocks, error] { finishImport(file, blocks, error); }, Qt::QueuedConnection);
+    });
+}
+
+void Booth::finishImport(const std::filesystem::path& file, std::vector<ScriptBlock> blocks, std::exception_ptr error)
+{
+    try {
+        if (error) {
+            std::rethrow_exception(error);
+        }
+        const ProjectStore store = ProjectStore::create(baseRoot_ / "Projects", blocks, nameWithoutExtension(file));
+        // Cleared first: open refuses while busy.
+        setBusy(false);
+        open(store);
+        setProjectName(nameWithoutExtension(file));
+        setMessage(currentStrings().projectCreated.str());
+    } catch (const std::exception& failure) {
+        setBusy(false);
+        report(failure);
+    }
+}
+
+bool Booth::prepareToQuit()
+{
+    if (busy_) {
+        setMessage(currentStrings().waitForOperation.str());
+        return false;
+    }
+    if (pendingTake_) {
+        stopRecording();
+    }
+    if (pendingTake_) {
+        // The status line holds why the save failed; a later request tries the save again.
+        panels().showWarning(
+            currentStrings().couldNotSaveTake.str(), message_ + "\n" + currentStrings().checkFolderAccess.str());
+        return false;
+    }
+    audio_->stopPlayback();
+    return true;
+}
+
+} // namespace qb

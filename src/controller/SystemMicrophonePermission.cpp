@@ -1,0 +1,20 @@
+#include "controller/MicrophonePermission.h"
+
+namespace qb {
+
+namespace {
+
+class AlwaysAuthorized final : public MicrophonePermission {
+public:
+    Status status() override { return Status::authorized; }
+    void request(std::function<void(bool granted)> answer) override { answer(true); }
+};
+
+} // namespace
+
+std::shared_ptr<MicrophonePermission> makeSystemMicrophonePermission()
+{
+    return std::make_shared<AlwaysAuthorized>();
+}
+
+} // namespace qb

@@ -1,0 +1,209 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QEventLoop>
+
+#include <chrono>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "FakeAudioDevice.h"
+#include "TestServices.h"
+#include "controller/Booth.h"
+#include "platform/SettingsStore.h"
+#include "storage/ProjectStore.h"
+
+namespace qb {
+
+// The tests' way to the controller's private parts: the setters and the error sink.
+class BoothTestAccess {
+public:
+    static void setBusy(Booth& booth, bool busy) { booth.setBusy(busy); }
+    static void setPendingTake(Booth& booth, std::optional<Take> take) { booth.setPendingTake(std::move(take)); }
+    static void setMessage(Booth& booth, std::string message) { booth.setMessage(std::move(message)); }
+    static void setBlocks(Booth& booth, std::vector<ScriptBlock> blocks) { booth.setBlocks(std::move(blocks)); }
+    static void setSelectedBlockID(Booth& booth, std::string id) { booth.setSelectedBlockID(std::move(id)); }
+    static void report(Booth& booth, const std::exception& error) { booth.report(error); }
+};
+
+namespace test {
+
+// A fresh folder under the temporary folder, removed with everything in it at the end of the test.
+class TempFolder final {
+public:
+    TempFolder()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "qb-controller-XXXXXX").native();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            throw std::runtime_error("mkdtemp failed");
+        }
+        path_ = pattern;
+    }
+    ~TempFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
+
+private:
+    std::filesystem::path path_;
+};
+
+inline void writeBytes(const std::filesystem::path& file, std::string_view bytes)
+{
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) {
+        throw std::runtime_error("cannot write " + file.native());
+    }
+}
+
+// Choosers that answer what the test put in, and alerts that remember what they showed.
+class ScriptedPanels final : public Panels {
+public:
+    struct Warning {
+        std::string text;
+        std::string informativeText;
+        std::vector<std::string> buttons;
+    };
+
+    std::optional<std::filesystem::path> folderAnswer;
+    std::optional<std::filesystem::path> scriptAnswer;
+    bool askAnswer = false;
+
+    std::vector<std::string> folderMessages;
+    std::vector<std::string> scriptMessages;
+    std::vector<Warning> warnings;
+
+    std::optional<std::filesystem::path> chooseProjectFolder(const std::string& message) override
+    {
+        folderMessages.push_back(message);
+        return folderAnswer;
+    }
+    std::optional<std::filesystem::path> chooseScriptFile(const std::string& message) override
+    {
+        scriptMessages.push_back(message);
+        return scriptAnswer;
+    }
+    void showWarning(const std::string& text, const std::string& informativeText) override
+    {
+        warnings.push_back({text, informativeText, {}});
+    }
+    bool askWarning(const std::string& text, const std::string& informativeText, const std::string& firstButton,
+        const std::string& secondButton) override
+    {
+        warnings.push_back({text, informativeText, {firstButton, secondButton}});
+        return askAnswer;
+    }
+};
+
+// A Trash that remembers what went into it, or refuses.
+class FakeTrash final : public Trash {
+public:
+    bool refuses = false;
+    std::vector<std::filesystem::path> trashed;
+
+    void moveToTrash(const std::filesystem::path& path) override
+    {
+        if (refuses) {
+            throw std::runtime_error("The Trash refused " + path.string());
+        }
+        std::filesystem::remove(path);
+        trashed.push_back(path);
+    }
+};
+
+// A microphone permission with a given status; a request is answered when the test says so.
+class FakeMicrophonePermission final : public MicrophonePermission {
+public:
+    Status current = Status::authorized;
+    std::deque<std::function<void(bool)>> requests;
+
+    Status status() override { return current; }
+    void request(std::function<void(bool granted)> answer) override { requests.push_back(std::move(answer)); }
+};
+
+// Runs the event loop until `done` holds or the time is up; true when it holds.
+inline bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(10))
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+inline ScriptBlock block(std::string id, std::string number, std::string english, std::string russian = "Текст")
+{
+    ScriptBlock made;
+    made.id = std::move(id);
+    made.number = std::move(number);
+    made.english = std::move(english);
+    made.russian = std::move(russian);
+    return made;
+}
+
+// A pinned language, a data folder, in-memory defaults, a silent sound device and scripted panels; the
+// controller is made on demand so a test can arrange the data folder first.
+class BoothHarness {
+public:
+    ScopedTestServices services;
+    TempFolder folder;
+    platform::MemorySettingsStore defaults;
+    std::shared_ptr<FakeAudioDevice> device = std::make_shared<FakeAudioDevice>();
+    std::shared_ptr<ScriptedPanels> panels = std::make_shared<ScriptedPanels>();
+    std::shared_ptr<FakeTrash> trash = std::make_shared<FakeTrash>();
+    std::shared_ptr<FakeMicrophonePermission> microphone = std::make_shared<FakeMicrophonePermission>();
+    // What the program's sample resource would hold; unset: the built-in one.
+    std::function<std::optional<std::string>()> sampleScript;
+
+    std::filesystem::path dataFolder() const { return folder / "data"; }
+
+    std::unique_ptr<Booth> makeBooth(bool loadInitial = false)
+    {
+        return std::make_unique<Booth>(
+            dataFolder(), defaults, loadInitial, BoothServices {device, panels, trash, microphone, sampleScript});
+    }
+
+    // A new project folder under `parent` holding the blocks.
+    ProjectStore makeProject(const std::vector<ScriptBlock>& blocks, const std::filesystem::path& parent = {},
+        std::string_view name = "Project")
+    {
+        return ProjectStore::create(parent.empty() ? folder / "projects" : parent, blocks, name);
+    }
+};
+
+// A take of the line, with its audio file written when `withAudio`.
+inline Take takeOf(const ProjectStore& store, std::string lineID, bool withAudio, bool selected = false)
+{
+    Take take;
+    take.id = Uuid::random();
+    take.blockID = std::move(lineID);
+    take.fileName = take.id.text() + ".wav";
+    take.createdAt = std::chrono::system_clock::now();
+    take.selected = selected;
+    if (withAudio) {
+        writeBytes(store.audioURL(take), "RIFF");
+    }
+    return take;
+}
+
+} // namespace test
+} // namespace qb
