@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QObject>
+
 #include <algorithm>
 
+#include "AudioTestSupport.h"
 #include "BoothTestSupport.h"
 #include "controller/Booth.h"
 #include "localization/AppLanguage.h"
+#include "model/BoothError.h"
 #include "model/Json.h"
 
 namespace qb::test {
@@ -26,11 +30,163 @@ TEST(BoothState, StartsEmptyAndReadyWithoutLoading)
     EXPECT_FALSE(booth->locked());
     EXPECT_FALSE(booth->selectedBlock());
     EXPECT_FALSE(booth->store());
+    // Nothing consulted, nothing written.
     EXPECT_FALSE(std::filesystem::exists(harness.dataFolder()));
     EXPECT_FALSE(harness.defaults.value("projectPath:" + harness.dataFolder().string()));
 }
 
-TEST(BoothState, AFirstStartMakesTheBuiltInSampleAProject)
+TEST(BoothState, TheReadyTextIsInTheLanguageOfTheMoment)
+{
+    BoothHarness harness;
+    AppLanguage::setCurrent(AppLanguage::ru);
+    EXPECT_EQ(harness.makeBooth()->message(), AppLanguage(AppLanguage::ru).strings().readyToRecord.view());
+}
+
+TEST(BoothState, LockedIsBusyOrAPendingTakeWhateverTheRecorderSays)
+{
+    BoothHarness harness;
+    const auto booth = harness.makeBooth();
+    const ProjectStore store = harness.makeProject({block("b1", "1", "One.")});
+    booth->open(store);
+    // A recorder running with neither flag set does not lock.
+    booth->audio().start(store.root() / "Recordings" / "loose.wav");
+    ASSERT_TRUE(booth->audio().recording());
+
+    struct Case {
+        bool busy;
+        bool pending;
+        bool locked;
+    };
+    for (const Case c :
+        {Case {false, false, false}, Case {true, false, true}, Case {false, true, true}, Case {true, true, true}}) {
+        BoothTestAccess::setBusy(*booth, c.busy);
+        BoothTestAccess::setPendingTake(*booth, c.pending ? std::optional(takeOf(store, "b1", false)) : std::nullopt);
+        EXPECT_EQ(booth->locked(), c.locked) << "busy " << c.busy << ", pending " << c.pending;
+    }
+}
+
+TEST(BoothState, SelectedBlockIsTheBlockWithTheSelectedID)
+{
+    BoothHarness harness;
+    const auto booth = harness.makeBooth();
+    BoothTestAccess::setBlocks(*booth, {block("a", "1", "One."), block("b", "2", "Two."), block("c", "3", "Three.")});
+
+    EXPECT_FALSE(booth->selectedBlock());
+    BoothTestAccess::setSelectedBlockID(*booth, "zzz");
+    EXPECT_FALSE(booth->selectedBlock());
+    BoothTestAccess::setSelectedBlockID(*booth, "c");
+    ASSERT_TRUE(booth->selectedBlock());
+    EXPECT_EQ(booth->selectedBlock()->number, "3");
+}
+
+TEST(BoothState, ReportWrapsTheDescriptionInTheErrorTextOfTheMoment)
+{
+    BoothHarness harness;
+    const auto booth = harness.makeBooth();
+    const BoothError error(currentStrings().errNoFolderAccess.str());
+    int announcements = 0;
+    QObject::connect(booth.get(), &Booth::changed, [&] { ++announcements; });
+
+    BoothTestAccess::report(*booth, error);
+    EXPECT_EQ(booth->message(), "Error: No access to the project folder");
+    EXPECT_EQ(announcements, 1); // the status line and nothing else
+
+    // The error keeps the language it was made in; only the wrapper follows the language now.
+    AppLanguage::setCurrent(AppLanguage::ru);
+    BoothTestAccess::report(*booth, error);
+    EXPECT_EQ(booth->message(), AppLanguage(AppLanguage::ru).strings().error("No access to the project folder"));
+    EXPECT_NE(booth->message().find("No access to the project folder"), std::string::npos);
+
+    BoothTestAccess::report(*booth, std::runtime_error("second"));
+    EXPECT_EQ(booth->message(), AppLanguage(AppLanguage::ru).strings().error("second"));
+}
+
+TEST(BoothState, EveryPublishedAssignmentIsAnnouncedAfterItIsStored)
+{
+    BoothHarness harness;
+    const auto booth = harness.makeBooth();
+    std::vector<std::string> seen;
+    QObject::connect(booth.get(), &Booth::messageChanged,
+        [&](const std::string& text) { seen.push_back(text + "/" + booth->message()); });
+    QObject::connect(booth.get(), &Booth::changed, [&] { seen.push_back("changed"); });
+
+    BoothTestAccess::setMessage(*booth, "same");
+    BoothTestAccess::setMessage(*booth, "same");
+    EXPECT_EQ(seen, (std::vector<std::string> {"same/same", "changed", "same/same", "changed"}));
+}
+
+class BoothRecorderFailure : public ::testing::Test {
+protected:
+    BoothHarness harness;
+    std::unique_ptr<Booth> booth = harness.makeBooth();
+    ProjectStore store = harness.makeProject({block("b1", "1", "One.")});
+
+    void SetUp() override { booth->open(store); }
+};
+
+TEST_F(BoothRecorderFailure, TheHookSavesTheTakeAndPutsTheReasonFirst)
+{
+    const Take take = makePending(*booth, "b1", true);
+    harness.device->feed(std::vector<std::int32_t>(4800, 1000));
+
+    harness.device->endCapture(platform::CaptureEnd::deviceStopped);
+    ASSERT_TRUE(waitFor([&] { return !booth->pendingTake(); }));
+
+    EXPECT_EQ(booth->message(), "Recording was stopped by the device. Take saved");
+    EXPECT_FALSE(booth->audio().recording());
+    ASSERT_EQ(booth->takes().size(), 1u);
+    EXPECT_EQ(booth->takes().front().id, take.id);
+    EXPECT_FALSE(std::filesystem::exists(store.root() / "pending-take.json"));
+}
+
+TEST_F(BoothRecorderFailure, AFailedSaveKeepsTheTakePendingBehindTheReason)
+{
+    const Take take = makePending(*booth, "b1", false); // no audio file was ever made
+
+    booth->audio().onRecordingError("R");
+
+    EXPECT_EQ(booth->message(), "R. Error: Audio file wasn't created. Cancel this take and check the microphone");
+    EXPECT_EQ(booth->pendingTake(), take);
+    EXPECT_TRUE(booth->takes().empty());
+    EXPECT_TRUE(std::filesystem::exists(store.root() / "pending-take.json"));
+}
+
+TEST_F(BoothRecorderFailure, WithNothingPendingTheReasonGoesBeforeTheEarlierText)
+{
+    booth->audio().onRecordingError("R");
+    EXPECT_EQ(booth->message(), "R. Project opened");
+}
+
+TEST_F(BoothRecorderFailure, AHookCalledAfterTheControllerHasGoneDoesNothing)
+{
+    std::function<void(const std::string&)> hook = booth->audio().onRecordingError;
+    booth.reset();
+    hook("R"); // must not touch the controller that is gone
+}
+
+// The controller announces a change for the recorder's flag and the playing take, also for an equal value, but
+// not for the meter's values that change on every tick.
+TEST_F(BoothRecorderFailure, OnlyTheRecordingFlagAndThePlayingTakeAreForwarded)
+{
+    int announcements = 0;
+    QObject::connect(booth.get(), &Booth::changed, [&] { ++announcements; });
+    AudioController& audio = booth->audio();
+
+    audio.start(store.root() / "Recordings" / "meter.wav"); // playback stopped, then recording
+    EXPECT_EQ(announcements, 2);
+    harness.device->feed(std::vector<std::int32_t>(2880, 400000));
+    AudioControllerTestAccess::tick(audio);
+    AudioControllerTestAccess::tick(audio);
+    EXPECT_GT(audio.level(), 0.03f);
+    EXPECT_EQ(announcements, 2);
+
+    audio.stopRecording(); // recording, level and duration assigned: one announcement
+    EXPECT_EQ(announcements, 3);
+    audio.stopPlayback(); // nothing plays: the absent take is assigned again
+    EXPECT_EQ(announcements, 4);
+}
+
+TEST(BoothStartUp, AFirstStartMakesTheBuiltInSampleAProject)
 {
     BoothHarness harness;
     const auto booth = harness.makeBooth(true);

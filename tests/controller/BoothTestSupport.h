@@ -19,6 +19,7 @@
 #include "FakeAudioDevice.h"
 #include "TestServices.h"
 #include "controller/Booth.h"
+#include "model/Json.h"
 #include "platform/SettingsStore.h"
 #include "storage/ProjectStore.h"
 
@@ -38,9 +39,9 @@ public:
 namespace test {
 
 // A fresh folder under the temporary folder, removed with everything in it at the end of the test.
-class TempFolder final {
+class ScratchFolder final {
 public:
-    TempFolder()
+    ScratchFolder()
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "qb-controller-XXXXXX").native();
         if (::mkdtemp(pattern.data()) == nullptr) {
@@ -48,13 +49,13 @@ public:
         }
         path_ = pattern;
     }
-    ~TempFolder()
+    ~ScratchFolder()
     {
         std::error_code ignored;
         std::filesystem::remove_all(path_, ignored);
     }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
 
     const std::filesystem::path& path() const { return path_; }
     std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
@@ -138,7 +139,7 @@ public:
 };
 
 // Runs the event loop until `done` holds or the time is up; true when it holds.
-inline bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(10))
+inline bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(10))
 {
     const auto end = std::chrono::steady_clock::now() + timeout;
     while (!done()) {
@@ -165,7 +166,7 @@ inline ScriptBlock block(std::string id, std::string number, std::string english
 class BoothHarness {
 public:
     ScopedTestServices services;
-    TempFolder folder;
+    ScratchFolder folder;
     platform::MemorySettingsStore defaults;
     std::shared_ptr<FakeAudioDevice> device = std::make_shared<FakeAudioDevice>();
     std::shared_ptr<ScriptedPanels> panels = std::make_shared<ScriptedPanels>();
@@ -197,10 +198,35 @@ inline Take takeOf(const ProjectStore& store, std::string lineID, bool withAudio
     take.id = Uuid::random();
     take.blockID = std::move(lineID);
     take.fileName = take.id.text() + ".wav";
-    take.createdAt = std::chrono::system_clock::now();
+    // Whole seconds, as the take list keeps them.
+    take.createdAt = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
     take.selected = selected;
     if (withAudio) {
         writeBytes(store.audioURL(take), "RIFF");
+    }
+    return take;
+}
+
+// A project folder at exactly `root` (any name), holding the blocks and the takes' list.
+inline ProjectStore writeProjectFolder(
+    const std::filesystem::path& root, const std::vector<ScriptBlock>& blocks, const std::vector<Take>& takes = {})
+{
+    std::filesystem::create_directories(root / "Recordings");
+    writeBytes(root / "scenario.json", json::write(json::encode(blocks)));
+    writeBytes(root / "manifest.json", json::write(json::encode(Manifest {takes})));
+    return ProjectStore(root);
+}
+
+// Makes a take of the line pending in the open project, as a recording start leaves it: journalled, published
+// and, when `recording`, with the recorder running into its file.
+inline Take makePending(Booth& booth, std::string lineID, bool recording)
+{
+    const ProjectStore& store = *booth.store();
+    Take take = takeOf(store, std::move(lineID), false, true);
+    store.begin(take);
+    BoothTestAccess::setPendingTake(booth, take);
+    if (recording) {
+        booth.audio().start(store.audioURL(take));
     }
     return take;
 }

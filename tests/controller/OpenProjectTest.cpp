@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+
+#include <QObject>
+
+#include "AudioTestSupport.h"
+#include "BoothTestSupport.h"
+#include "controller/Booth.h"
+#include "model/BoothError.h"
+#include "storage/ProjectLease.h"
+
+namespace qb::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string uuidText = "0F6E2A4C-1B2D-4E5F-8A9B-0C1D2E3F4A5B";
+
+class OpenProject : public ::testing::Test {
+protected:
+    BoothHarness harness;
+    std::unique_ptr<Booth> booth = harness.makeBooth();
+    std::vector<ScriptBlock> script {block("b1", "1", "One."), block("b2", "2", "Two.")};
+    ProjectStore first = harness.makeProject(script, {}, "First");
+
+    std::string remembered() const
+    {
+        return harness.defaults.string("projectPath:" + harness.dataFolder().string()).value_or("");
+    }
+
+    // Expects `open` to throw a BoothError with exactly this message.
+    void expectRefused(const ProjectStore& store, std::string_view message)
+    {
+        try {
+            booth->open(store);
+            ADD_FAILURE() << "opened " << store.root();
+        } catch (const BoothError& error) {
+            EXPECT_EQ(error.message(), message);
+        }
+    }
+
+    void expectFirstStillOpen()
+    {
+        ASSERT_TRUE(booth->store());
+        EXPECT_EQ(booth->store()->root(), first.root());
+        EXPECT_EQ(booth->blocks(), script);
+        EXPECT_EQ(remembered(), first.root().string());
+        // Its lock is still held.
+        EXPECT_THROW(ProjectLease {first.root()}, BoothError);
+    }
+};
+
+TEST_F(OpenProject, PublishesTheProjectSelectsItsFirstLineAndRemembersIt)
+{
+    const Take take = takeOf(first, "b2", true, true);
+    first.saveTakes({take});
+    std::vector<std::string> order;
+    QObject::connect(booth.get(), &Booth::blocksChanged, [&] { order.push_back("blocks"); });
+    QObject::connect(booth.get(), &Booth::takesChanged, [&] { order.push_back("takes"); });
+    QObject::connect(booth.get(), &Booth::selectedBlockIDChanged, [&] { order.push_back("block"); });
+    QObject::connect(booth.get(), &Booth::selectedRecordingIDChanged, [&] { order.push_back("line"); });
+    QObject::connect(booth.get(), &Booth::projectNameChanged, [&](const std::string& name) { order.push_back(name); });
+    QObject::connect(booth.get(), &Booth::messageChanged, [&] { order.push_back("message"); });
+
+    booth->open(first);
+
+    EXPECT_EQ(booth->blocks(), script);
+    EXPECT_EQ(booth->takes(), std::vector<Take> {take});
+    EXPECT_EQ(booth->selectedBlockID(), "b1");
+    EXPECT_EQ(booth->selectedRecordingID(), "b1");
+    EXPECT_EQ(booth->store(), first);
+    EXPECT_EQ(remembered(), first.root().string());
+    EXPECT_EQ(booth->message(), "Project opened");
+    // The folder's own name is shown first, then without its UUID.
+    const std::string folderName = first.root().filename().string();
+    EXPECT_EQ(order, (std::vector<std::string> {"blocks", "takes", "block", "line", folderName, "First", "message"}));
+    EXPECT_THROW(ProjectLease {first.root()}, BoothError);
+}
+
+TEST_F(OpenProject, AMarkedFirstBlockSelectsItsFirstMarkedLine)
+{
+    const ProjectStore marked = harness.makeProject({block(
+        "m1", "1", "[voice:intro]\nHello.\n[voice:outro]\nBye.", "[voice:intro]\nПривет.\n[voice:outro]\nПока.")});
+    booth->open(marked);
+    EXPECT_EQ(booth->selectedBlockID(), "m1");
+    EXPECT_EQ(booth->selectedRecordingID(), "voice:intro");
+}
+
+TEST_F(OpenProject, IsRefusedWhileLockedWithoutTouchingTheFolder)
+{
+    booth->open(first);
+    const fs::path other = harness.folder / "other";
+    writeProjectFolder(other, script);
+
+    for (const bool busy : {true, false}) {
+        BoothTestAccess::setBusy(*booth, busy);
+        BoothTestAccess::setPendingTake(*booth, busy ? std::nullopt : std::optional(takeOf(first, "b1", false)));
+        expectRefused(ProjectStore(other), "Finish recording or saving first");
+        EXPECT_FALSE(fs::exists(other / ".quillmoor.lock"));
+        expectFirstStillOpen();
+    }
+}
+
+TEST_F(OpenProject, AFolderLockedElsewhereIsRefusedAndTheOpenProjectStays)
+{
+    booth->open(first);
+    const ProjectStore second = harness.makeProject(script);
+    const ProjectLease elsewhere(second.root());
+
+    expectRefused(second, "This project is already open in another window or app instance");
+    expectFirstStillOpen();
+}
+
+TEST_F(OpenProject, AMissingFolderIsRefusedAndNothingIsMade)
+{
+    booth->open(first);
+    const fs::path missing = harness.folder / "missing";
+
+    expectRefused(ProjectStore(missing), "No access to the project folder");
+    EXPECT_FALSE(fs::exists(missing));
+    expectFirstStillOpen();
+}
+
+TEST_F(OpenProject, AFolderThatIsNoProjectFailsAndItsNewLockIsReleasedAtOnce)
+{
+    booth->open(first);
+    const fs::path plain = harness.folder / "plain";
+    fs::create_directories(plain);
+
+    EXPECT_THROW(booth->open(ProjectStore(plain)), std::exception);
+    expectFirstStillOpen();
+    EXPECT_TRUE(fs::exists(plain / ".quillmoor.lock"));
+    EXPECT_NO_THROW(ProjectLease {plain});
+}
+
+TEST_F(OpenProject, OpeningTheOpenFolderAgainReusesItsLockAndStartsOver)
+{
+    booth->open(first);
+    BoothTestAccess::setSelectedBlockID(*booth, "b2");
+    const fs::path tone = harness.folder / "tone.wav";
+    writeTone(tone, 0.5);
+    Take playing = takeOf(first, "b1", false);
+    booth->audio().togglePlayback(playing, tone);
+    ASSERT_TRUE(booth->audio().playingID());
+    harness.defaults.remove("projectPath:" + harness.dataFolder().string());
+
+    // The same folder spelled another way.
+    booth->open(ProjectStore(first.root() / "." / ".." / first.root().filename() / ""));
+
+    EXPECT_EQ(booth->selectedBlockID(), "b1");
+    EXPECT_FALSE(booth->audio().playingID());
+    EXPECT_EQ(booth->message(), "Project opened");
+    EXPECT_FALSE(remembered().empty());
+    EXPECT_THROW(ProjectLease {first.root()}, BoothError);
+}
+
+TEST_F(OpenProject, ThePreviousFolderIsReleasedOnceAnotherHasOpened)
+{
+    booth->open(first);
+    const ProjectStore second = harness.makeProject(script);
+    booth->open(second);
+
+    EXPECT_EQ(booth->store(), second);
+    EXPECT_NO_THROW(ProjectLease {first.root()});
+    EXPECT_THROW(ProjectLease {second.root()}, BoothError);
+    EXPECT_EQ(remembered(), second.root().string());
+}
+
+TEST_F(OpenProject, CountsListedTakesWithoutAudio)
+{
+    const Take present = takeOf(first, "b1", true);
+    const Take missing1 = takeOf(first, "b1", false);
+    const Take missing2 = takeOf(first, "b2", false);
+    Take folderInstead = takeOf(first, "b2", false);
+    fs::create_directory(first.audioURL(folderInstead));
+    first.saveTakes({present, missing1, folderInstead, missing2});
+    writeBytes(first.root() / "Recordings" / "unlisted.wav", "RIFF"); // not looked at
+
+    booth->open(first);
+    EXPECT_EQ(booth->message(), "Missing audio files: 2. Restore them from a backup");
+}
+
+struct NameCase {
+    std::string folder;
+    std::string shown;
+};
+
+TEST(OpenProjectName, FollowsTheFolderName)
+{
+    std::string lowerUuid = uuidText;
+    for (char& c : lowerUuid) {
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    const std::string longName = "A folder name of forty characters or so!";
+    const std::vector<NameCase> cases {
+        {"Quillmoor Booth", "My Script"},
+        {"quillmoor booth", "quillmoor booth"},
+        {"Scenario-" + uuidText, "Scenario"},
+        {"Scenario-" + lowerUuid, "Scenario"},
+        {uuidText, "Script · 2 blocks"},
+        {"-" + uuidText, "-" + uuidText},
+        {"Ab" + uuidText, "A"},
+        {longName, longName},
+        // A decomposed "é" is one character: 38 in all, and it goes with the UUID.
+        {"Ae\xCC\x81" + uuidText, "A"},
+        {"e\xCC\x81-" + uuidText, "e\xCC\x81"},
+    };
+    for (const NameCase& c : cases) {
+        BoothHarness harness;
+        const auto booth = harness.makeBooth();
+        booth->open(
+            writeProjectFolder(harness.folder / c.folder, {block("b1", "1", "One."), block("b2", "2", "Two.")}));
+        EXPECT_EQ(booth->projectName(), c.shown) << c.folder;
+    }
+}
+
+} // namespace
+} // namespace qb::test
