@@ -108,7 +108,8 @@ void Booth::record(const ScriptBlock& block, const VoiceSegment& segment)
     take.id = Uuid::random();
     take.blockID = segment.id;
     take.fileName = take.id.text() + ".wav";
-    take.createdAt = std::chrono::system_clock::now();
+    // Whole seconds, as the manifest keeps them: the listed take stays equal to the one a reload gives.
+    take.createdAt = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
     // The first take of a line becomes its best take; so does any take of a line none of whose takes is marked.
     take.selected = !qb::hasSelectedTake(takes_, segment.id);
     setBusy(true);

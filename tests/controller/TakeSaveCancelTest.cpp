@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "TakeTestSupport.h"
+#include "controller/BlockStatus.h"
+
+namespace qb::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TakeSaveCancel : public TakeWorkflowTest {
+public:
+    // A project with one saved take, and a recording of block 1's line under way.
+    void startRecording()
+    {
+        earlier = take("voice:b2-a", true);
+        openProject({earlier});
+        booth->record(blockAt(0));
+        deliverPosted();
+        ASSERT_TRUE(booth->pendingTake()) << booth->message();
+        ASSERT_TRUE(booth->audio().recording());
+        harness.device->feed(std::vector<std::int32_t>(480, 1000));
+    }
+
+    Take pending() const { return *booth->pendingTake(); }
+
+    Take earlier;
+};
+
+TEST_F(TakeSaveCancel, SaveListsTheTakeLastAndEndsThePendingState)
+{
+    startRecording();
+    const Take recorded = pending();
+
+    booth->stopRecording();
+
+    EXPECT_FALSE(booth->audio().recording());
+    EXPECT_FALSE(booth->pendingTake());
+    EXPECT_FALSE(booth->locked());
+    EXPECT_EQ(booth->message(), "Take saved");
+    EXPECT_EQ(booth->takes(), (std::vector<Take> {earlier, recorded}));
+    EXPECT_EQ(manifest(), booth->takes());
+    EXPECT_FALSE(fs::exists(journal()));
+    EXPECT_GT(fs::file_size(audioFile(recorded)), 0u);
+    EXPECT_EQ(booth->selectedBlockID(), "b1");
+    EXPECT_EQ(booth->selectedRecordingID(), "b1");
+    EXPECT_EQ(booth->status(blockAt(0)), BlockStatus::approved);
+}
+
+TEST_F(TakeSaveCancel, AnEmptyAudioFileIsSaved)
+{
+    openProject();
+    const Take pendingTake = take("b1", true, false);
+    store->begin(pendingTake);
+    writeBytes(audioFile(pendingTake), "");
+    BoothTestAccess::setPendingTake(*booth, pendingTake);
+
+    booth->stopRecording();
+
+    EXPECT_EQ(booth->message(), "Take saved");
+    EXPECT_EQ(booth->takes(), std::vector<Take> {pendingTake});
+}
+
+TEST_F(TakeSaveCancel, ATakeAlreadyListedIsNotAddedTwice)
+{
+    const Take listed = take("b1", true);
+    openProject({listed});
+    writeBytes(journal(), json::write(json::encode(listed)));
+    BoothTestAccess::setPendingTake(*booth, listed);
+
+    booth->stopRecording();
+
+    EXPECT_EQ(booth->message(), "Take saved");
+    EXPECT_FALSE(booth->pendingTake());
+    EXPECT_EQ(booth->takes(), std::vector<Take> {listed});
+    EXPECT_EQ(manifest(), std::vector<Take> {listed});
+    EXPECT_FALSE(fs::exists(journal()));
+}
+
+TEST_F(TakeSaveCancel, AFailedManifestWriteKeepsTheTakePendingForARetry)
+{
+    startRecording();
+    const Take recorded = pending();
+    const std::string before = manifestBytes();
+    {
+        FailingFileStep failing("rename", manifestFile());
+        booth->stopRecording();
+    }
+
+    EXPECT_EQ(booth->message().rfind("Error: ", 0), 0u) << booth->message();
+    EXPECT_EQ(booth->pendingTake(), recorded);
+    EXPECT_FALSE(booth->audio().recording());
+    EXPECT_EQ(booth->takes(), std::vector<Take> {earlier});
+    EXPECT_EQ(manifestBytes(), before);
+    EXPECT_TRUE(fs::exists(journal()));
+    EXPECT_TRUE(fs::exists(audioFile(recorded)));
+
+    booth->stopRecording();
+
+    EXPECT_EQ(booth->message(), "Take saved");
+    EXPECT_EQ(booth->takes(), (std::vector<Take> {earlier, recorded}));
+}
+
+TEST_F(TakeSaveCancel, ARemovedAudioFileIsNotSaved)
+{
+    startRecording();
+    const Take recorded = pending();
+    booth->audio().stopRecording();
+    fs::remove(audioFile(recorded));
+
+    booth->stopRecording();
+
+    EXPECT_EQ(booth->message(), "Error: Audio file wasn't created. Cancel this take and check the microphone");
+    EXPECT_EQ(booth->pendingTake(), recorded);
+    EXPECT_EQ(manifest(), std::vector<Take> {earlier});
+}
+
+TEST_F(TakeSaveCancel, NothingPendingOnlyResetsTheRecorder)
+{
+    openProject({take("b1", true)});
+    const std::vector<Take> takes = booth->takes();
+
+    booth->stopRecording();
+    booth->cancelRecording();
+
+    EXPECT_EQ(booth->message(), "Project opened");
+    EXPECT_EQ(booth->takes(), takes);
+    EXPECT_FALSE(booth->pendingTake());
+    EXPECT_EQ(booth->audio().level(), 0);
+    EXPECT_EQ(booth->audio().recordingDuration(), 0);
+}
+
+TEST_F(TakeSaveCancel, CancelDeletesTheAudioOutrightAndLeavesTheList)
+{
+    startRecording();
+    const Take recorded = pending();
+    const std::string before = manifestBytes();
+
+    booth->cancelRecording();
+
+    EXPECT_FALSE(booth->audio().recording());
+    EXPECT_FALSE(booth->pendingTake());
+    EXPECT_EQ(booth->message(), "Recording cancelled");
+    EXPECT_FALSE(fs::exists(audioFile(recorded)));
+    EXPECT_TRUE(harness.trash->trashed.empty());
+    EXPECT_FALSE(fs::exists(journal()));
+    EXPECT_EQ(booth->takes(), std::vector<Take> {earlier});
+    EXPECT_EQ(manifestBytes(), before);
+}
+
+TEST_F(TakeSaveCancel, ACancelThatCannotDeleteTheJournalKeepsTheTakeUntilTheNextCancel)
+{
+    startRecording();
+    const Take recorded = pending();
+    {
+        FailingFileStep failing("unlink", journal());
+        booth->cancelRecording();
+    }
+
+    EXPECT_EQ(booth->message().rfind("Error: ", 0), 0u) << booth->message();
+    EXPECT_EQ(booth->pendingTake(), recorded);
+    EXPECT_TRUE(fs::exists(journal()));
+    EXPECT_FALSE(fs::exists(audioFile(recorded)));
+
+    booth->stopRecording();
+    EXPECT_EQ(booth->message(), "Error: Audio file wasn't created. Cancel this take and check the microphone");
+
+    booth->cancelRecording();
+    EXPECT_EQ(booth->message(), "Recording cancelled");
+    EXPECT_FALSE(booth->pendingTake());
+    EXPECT_FALSE(fs::exists(journal()));
+}
+
+TEST_F(TakeSaveCancel, APendingTakeLocksEveryOtherActionUntilSavedOrCancelled)
+{
+    harness.device->captureStarts = false;
+    const Take other = take("voice:b2-a", true);
+    openProject({other});
+    booth->record(blockAt(0));
+    deliverPosted();
+    ASSERT_TRUE(booth->pendingTake());
+    const std::string message = booth->message();
+
+    booth->select(other);
+    booth->deleteTake(other);
+    booth->togglePlayback(other);
+    booth->splitIntoSentences(blockAt(2));
+    booth->selectBlock("b2");
+    booth->record(blockAt(2));
+    deliverPosted();
+
+    EXPECT_EQ(booth->message(), message);
+    EXPECT_EQ(booth->takes(), std::vector<Take> {other});
+    EXPECT_EQ(booth->blocks(), script);
+    EXPECT_EQ(booth->selectedBlockID(), "b1");
+    EXPECT_EQ(booth->selectedRecordingID(), "b1");
+    EXPECT_FALSE(booth->audio().playingID());
+}
+
+} // namespace
+} // namespace qb::test
