@@ -27,7 +27,7 @@ fs::path withoutTrailingSeparator(fs::path path)
 fs::path absoluteFolder(const fs::path& path)
 {
     std::error_code error;
-    fs::path absolute = fs::absolute(path, error);
+    fs::path absolute = path.empty() ? fs::current_path(error) : fs::absolute(path, error);
     if (error) {
         absolute = path;
     }
