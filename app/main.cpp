@@ -1,7 +1,53 @@
-#include <cstdio>
+#include <QApplication>
+#include <QIcon>
+#include <QStyleFactory>
 
-int main()
+#include <memory>
+
+#include "controller/Booth.h"
+#include "platform/QtPreferredLanguages.h"
+#include "platform/QtSettingsStore.h"
+#include "platform/Services.h"
+#include "ui/BoothWindow.h"
+#include "ui/LineLimit.h"
+#include "ui/QtPanels.h"
+
+namespace {
+// The program writes no log: Qt's own diagnostics (a missing runtime folder, a font fallback) are dropped.
+void dropMessage(QtMsgType, const QMessageLogContext&, const QString&)
 {
-    std::fputs("Quillmoor Booth: the window is not built yet.\n", stderr);
-    return 1;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qInstallMessageHandler(dropMessage);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quillmoor Booth"));
+    QApplication::setOrganizationName(QStringLiteral("Quillmoor"));
+    // One look on every desktop: tinted and accent-filled buttons follow the palette there.
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+    if (QIcon::themeName().isEmpty()) {
+        QIcon::setThemeName(QStringLiteral("Adwaita"));
+    }
+
+    // The settings store serves the interface language too, so it is in place before anything reads a text.
+    auto settings = std::make_shared<qb::platform::QtSettingsStore>();
+    qb::platform::installSettings(settings);
+    qb::platform::installPreferredLanguages(std::make_shared<qb::platform::QtPreferredLanguages>());
+
+    auto panels = std::make_shared<qb::ui::QtPanels>();
+    qb::BoothServices services;
+    services.panels = panels;
+    // The controller opens its initial project before the window is first drawn.
+    qb::Booth booth(qb::Booth::defaultRoot(), *settings, true, services);
+    qb::ui::ScriptTextLineLimit scriptTextLineLimit;
+    qb::ui::BoothWindow window(booth, scriptTextLineLimit);
+    panels->setParentWindow(&window);
+    window.show();
+    // The window's close asks the controller and quits the loop itself.
+    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::exec();
+    return 0;
 }

@@ -1,0 +1,88 @@
+#include "ui/BarWidgets.h"
+
+#include <QPainter>
+
+#include "ui/Theme.h"
+
+namespace qb::ui {
+
+ElidedLabel::ElidedLabel(QWidget* parent)
+    : QWidget(parent)
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+}
+
+void ElidedLabel::setText(const QString& text)
+{
+    if (text == text_) {
+        return;
+    }
+    text_ = text;
+    setToolTip(plainToolTip(text));
+    setAccessibleName(text);
+    updateGeometry();
+    update();
+}
+
+void ElidedLabel::setColour(const QColor& colour)
+{
+    colour_ = colour;
+    update();
+}
+
+QSize ElidedLabel::sizeHint() const
+{
+    const QFontMetrics metrics(font());
+    return {metrics.horizontalAdvance(text_), metrics.height()};
+}
+
+QSize ElidedLabel::minimumSizeHint() const
+{
+    return {0, QFontMetrics(font()).height()};
+}
+
+void ElidedLabel::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setPen(colour_.isValid() ? colour_ : palette().color(QPalette::WindowText));
+    const QFontMetrics metrics(font());
+    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, metrics.elidedText(text_, Qt::ElideRight, width()));
+}
+
+RecordingDot::RecordingDot(QWidget* parent)
+    : QWidget(parent)
+{
+    setFixedSize(8, 8);
+}
+
+void RecordingDot::setRecording(bool recording)
+{
+    recording_ = recording;
+    update();
+}
+
+void RecordingDot::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(recording_ ? theme::red() : theme::green());
+    painter.drawEllipse(QRectF(0, 0, 8, 8));
+}
+
+void makeProminent(QPushButton& button)
+{
+    QPalette palette = button.palette();
+    palette.setColor(QPalette::Button, theme::accent());
+    palette.setColor(QPalette::ButtonText, Qt::white);
+    button.setPalette(palette);
+}
+
+void setButton(QPushButton& button, const QString& title, const QString& symbol, const QColor& iconColour)
+{
+    button.setText(escapeMnemonic(title));
+    button.setIcon(
+        theme::symbol(symbol, iconColour.isValid() ? iconColour : button.palette().color(QPalette::ButtonText)));
+}
+
+} // namespace qb::ui

@@ -1,0 +1,204 @@
+#include "ui/BlockTableModel.h"
+
+#include <QThread>
+
+#include "controller/Booth.h"
+#include "localization/InterfaceLanguage.h"
+#include "platform/Text.h"
+#include "ui/LineLimit.h"
+#include "ui/StatusText.h"
+
+namespace qb::ui {
+
+namespace {
+QString canonical(const std::string& text)
+{
+    return QString::fromStdString(text).normalized(QString::NormalizationForm_C);
+}
+} // namespace
+
+BlockTableModel::BlockTableModel(Booth& booth, ScriptTextLineLimit& lineLimit, QObject* parent)
+    : QAbstractTableModel(parent)
+    , booth_(booth)
+    , lineLimit_(lineLimit)
+{
+    connect(&booth_, &Booth::blocksChanged, this, &BlockTableModel::blocksChanged);
+    connect(&booth_, &Booth::changed, this, &BlockTableModel::contentChanged);
+    connect(&lineLimit_, &ScriptTextLineLimit::changed, this, &BlockTableModel::contentChanged);
+    connect(&InterfaceLanguage::shared(), &InterfaceLanguage::languageChanged, this, [this] {
+        emit headerDataChanged(Qt::Horizontal, statusColumn, audioColumn);
+        emit contentChanged();
+    });
+    blocksChanged();
+}
+
+void BlockTableModel::setSearch(const QString& search)
+{
+    search_ = search;
+    const std::vector<int> rows = filter();
+    if (rows != rows_) {
+        beginResetModel();
+        rows_ = rows;
+        endResetModel();
+    }
+}
+
+void BlockTableModel::blocksChanged()
+{
+    Q_ASSERT(QThread::currentThread() == thread());
+    const std::vector<ScriptBlock>& blocks = booth_.blocks();
+    haystacks_.clear();
+    haystacks_.reserve(blocks.size());
+    std::vector<std::size_t> hashes;
+    hashes.reserve(blocks.size());
+    for (const ScriptBlock& block : blocks) {
+        haystacks_.push_back({canonical(block.number), canonical(block.russian), canonical(block.english)});
+        hashes.push_back(std::hash<ScriptBlock> {}(block));
+    }
+    const std::vector<int> rows = filter();
+    if (rows != rows_ || hashes.size() != shownHashes_.size()) {
+        beginResetModel();
+        rows_ = rows;
+        shownHashes_ = std::move(hashes);
+        endResetModel();
+        return;
+    }
+    // Same rows: only the blocks that differ are measured and drawn again (a split, for instance).
+    std::vector<std::size_t> previous = std::exchange(shownHashes_, std::move(hashes));
+    for (int row = 0; row < static_cast<int>(rows_.size()); ++row) {
+        const auto at = static_cast<std::size_t>(rows_[static_cast<std::size_t>(row)]);
+        if (previous[at] != shownHashes_[at]) {
+            emit dataChanged(index(row, 0), index(row, columnTotal - 1));
+            emit rowsReplaced(row, row);
+        }
+    }
+    emit contentChanged();
+}
+
+std::vector<int> BlockTableModel::filter() const
+{
+    std::vector<int> rows;
+    const int count = static_cast<int>(booth_.blocks().size());
+    rows.reserve(static_cast<std::size_t>(count));
+    const QString needle = search_.normalized(QString::NormalizationForm_C);
+    for (int i = 0; i < count; ++i) {
+        if (search_.isEmpty() || matches(static_cast<std::size_t>(i), needle)) {
+            rows.push_back(i);
+        }
+    }
+    return rows;
+}
+
+bool BlockTableModel::matches(std::size_t block, const QString& needle) const
+{
+    for (const QString& field : haystacks_[block]) {
+        if (field.contains(needle, Qt::CaseInsensitive)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int BlockTableModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+int BlockTableModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : columnTotal;
+}
+
+const ScriptBlock& BlockTableModel::block(int row) const
+{
+    return booth_.blocks()[static_cast<std::size_t>(rows_[static_cast<std::size_t>(row)])];
+}
+
+BlockStatus BlockTableModel::status(int row) const
+{
+    return booth_.status(block(row));
+}
+
+bool BlockTableModel::needsRecording(int row) const
+{
+    return ui::needsRecording(status(row));
+}
+
+std::optional<int> BlockTableModel::visibleLines() const
+{
+    return ScriptTextLineLimit::visibleLines(lineLimit_.value());
+}
+
+bool BlockTableModel::splitDisabled() const
+{
+    return booth_.locked();
+}
+
+int BlockTableModel::rowOf(std::string_view blockID) const
+{
+    if (blockID.empty()) {
+        return -1;
+    }
+    const std::vector<ScriptBlock>& blocks = booth_.blocks();
+    for (int row = 0; row < static_cast<int>(rows_.size()); ++row) {
+        if (text::canonicallyEqual(
+                blocks[static_cast<std::size_t>(rows_[static_cast<std::size_t>(row)])].id, blockID)) {
+            return row;
+        }
+    }
+    return -1;
+}
+
+QVariant BlockTableModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount() || (role != Qt::DisplayRole && role != Qt::AccessibleTextRole)) {
+        return {};
+    }
+    const ScriptBlock& b = block(index.row());
+    switch (index.column()) {
+    case numberColumn:
+        return QString::fromStdString(b.number);
+    case englishColumn:
+        return QString::fromStdString(b.english);
+    case russianColumn:
+        return QString::fromStdString(b.russian);
+    case statusColumn:
+        return statusTitle(booth_.status(b), InterfaceLanguage::shared().s());
+    case audioColumn:
+        return QString::fromUtf8(InterfaceLanguage::shared().s().audioFilesA11y.view());
+    case videoRussianColumn:
+        return QString::fromStdString(b.videoRussian.value_or(std::string()));
+    case videoEnglishColumn:
+        return QString::fromStdString(b.videoEnglish.value_or(std::string()));
+    default:
+        return {};
+    }
+}
+
+QVariant BlockTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) {
+        return {};
+    }
+    const Strings& s = InterfaceLanguage::shared().s();
+    switch (section) {
+    case numberColumn:
+        return QStringLiteral("#");
+    case englishColumn:
+        return QStringLiteral("AUDIO / ENGLISH");
+    case russianColumn:
+        return QStringLiteral("АУДИО / РУССКИЙ");
+    case statusColumn:
+        return QString::fromUtf8(s.colStatus.view());
+    case audioColumn:
+        return QString::fromUtf8(s.colAudioFiles.view());
+    case videoRussianColumn:
+        return QStringLiteral("ВИДЕО / МОНТАЖ");
+    case videoEnglishColumn:
+        return QStringLiteral("VIDEO / EDIT");
+    default:
+        return {};
+    }
+}
+
+} // namespace qb::ui

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QString>
+
+#include <array>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "controller/BlockStatus.h"
+#include "model/Models.h"
+
+namespace qb {
+class Booth;
+}
+
+namespace qb::ui {
+
+class ScriptTextLineLimit;
+
+// The visible blocks of the script as table rows, and the values each row's cells are drawn from. Holds no
+// copy of the project: every value is read from the controller when asked, so only a change of the visible
+// rows (another script, another search) changes the model's shape.
+class BlockTableModel final : public QAbstractTableModel {
+    Q_OBJECT
+
+public:
+    enum Column {
+        numberColumn,
+        englishColumn,
+        russianColumn,
+        statusColumn,
+        audioColumn,
+        videoRussianColumn,
+        videoEnglishColumn,
+        columnTotal
+    };
+
+    BlockTableModel(Booth& booth, ScriptTextLineLimit& lineLimit, QObject* parent = nullptr);
+
+    Booth& booth() const { return booth_; }
+
+    // Filters the rows: blocks whose number, Russian or English text holds the search, ignoring letter case.
+    void setSearch(const QString& search);
+    const QString& search() const { return search_; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    // Per-row values of the cells.
+    const ScriptBlock& block(int row) const;
+    BlockStatus status(int row) const;
+    bool needsRecording(int row) const;
+    std::optional<int> visibleLines() const;
+    bool splitDisabled() const;
+
+    // The row showing the block, -1 when it is filtered out or absent.
+    int rowOf(std::string_view blockID) const;
+
+signals:
+    // The rows' shape is the same but what they show may differ (takes, selection, recorder, lock).
+    void contentChanged();
+    // These rows' blocks were replaced; their heights may differ.
+    void rowsReplaced(int first, int last);
+
+private:
+    void blocksChanged();
+    std::vector<int> filter() const;
+    bool matches(std::size_t block, const QString& needle) const;
+
+    Booth& booth_;
+    ScriptTextLineLimit& lineLimit_;
+    QString search_;
+    // Positions in the controller's script of the rows, in script order.
+    std::vector<int> rows_;
+    // The searched fields of every block, in canonical (NFC) form.
+    std::vector<std::array<QString, 3>> haystacks_;
+    // Hashes of the blocks last shown, to tell which rows were replaced.
+    std::vector<std::size_t> shownHashes_;
+};
+
+} // namespace qb::ui

@@ -1,0 +1,619 @@
+#include "ui/BlockTableView.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QThread>
+#include <QTimer>
+#include <QToolTip>
+
+#include <algorithm>
+#include <cmath>
+
+#include "controller/Booth.h"
+#include "localization/InterfaceLanguage.h"
+#include "platform/Text.h"
+#include "ui/BlockTableModel.h"
+#include "ui/StatusText.h"
+#include "ui/Theme.h"
+
+namespace qb::ui {
+
+namespace {
+using Column = BlockTableModel::Column;
+
+QString qs(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+constexpr int minimumRowHeight = 30;
+} // namespace
+
+const BlockTableView::ColumnWidths BlockTableView::columnWidths[7] = {
+    {38, 44, 56},
+    {260, 380, 760},
+    {220, 300, 760},
+    {102, 112, 126},
+    {280, 340, 520},
+    {180, 240, 0},
+    {180, 240, 0},
+};
+
+BlockCellDelegate::BlockCellDelegate(BlockTableView& view)
+    : QStyledItemDelegate(&view)
+    , view_(view)
+{
+}
+
+QSize BlockCellDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    return {option.rect.width(), view_.rowHeightFor(index.row())};
+}
+
+void BlockCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    Q_ASSERT(QThread::currentThread() == thread());
+    const BlockTableModel& model = view_.blockModel();
+    const int row = index.row();
+    const QRectF rect = option.rect;
+    const QPalette& palette = view_.palette();
+    QColor background = palette.color(row % 2 == 0 ? QPalette::Base : QPalette::AlternateBase);
+    if (option.state & QStyle::State_Selected) {
+        const QColor highlight = palette.color(QPalette::Highlight);
+        background = QColor::fromRgbF(background.redF() * 0.8f + highlight.redF() * 0.2f,
+            background.greenF() * 0.8f + highlight.greenF() * 0.2f,
+            background.blueF() * 0.8f + highlight.blueF() * 0.2f);
+    }
+    painter->fillRect(option.rect, background);
+
+    const Strings& s = InterfaceLanguage::shared().s();
+    switch (index.column()) {
+    case Column::numberColumn: {
+        painter->setFont(theme::font(theme::body));
+        painter->setPen(theme::secondary());
+        const QRectF area = rect.adjusted(TextCellMetrics::padding + 2,
+            TextCellMetrics::padding + TextCellMetrics::insetY - 1, -TextCellMetrics::padding, 0);
+        painter->drawText(area, Qt::AlignLeft | Qt::AlignTop,
+            QFontMetricsF(painter->font())
+                .elidedText(QString::fromStdString(model.block(row).number), Qt::ElideRight, area.width()));
+        break;
+    }
+    case Column::englishColumn:
+    case Column::russianColumn:
+    case Column::videoRussianColumn:
+    case Column::videoEnglishColumn: {
+        const ScriptBlock& block = model.block(row);
+        TextCell cell = view_.textCell(row, index.column());
+        cell.block
+            = index.column() == Column::englishColumn || index.column() == Column::russianColumn ? &block : nullptr;
+        paintTextCell(*painter, rect, cell, view_.textMetrics());
+        break;
+    }
+    case Column::statusColumn: {
+        const BlockStatus status = model.status(row);
+        const QColor colour = colourOf(statusColour(status));
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        const QFont font = theme::font(theme::caption, QFont::Medium);
+        const QFontMetricsF metrics(font);
+        const double top = rect.top() + TextCellMetrics::padding + TextCellMetrics::insetY;
+        const double lineHeight = std::ceil(metrics.lineSpacing());
+        const double left = rect.left() + TextCellMetrics::padding + 2;
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(colour);
+        painter->drawEllipse(QRectF(left, top + (lineHeight - 7) / 2, 7, 7));
+        painter->setPen(colour);
+        painter->setFont(font);
+        const QRectF title(left + 14, top, rect.right() - TextCellMetrics::padding - left - 14, lineHeight);
+        painter->drawText(title, Qt::AlignLeft | Qt::AlignVCenter,
+            metrics.elidedText(statusTitle(status, s), Qt::ElideRight, title.width()));
+        painter->restore();
+        break;
+    }
+    case Column::audioColumn: {
+        const AudioCellState state = view_.audioState(row);
+        const AudioCellGeometry geometry = view_.audioGeometry(state, rect);
+        const AudioHit none;
+        paintAudioCell(*painter, geometry, state, s, view_.audioMetrics(), view_.stripValues(),
+            view_.hoveredRow() == row ? view_.hovered() : none, view_.pressedRow() == row ? view_.pressed() : none);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+BlockTableView::BlockTableView(BlockTableModel& model, QWidget* parent)
+    : QTableView(parent)
+    , model_(model)
+    , delegate_(*this)
+{
+    setObjectName("blockTable");
+    setModel(&model_);
+    setItemDelegate(&delegate_);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setAlternatingRowColors(true);
+    setShowGrid(false);
+    setWordWrap(false);
+    setMouseTracking(true);
+    setFrameShape(QFrame::NoFrame);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    verticalScrollBar()->setSingleStep(20);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setMinimumSectionSize(minimumRowHeight);
+
+    QHeaderView* header = horizontalHeader();
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setStretchLastSection(false);
+    header->setHighlightSections(false);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    header->setFont(theme::font(theme::caption, QFont::DemiBold));
+    header->setMinimumSectionSize(columnWidths[0].min);
+    for (int column = 0; column < Column::columnTotal; ++column) {
+        header->resizeSection(column, columnWidths[column].ideal);
+    }
+    setColumnHidden(Column::videoRussianColumn, true);
+    setColumnHidden(Column::videoEnglishColumn, true);
+
+    // The header's own limits are one for all sections; each column keeps its own here.
+    connect(header, &QHeaderView::sectionResized, this, [this](int column, int, int size) {
+        clampSection(column, size);
+        scheduleRowHeights();
+    });
+    connect(&model_, &QAbstractItemModel::modelReset, this, [this] {
+        updateRowHeights();
+        showSelection();
+        const int row = model_.rowOf(booth().selectedBlockID());
+        if (row >= 0) {
+            scrollTo(model_.index(row, 0));
+        }
+    });
+    connect(&model_, &BlockTableModel::rowsReplaced, this, [this](int first, int last) {
+        for (int row = first; row <= last; ++row) {
+            setRowHeight(row, rowHeightFor(row));
+        }
+    });
+    connect(&model_, &BlockTableModel::contentChanged, this, [this] {
+        showSelection();
+        viewport()->update();
+    });
+    AudioController& audio = booth().audio();
+    waveform_.setTarget(audio.levelHistory());
+    connect(&audio, &AudioController::levelHistoryChanged, this,
+        [this](const std::vector<float>& levels) { waveform_.setTarget(levels); });
+    connect(&waveform_, &MeterTween::updated, this, [this] {
+        if (booth().audio().recording()) {
+            updateAudioCell(model_.rowOf(booth().selectedBlockID()));
+        }
+    });
+    updateRowHeights();
+    showSelection();
+}
+
+Booth& BlockTableView::booth() const
+{
+    return model_.booth();
+}
+
+void BlockTableView::setShowVideoColumns(bool show)
+{
+    setColumnHidden(Column::videoRussianColumn, !show);
+    setColumnHidden(Column::videoEnglishColumn, !show);
+    updateRowHeights();
+}
+
+void BlockTableView::clampSection(int column, int size)
+{
+    if (column < 0 || column >= Column::columnTotal) {
+        return;
+    }
+    const ColumnWidths& limits = columnWidths[column];
+    int clamped = std::max(size, limits.min);
+    if (limits.max > 0) {
+        clamped = std::min(clamped, limits.max);
+    }
+    if (clamped != size && size > 0) {
+        // Emits once more with a size in range, which ends here.
+        horizontalHeader()->resizeSection(column, clamped);
+    }
+}
+
+TextCell BlockTableView::textCell(int row, int column) const
+{
+    const ScriptBlock& block = model_.block(row);
+    TextCell cell;
+    cell.visibleLines = model_.visibleLines();
+    switch (column) {
+    case Column::englishColumn:
+        cell.value = QString::fromStdString(block.english);
+        cell.primary = true;
+        cell.needsRecording = model_.needsRecording(row);
+        break;
+    case Column::russianColumn:
+        cell.value = QString::fromStdString(block.russian);
+        cell.needsRecording = model_.needsRecording(row);
+        break;
+    case Column::videoRussianColumn:
+        cell.value = QString::fromStdString(block.videoRussian.value_or(std::string()));
+        break;
+    case Column::videoEnglishColumn:
+        cell.value = QString::fromStdString(block.videoEnglish.value_or(std::string()));
+        break;
+    default:
+        break;
+    }
+    return cell;
+}
+
+int BlockTableView::rowHeightFor(int row) const
+{
+    if (row < 0 || row >= model_.rowCount()) {
+        return minimumRowHeight;
+    }
+    const ScriptBlock& block = model_.block(row);
+    double height = minimumRowHeight;
+    const std::optional<int> lines = model_.visibleLines();
+    for (const int column : {int(Column::englishColumn), int(Column::russianColumn)}) {
+        TextCell cell;
+        cell.value = QString::fromStdString(column == Column::englishColumn ? block.english : block.russian);
+        cell.block = &block;
+        cell.primary = column == Column::englishColumn;
+        cell.visibleLines = lines;
+        height = std::max(height, textMetrics_.height(cell, columnWidth(column)));
+    }
+    if (!isColumnHidden(Column::videoRussianColumn)) {
+        for (const int column : {int(Column::videoRussianColumn), int(Column::videoEnglishColumn)}) {
+            TextCell cell = textCell(row, column);
+            cell.needsRecording = false;
+            height = std::max(height, textMetrics_.height(cell, columnWidth(column)));
+        }
+    }
+    std::optional<QString> issue;
+    if (const std::optional<std::string> text = block.voiceMarkerIssue()) {
+        issue = QString::fromStdString(*text);
+    }
+    height = std::max(height, audioMetrics_.height(block, issue, columnWidth(Column::audioColumn)));
+    return static_cast<int>(std::ceil(height));
+}
+
+void BlockTableView::scheduleRowHeights()
+{
+    if (heightsScheduled_) {
+        return;
+    }
+    heightsScheduled_ = true;
+    QTimer::singleShot(0, this, [this] {
+        heightsScheduled_ = false;
+        updateRowHeights();
+    });
+}
+
+void BlockTableView::updateRowHeights()
+{
+    const int rows = model_.rowCount();
+    const int top = rows > 0 ? rowAt(0) : -1;
+    const int offset = top >= 0 ? rowViewportPosition(top) : 0;
+    QHeaderView* header = verticalHeader();
+    header->setUpdatesEnabled(false);
+    for (int row = 0; row < rows; ++row) {
+        const int height = rowHeightFor(row);
+        if (rowHeight(row) != height) {
+            header->resizeSection(row, height);
+        }
+    }
+    header->setUpdatesEnabled(true);
+    updateGeometries();
+    if (top >= 0) {
+        verticalScrollBar()->setValue(header->sectionPosition(top) - offset);
+    }
+    viewport()->update();
+}
+
+AudioCellState BlockTableView::audioState(int row) const
+{
+    return audioCellState(booth(), model_.block(row));
+}
+
+AudioCellGeometry BlockTableView::audioGeometry(const AudioCellState& state, const QRectF& rect) const
+{
+    return layoutAudioCell(state, rect, InterfaceLanguage::shared().s(), audioMetrics_);
+}
+
+StripValues BlockTableView::stripValues() const
+{
+    return {booth().audio().recordingDuration(), waveform_.current()};
+}
+
+std::pair<int, AudioHit> BlockTableView::audioHitAt(const QPoint& point) const
+{
+    const QModelIndex index = indexAt(point);
+    if (!index.isValid() || index.column() != Column::audioColumn) {
+        return {-1, {}};
+    }
+    const AudioCellState state = audioState(index.row());
+    return {index.row(), hitTest(audioGeometry(state, visualRect(index)), state, point)};
+}
+
+void BlockTableView::updateAudioCell(int row)
+{
+    if (row >= 0 && row < model_.rowCount()) {
+        viewport()->update(visualRect(model_.index(row, Column::audioColumn)));
+    }
+}
+
+void BlockTableView::mousePressEvent(QMouseEvent* event)
+{
+    // A right click opens a menu and leaves the selection alone: selecting would stop playback.
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        return;
+    }
+    if (event->button() == Qt::LeftButton) {
+        const auto [row, hit] = audioHitAt(event->position().toPoint());
+        if (hit.part != AudioPart::none) {
+            pressed_ = hit;
+            pressedRow_ = row;
+            updateAudioCell(row);
+            event->accept();
+            return;
+        }
+    }
+    QTableView::mousePressEvent(event);
+}
+
+void BlockTableView::mouseMoveEvent(QMouseEvent* event)
+{
+    const auto [row, hit] = audioHitAt(event->position().toPoint());
+    if (hit != hovered_ || row != hoveredRow_) {
+        updateAudioCell(hoveredRow_);
+        hovered_ = hit;
+        hoveredRow_ = row;
+        updateAudioCell(row);
+    }
+    if (pressed_.part != AudioPart::none) {
+        event->accept();
+        return;
+    }
+    QTableView::mouseMoveEvent(event);
+}
+
+void BlockTableView::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (pressed_.part != AudioPart::none) {
+        const AudioHit pressed = std::exchange(pressed_, AudioHit {});
+        const int pressedRow = std::exchange(pressedRow_, -1);
+        updateAudioCell(pressedRow);
+        const auto [row, hit] = audioHitAt(event->position().toPoint());
+        if (event->button() == Qt::LeftButton && row == pressedRow && hit == pressed) {
+            activate(row, hit);
+        }
+        event->accept();
+        return;
+    }
+    QTableView::mouseReleaseEvent(event);
+}
+
+void BlockTableView::leaveEvent(QEvent* event)
+{
+    updateAudioCell(hoveredRow_);
+    hovered_ = {};
+    hoveredRow_ = -1;
+    QTableView::leaveEvent(event);
+}
+
+void BlockTableView::activate(int row, AudioHit hit)
+{
+    const AudioCellState state = audioState(row);
+    if (hit.segment < 0 || hit.segment >= static_cast<int>(state.segments.size())) {
+        return;
+    }
+    const SegmentState& line = state.segments[static_cast<std::size_t>(hit.segment)];
+    Booth& b = booth();
+    switch (hit.part) {
+    case AudioPart::segment:
+        b.selectSegment(state.block, line.segment);
+        break;
+    case AudioPart::takeButton:
+        if (!state.locked && line.shown) {
+            b.togglePlayback(line.shown->take);
+        }
+        break;
+    case AudioPart::takesMenu: {
+        const AudioCellGeometry geometry = audioGeometry(state, visualRect(model_.index(row, Column::audioColumn)));
+        showTakesMenu(
+            row, hit.segment, geometry.segments[static_cast<std::size_t>(hit.segment)].takesMenu.toAlignedRect());
+        break;
+    }
+    case AudioPart::newTake:
+    case AudioPart::recordLine:
+        if (!state.locked) {
+            b.record(state.block, line.segment);
+        }
+        break;
+    case AudioPart::stripCancel:
+        b.cancelRecording();
+        break;
+    case AudioPart::stripSave:
+        b.stopRecording();
+        break;
+    case AudioPart::none:
+        break;
+    }
+}
+
+void BlockTableView::showTakesMenu(int row, int segment, const QRect& button)
+{
+    const AudioCellState state = audioState(row);
+    const SegmentState& line = state.segments[static_cast<std::size_t>(segment)];
+    const Strings& s = InterfaceLanguage::shared().s();
+    std::vector<ContextMenuAction> entries;
+    Booth* b = &booth();
+    for (std::size_t i = 0; i < line.takes.size(); ++i) {
+        const Take& take = line.takes[i];
+        const auto n = static_cast<long long>(i + 1);
+        ContextMenuAction play;
+        play.title = QString::fromStdString(s.playTakeN(n));
+        play.systemImage = take.selected ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("play.fill");
+        play.handler = [b, take] { b->togglePlayback(take); };
+        ContextMenuAction choose;
+        choose.title = QString::fromStdString(s.chooseTakeN(n));
+        choose.systemImage = QStringLiteral("checkmark");
+        choose.handler = [b, take] { b->select(take); };
+        entries.push_back(play);
+        entries.push_back(choose);
+        if (i + 1 < line.takes.size()) {
+            entries.push_back(ContextMenuAction::divider());
+        }
+    }
+    const QPoint at = viewport()->mapToGlobal(button.bottomLeft());
+    // Not from inside the mouse handling that is still on the stack.
+    QTimer::singleShot(0, this, [entries, at, this] { showContextMenu(entries, at, this); });
+}
+
+std::vector<ContextMenuAction> BlockTableView::audioMenu(int row, AudioHit hit) const
+{
+    const AudioCellState state = audioState(row);
+    if (state.issue || hit.segment < 0 || hit.segment >= static_cast<int>(state.segments.size())) {
+        return {};
+    }
+    const SegmentState& line = state.segments[static_cast<std::size_t>(hit.segment)];
+    const Strings& s = InterfaceLanguage::shared().s();
+    Booth* b = &booth();
+    const auto entry = [](std::string_view title, const char* symbol, std::function<void()> handler,
+                           bool enabled = true, bool destructive = false) {
+        ContextMenuAction action;
+        action.title = qs(title);
+        action.systemImage = QString::fromLatin1(symbol);
+        action.handler = std::move(handler);
+        action.enabled = enabled;
+        action.destructive = destructive;
+        return action;
+    };
+    if (hit.part == AudioPart::takeButton && line.shown) {
+        const Take take = line.shown->take;
+        return {entry(s.markBest.view(), "checkmark.circle", [b, take] { b->select(take); }),
+            ContextMenuAction::divider(),
+            entry(
+                s.deleteEntry.view(), "trash", [b, take] { b->deleteTake(take); }, true, true)};
+    }
+    std::vector<ContextMenuAction> entries;
+    if (line.showLabel) {
+        entries.push_back(entry(s.copyText.view(), "doc.on.doc",
+            [text = QString::fromStdString(line.segment.text)] { QGuiApplication::clipboard()->setText(text); }));
+        entries.push_back(ContextMenuAction::divider());
+    }
+    const ScriptBlock block = state.block;
+    const VoiceSegment segment = line.segment;
+    if (line.takes.empty()) {
+        entries.push_back(entry(
+            s.recordThisLine.view(), "mic", [b, block, segment] { b->record(block, segment); }, !state.locked));
+    } else if (line.takes.size() == 1) {
+        const Take take = line.takes.front();
+        entries.push_back(entry(s.playRecording.view(), "play.fill", [b, take] { b->togglePlayback(take); }));
+        entries.push_back(entry(s.markBestRecording.view(), "checkmark.circle", [b, take] { b->select(take); }));
+        entries.push_back(ContextMenuAction::divider());
+        entries.push_back(entry(
+            s.deleteRecording.view(), "trash", [b, take] { b->deleteTake(take); }, !state.locked, true));
+    } else {
+        for (std::size_t i = 0; i < line.takes.size(); ++i) {
+            const Take take = line.takes[i];
+            ContextMenuAction sub;
+            sub.title = QString::fromStdString(s.takeN(static_cast<long long>(i + 1)));
+            sub.children = {entry(s.play.view(), "play.fill", [b, take] { b->togglePlayback(take); }),
+                entry(s.markBest.view(), "checkmark.circle", [b, take] { b->select(take); }),
+                ContextMenuAction::divider(),
+                entry(
+                    s.deleteEntry.view(), "trash", [b, take] { b->deleteTake(take); }, !state.locked, true)};
+            entries.push_back(std::move(sub));
+        }
+    }
+    return entries;
+}
+
+void BlockTableView::contextMenuEvent(QContextMenuEvent* event)
+{
+    event->accept();
+    const QModelIndex index = indexAt(event->pos());
+    if (!index.isValid()) {
+        return;
+    }
+    std::vector<ContextMenuAction> entries;
+    if (index.column() == Column::englishColumn || index.column() == Column::russianColumn) {
+        const ScriptBlock& block = model_.block(index.row());
+        const QString value
+            = QString::fromStdString(index.column() == Column::englishColumn ? block.english : block.russian);
+        Booth* b = &booth();
+        // The split acts on the block as the script holds it when chosen, not on a copy from an older drawing.
+        auto onSplit = [b, id = block.id] {
+            for (const ScriptBlock& current : b->blocks()) {
+                if (current.id == id) {
+                    const ScriptBlock target = current;
+                    b->splitIntoSentences(target);
+                    return;
+                }
+            }
+        };
+        entries = textCellMenu(value, block, model_.splitDisabled(), onSplit);
+    } else if (index.column() == Column::audioColumn) {
+        const auto [row, hit] = audioHitAt(event->pos());
+        entries = audioMenu(row, hit);
+    }
+    showContextMenu(entries, event->globalPos(), this);
+}
+
+bool BlockTableView::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const auto [row, hit] = audioHitAt(help->pos());
+        if (hit.part == AudioPart::stripCancel) {
+            QToolTip::showText(
+                help->globalPos(), plainToolTip(qs(InterfaceLanguage::shared().s().stopDeleteHelp.view())), viewport());
+        } else {
+            QToolTip::hideText();
+        }
+        return true;
+    }
+    return QTableView::viewportEvent(event);
+}
+
+void BlockTableView::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
+{
+    QTableView::selectionChanged(selected, deselected);
+    if (applyingSelection_) {
+        return;
+    }
+    const QModelIndexList rows = selectionModel()->selectedRows();
+    const std::string id = rows.size() == 1 ? model_.block(rows.front().row()).id : std::string();
+    booth().selectBlock(id);
+    // A refused or cleared selection shows the controller's again, so what is shown is what actions use.
+    showSelection();
+}
+
+void BlockTableView::showSelection()
+{
+    const int row = model_.rowOf(booth().selectedBlockID());
+    const QModelIndexList current = selectionModel()->selectedRows();
+    if ((row < 0 && current.isEmpty()) || (current.size() == 1 && current.front().row() == row)) {
+        return;
+    }
+    applyingSelection_ = true;
+    if (row < 0) {
+        selectionModel()->clearSelection();
+    } else {
+        const QModelIndex index = model_.index(row, 0);
+        selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    }
+    applyingSelection_ = false;
+}
+
+} // namespace qb::ui

@@ -1,0 +1,105 @@
+#pragma once
+
+#include <QStyledItemDelegate>
+#include <QTableView>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ui/AudioCell.h"
+#include "ui/Meters.h"
+#include "ui/TextCells.h"
+
+namespace qb {
+class Booth;
+}
+
+namespace qb::ui {
+
+class BlockTableModel;
+class BlockTableView;
+
+// Paints every cell of the block table; nothing in a row is a widget.
+class BlockCellDelegate final : public QStyledItemDelegate {
+    Q_OBJECT
+
+public:
+    explicit BlockCellDelegate(BlockTableView& view);
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    BlockTableView& view_;
+};
+
+// The block table: the visible blocks in resizable columns, the selection bound to the controller's, painted
+// cells whose buttons are hit-tested here, and row heights measured from the texts.
+class BlockTableView final : public QTableView {
+    Q_OBJECT
+
+public:
+    struct ColumnWidths {
+        int min, ideal, max; // max 0: none
+    };
+    static const ColumnWidths columnWidths[7];
+
+    BlockTableView(BlockTableModel& model, QWidget* parent = nullptr);
+
+    BlockTableModel& blockModel() const { return model_; }
+    Booth& booth() const;
+
+    void setShowVideoColumns(bool show);
+
+    // The audio cell of a row laid out in a rectangle, for painting and hit-testing alike.
+    AudioCellState audioState(int row) const;
+    AudioCellGeometry audioGeometry(const AudioCellState& state, const QRectF& rect) const;
+    AudioHit hovered() const { return hovered_; }
+    AudioHit pressed() const { return pressed_; }
+    int hoveredRow() const { return hoveredRow_; }
+    int pressedRow() const { return pressedRow_; }
+    StripValues stripValues() const;
+    TextCellMetrics& textMetrics() const { return textMetrics_; }
+    AudioCellMetrics& audioMetrics() const { return audioMetrics_; }
+    TextCell textCell(int row, int column) const;
+
+    // The part of the audio cell at a point of the viewport (the row and the hit).
+    std::pair<int, AudioHit> audioHitAt(const QPoint& point) const;
+
+    // The row heights from the texts at the current widths, applied at once with the top row kept in place.
+    void updateRowHeights();
+    int rowHeightFor(int row) const;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
+
+private:
+    void activate(int row, AudioHit hit);
+    void showTakesMenu(int row, int segment, const QRect& button);
+    std::vector<ContextMenuAction> audioMenu(int row, AudioHit hit) const;
+    void showSelection();
+    void scheduleRowHeights();
+    void clampSection(int column, int size);
+    void updateAudioCell(int row);
+
+    BlockTableModel& model_;
+    BlockCellDelegate delegate_;
+    mutable TextCellMetrics textMetrics_;
+    mutable AudioCellMetrics audioMetrics_;
+    AudioHit hovered_;
+    AudioHit pressed_;
+    int hoveredRow_ = -1;
+    int pressedRow_ = -1;
+    bool applyingSelection_ = false;
+    bool heightsScheduled_ = false;
+    MeterTween waveform_;
+};
+
+} // namespace qb::ui

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QWidget>
+
+class QButtonGroup;
+class QComboBox;
+class QLabel;
+class QRadioButton;
+
+namespace qb::ui {
+
+class ScriptTextLineLimit;
+
+// The settings window: the interface language and how many lines of script text a table cell shows.
+// Both take effect at once and are kept in the settings store.
+class BoothSettingsView final : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit BoothSettingsView(ScriptTextLineLimit& scriptTextLineLimit, QWidget* parent = nullptr);
+
+    // The line-limit options, in their order, with their stored values.
+    static constexpr int lineLimitOptions[] = {0, 6, 3};
+
+private:
+    void retranslate();
+    void showLanguage();
+    void showLineLimit();
+
+    ScriptTextLineLimit& scriptTextLineLimit_;
+    QLabel* languageLabel_;
+    QComboBox* languagePicker_;
+    QLabel* cellTextLabel_;
+    QButtonGroup* lineLimitGroup_;
+    QRadioButton* lineLimitButtons_[3];
+    QLabel* hint_;
+};
+
+} // namespace qb::ui

@@ -1,0 +1,241 @@
+#include "ui/BoothView.h"
+
+#include <QDesktopServices>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QThread>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "controller/Booth.h"
+#include "localization/InterfaceLanguage.h"
+#include "ui/BarWidgets.h"
+#include "ui/BlockTableModel.h"
+#include "ui/BlockTableView.h"
+#include "ui/LineLimit.h"
+#include "ui/Meters.h"
+#include "ui/Theme.h"
+
+namespace qb::ui {
+
+namespace {
+QString qs(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QFrame* divider()
+{
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Plain);
+    line->setFixedHeight(1);
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::WindowText, theme::withAlpha(theme::primary(), 0.15));
+    line->setPalette(palette);
+    return line;
+}
+
+void setSecondary(QLabel& label)
+{
+    QPalette palette = label.palette();
+    palette.setColor(QPalette::WindowText, theme::secondary());
+    label.setPalette(palette);
+}
+} // namespace
+
+BoothView::BoothView(Booth& booth, ScriptTextLineLimit& scriptTextLineLimit, QWidget* parent)
+    : QWidget(parent)
+    , booth_(booth)
+    , scriptTextLineLimit_(scriptTextLineLimit)
+    , model_(new BlockTableModel(booth, scriptTextLineLimit, this))
+    , table_(new BlockTableView(*model_))
+{
+    setObjectName("boothView");
+    setMinimumSize(1120, 680);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(makeHeader());
+    layout->addWidget(divider());
+    layout->addWidget(table_, 1);
+    layout->addWidget(divider());
+    layout->addWidget(makeBottomBar());
+
+    connect(&booth_, &Booth::changed, this, &BoothView::refresh);
+    connect(&booth_, &Booth::blocksChanged, this, &BoothView::recount);
+    connect(&booth_, &Booth::takesChanged, this, &BoothView::recount);
+    connect(&booth_, &Booth::selectedRecordingIDChanged, this, &BoothView::recount);
+    connect(&booth_.audio(), &AudioController::recordingChanged, this, &BoothView::recount);
+    connect(&InterfaceLanguage::shared(), &InterfaceLanguage::languageChanged, this, [this] {
+        retranslate();
+        refresh();
+        table_->updateRowHeights();
+    });
+    connect(&scriptTextLineLimit_, &ScriptTextLineLimit::changed, table_, &BlockTableView::updateRowHeights);
+    retranslate();
+    recount();
+}
+
+BoothView::~BoothView() = default;
+
+QWidget* BoothView::makeHeader()
+{
+    auto* bar = new QWidget;
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(16, 12, 16, 12);
+    row->setSpacing(16);
+
+    auto* titleBlock = new QWidget;
+    titleBlock->setMinimumWidth(150);
+    auto* titleLayout = new QVBoxLayout(titleBlock);
+    titleLayout->setContentsMargins(0, 0, 0, 0);
+    titleLayout->setSpacing(4);
+    projectName_ = new ElidedLabel;
+    projectName_->setObjectName("projectName");
+    projectName_->setFont(theme::font(theme::title2, QFont::Bold));
+    progress_ = new QLabel;
+    progress_->setObjectName("progress");
+    progress_->setTextFormat(Qt::PlainText);
+    progress_->setFont(theme::font(theme::caption));
+    setSecondary(*progress_);
+    titleLayout->addWidget(projectName_);
+    titleLayout->addWidget(progress_);
+    row->addWidget(titleBlock, 1);
+
+    search_ = new QLineEdit;
+    search_->setObjectName("search");
+    search_->setFixedWidth(220);
+    search_->setClearButtonEnabled(true);
+    connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) { model_->setSearch(text); });
+    row->addWidget(search_);
+
+    showProject_ = new QPushButton;
+    showProject_->setObjectName("showProject");
+    connect(showProject_, &QPushButton::clicked, this, &BoothView::showProject);
+    editing_ = new QPushButton;
+    editing_->setObjectName("editing");
+    editing_->setCheckable(true);
+    connect(editing_, &QPushButton::toggled, this, [this](bool on) {
+        showVideoColumns_ = on;
+        table_->setShowVideoColumns(on);
+    });
+    openProject_ = new QPushButton;
+    openProject_->setObjectName("openProject");
+    connect(openProject_, &QPushButton::clicked, this, [this] { booth_.openProject(); });
+    importScript_ = new QPushButton;
+    importScript_->setObjectName("importScript");
+    makeProminent(*importScript_);
+    connect(importScript_, &QPushButton::clicked, this, [this] { booth_.importScenario(); });
+    for (QPushButton* button : {showProject_, editing_, openProject_, importScript_}) {
+        button->setFocusPolicy(Qt::TabFocus);
+        row->addWidget(button);
+    }
+    return bar;
+}
+
+QWidget* BoothView::makeBottomBar()
+{
+    auto* bar = new QWidget;
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(16, 10, 16, 10);
+    row->setSpacing(12);
+
+    dot_ = new RecordingDot;
+    dot_->setObjectName("recordingDot");
+    message_ = new ElidedLabel;
+    message_->setObjectName("message");
+    message_->setFont(theme::font(theme::callout, QFont::Medium));
+    level_ = new LiveLevelBar(booth_.audio());
+    level_->setObjectName("liveLevel");
+    level_->setFixedWidth(180);
+    format_ = new QLabel;
+    format_->setTextFormat(Qt::PlainText);
+    format_->setFont(theme::font(theme::caption));
+    setSecondary(*format_);
+
+    cancel_ = new QPushButton;
+    cancel_->setObjectName("cancel");
+    connect(cancel_, &QPushButton::clicked, this, [this] { booth_.cancelRecording(); });
+    save_ = new QPushButton;
+    save_->setObjectName("save");
+    makeProminent(*save_);
+    connect(save_, &QPushButton::clicked, this, [this] { booth_.stopRecording(); });
+    recordNext_ = new QPushButton;
+    recordNext_->setObjectName("recordNext");
+    // The block selected at the click: the same one the bar shows, since it is redrawn on every change.
+    connect(recordNext_, &QPushButton::clicked, this, [this] {
+        if (const std::optional<ScriptBlock> block = booth_.selectedBlock()) {
+            booth_.record(*block);
+        }
+    });
+
+    row->addWidget(dot_);
+    row->addWidget(message_, 1);
+    row->addWidget(level_);
+    row->addStretch(0);
+    row->addWidget(format_);
+    for (QPushButton* button : {cancel_, save_, recordNext_}) {
+        button->setFocusPolicy(Qt::TabFocus);
+        row->addWidget(button);
+    }
+    return bar;
+}
+
+void BoothView::retranslate()
+{
+    const Strings& s = InterfaceLanguage::shared().s();
+    search_->setPlaceholderText(qs(s.searchPlaceholder.view()));
+    setButton(*showProject_, qs(s.showProject.view()), QStringLiteral("folder"));
+    setButton(*editing_, qs(s.editingToggle.view()), QStringLiteral("film"));
+    setButton(*openProject_, qs(s.openProject.view()), QStringLiteral("folder"));
+    setButton(*importScript_, qs(s.importScript.view()), QStringLiteral("tablecells"), Qt::white);
+    format_->setText(qs(s.formatSpec.view()));
+    setButton(*cancel_, qs(s.cancelRecording.view()), QStringLiteral("xmark"), theme::red());
+    setButton(*recordNext_, qs(s.recordNextLine.view()), QStringLiteral("mic.fill"));
+}
+
+void BoothView::recount()
+{
+    takeIndex_.rebuild(booth_.takes());
+    voicedCount_ = ui::voicedCount(booth_, takeIndex_);
+    refresh();
+}
+
+void BoothView::refresh()
+{
+    Q_ASSERT(QThread::currentThread() == thread());
+    const Strings& s = InterfaceLanguage::shared().s();
+    const bool recording = booth_.audio().recording();
+    const bool locked = booth_.locked();
+
+    projectName_->setText(QString::fromStdString(booth_.projectName()));
+    progress_->setText(
+        QString::fromStdString(s.voicedProgress(voicedCount_, static_cast<long long>(booth_.blocks().size()))));
+    openProject_->setEnabled(!locked);
+    importScript_->setEnabled(!locked);
+
+    dot_->setRecording(recording);
+    message_->setText(QString::fromStdString(booth_.message()));
+    level_->setVisible(recording);
+
+    const bool pending = booth_.pendingTake().has_value();
+    cancel_->setVisible(pending);
+    save_->setVisible(pending);
+    setButton(*save_, qs(recording ? s.save.view() : s.retrySave.view()), QStringLiteral("checkmark"), Qt::white);
+    const std::optional<ScriptBlock> selected = pending ? std::nullopt : booth_.selectedBlock();
+    recordNext_->setVisible(selected.has_value());
+    recordNext_->setEnabled(selected && !locked && !selected->voiceMarkerIssue());
+}
+
+void BoothView::showProject()
+{
+    if (const std::optional<ProjectStore>& store = booth_.store()) {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(store->root().string())));
+    }
+}
+
+} // namespace qb::ui

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QWidget>
+
+#include "ui/StatusText.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace qb {
+class Booth;
+}
+
+namespace qb::ui {
+
+class BlockTableModel;
+class BlockTableView;
+class ElidedLabel;
+class LiveLevelBar;
+class RecordingDot;
+class ScriptTextLineLimit;
+
+// The main window's content: the header bar (project, progress, search, project buttons), the block table and
+// the bottom bar (recording state, status line, level, record and save controls). It keeps only the search
+// text and the video-columns switch; everything else is read from the controller when it changes.
+class BoothView final : public QWidget {
+    Q_OBJECT
+
+public:
+    BoothView(Booth& booth, ScriptTextLineLimit& scriptTextLineLimit, QWidget* parent = nullptr);
+    ~BoothView() override;
+
+    BlockTableView& table() const { return *table_; }
+    BlockTableModel& tableModel() const { return *model_; }
+    long long voicedCount() const { return voicedCount_; }
+
+private:
+    QWidget* makeHeader();
+    QWidget* makeBottomBar();
+    void retranslate();
+    void refresh();
+    void recount();
+    void showProject();
+
+    Booth& booth_;
+    ScriptTextLineLimit& scriptTextLineLimit_;
+    bool showVideoColumns_ = false;
+    TakeIndex takeIndex_;
+    long long voicedCount_ = 0;
+
+    BlockTableModel* model_;
+    BlockTableView* table_;
+    ElidedLabel* projectName_;
+    QLabel* progress_;
+    QLineEdit* search_;
+    QPushButton* showProject_;
+    QPushButton* editing_;
+    QPushButton* openProject_;
+    QPushButton* importScript_;
+    RecordingDot* dot_;
+    ElidedLabel* message_;
+    LiveLevelBar* level_;
+    QLabel* format_;
+    QPushButton* cancel_;
+    QPushButton* save_;
+    QPushButton* recordNext_;
+};
+
+} // namespace qb::ui

@@ -1,0 +1,89 @@
+#include "ui/BoothWindow.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QThread>
+
+#include "controller/Booth.h"
+#include "localization/InterfaceLanguage.h"
+#include "ui/BoothSettingsView.h"
+#include "ui/BoothView.h"
+#include "ui/ShellTexts.h"
+#include "ui/Theme.h"
+
+namespace qb::ui {
+
+BoothWindow::BoothWindow(Booth& booth, ScriptTextLineLimit& scriptTextLineLimit, QWidget* parent)
+    : QMainWindow(parent)
+    , booth_(booth)
+    , scriptTextLineLimit_(scriptTextLineLimit)
+    , view_(new BoothView(booth, scriptTextLineLimit))
+{
+    setObjectName("booth");
+    setWindowTitle(QStringLiteral("Quillmoor Booth"));
+    setCentralWidget(view_);
+    resize(1320, 760);
+
+    appMenu_ = menuBar()->addMenu(QStringLiteral("Quillmoor Booth"));
+    settingsAction_ = appMenu_->addAction(QString());
+    settingsAction_->setShortcut(QKeySequence(QStringLiteral("Ctrl+,")));
+    settingsAction_->setMenuRole(QAction::PreferencesRole);
+    connect(settingsAction_, &QAction::triggered, this, &BoothWindow::showSettings);
+    appMenu_->addSeparator();
+    quitAction_ = appMenu_->addAction(QString());
+    quitAction_->setShortcut(QKeySequence::Quit);
+    quitAction_->setMenuRole(QAction::QuitRole);
+    // Quitting is closing the window, so it passes the same gate.
+    connect(quitAction_, &QAction::triggered, this, &QWidget::close);
+    connect(&InterfaceLanguage::shared(), &InterfaceLanguage::languageChanged, this, &BoothWindow::retranslate);
+    retranslate();
+}
+
+BoothWindow::~BoothWindow()
+{
+    delete settings_;
+}
+
+void BoothWindow::retranslate()
+{
+    const ShellTexts& texts = ShellTexts::of(InterfaceLanguage::shared().language());
+    settingsAction_->setText(escapeMnemonic(
+        QString::fromUtf8(texts.settingsMenu.data(), static_cast<qsizetype>(texts.settingsMenu.size()))));
+    quitAction_->setText(
+        escapeMnemonic(QString::fromUtf8(texts.quitMenu.data(), static_cast<qsizetype>(texts.quitMenu.size()))));
+}
+
+void BoothWindow::showSettings()
+{
+    if (settings_ == nullptr) {
+        settings_ = new BoothSettingsView(scriptTextLineLimit_);
+    }
+    settings_->show();
+    settings_->raise();
+    settings_->activateWindow();
+}
+
+void BoothWindow::closeEvent(QCloseEvent* event)
+{
+    Q_ASSERT(QThread::currentThread() == thread());
+    // The application may close its windows again while it quits; the gate has answered already.
+    if (quitting_) {
+        event->accept();
+        return;
+    }
+    if (!booth_.prepareToQuit()) {
+        event->ignore();
+        return;
+    }
+    quitting_ = true;
+    event->accept();
+    if (settings_ != nullptr) {
+        settings_->close();
+    }
+    QCoreApplication::quit();
+}
+
+} // namespace qb::ui

@@ -1,0 +1,140 @@
+#include "ui/Meters.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "audio/AudioController.h"
+#include "ui/Theme.h"
+
+namespace qb::ui {
+
+namespace meters {
+
+QString formatElapsed(double seconds)
+{
+    long long whole = 0;
+    if (std::isfinite(seconds) && seconds > 0) {
+        whole = seconds >= static_cast<double>(LLONG_MAX) ? LLONG_MAX : static_cast<long long>(seconds);
+    }
+    return QStringLiteral("%1:%2").arg(whole / 60).arg(whole % 60, 2, 10, QLatin1Char('0'));
+}
+
+namespace {
+double unit(float value)
+{
+    return std::isnan(value) ? 0.0 : std::clamp(static_cast<double>(value), 0.0, 1.0);
+}
+} // namespace
+
+std::vector<QRectF> waveformBars(const std::vector<float>& samples, double width, double height)
+{
+    const std::size_t first = samples.size() > maxBars ? samples.size() - maxBars : 0;
+    const std::size_t n = samples.size() - first;
+    std::vector<QRectF> bars;
+    if (n == 0) {
+        return bars;
+    }
+    double w = (width - static_cast<double>(n - 1) * barGap) / static_cast<double>(n);
+    if (!(w >= minBarWidth)) {
+        w = minBarWidth;
+    }
+    bars.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double h = std::max(unit(samples[first + i]) * height, minBarHeight);
+        bars.emplace_back(static_cast<double>(i) * (w + barGap), (height - h) / 2, w, h);
+    }
+    return bars;
+}
+
+double levelFillWidth(float level, double width)
+{
+    return std::max(unit(level) * width, minFillWidth);
+}
+
+} // namespace meters
+
+MeterTween::MeterTween(QObject* parent)
+    : QObject(parent)
+{
+    animation_.setStartValue(0.0);
+    animation_.setEndValue(1.0);
+    animation_.setDuration(meters::animationMs);
+    animation_.setEasingCurve(QEasingCurve::Linear);
+    connect(&animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        progress_ = value.toDouble();
+        emit updated();
+    });
+}
+
+void MeterTween::setTarget(std::vector<float> values)
+{
+    from_ = current();
+    to_ = std::move(values);
+    progress_ = 0;
+    animation_.stop();
+    animation_.start();
+    emit updated();
+}
+
+std::vector<float> MeterTween::current() const
+{
+    std::vector<float> values = to_;
+    const auto t = static_cast<float>(progress_);
+    for (std::size_t i = 0; i < values.size() && i < from_.size(); ++i) {
+        values[i] = from_[i] + (to_[i] - from_[i]) * t;
+    }
+    return values;
+}
+
+LevelBar::LevelBar(QWidget* parent)
+    : QWidget(parent)
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFixedHeight(static_cast<int>(meters::levelBarHeight));
+    tween_.setTarget({0});
+    connect(&tween_, &MeterTween::updated, this, qOverload<>(&QWidget::update));
+}
+
+void LevelBar::setLevel(float level)
+{
+    level_ = level;
+    tween_.setTarget({level});
+}
+
+void LevelBar::setActive(bool active)
+{
+    active_ = active;
+    update();
+}
+
+QSize LevelBar::sizeHint() const
+{
+    return {180, static_cast<int>(meters::levelBarHeight)};
+}
+
+void LevelBar::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF track(0, 0, width(), meters::levelBarHeight);
+    const double radius = track.height() / 2;
+    theme::fillRounded(painter, track, radius, theme::withAlpha(theme::secondary(), 0.14));
+    const std::vector<float> shown = tween_.current();
+    const float level = shown.empty() ? level_ : shown.front();
+    const QRectF fill(0, 0, meters::levelFillWidth(level, track.width()), track.height());
+    theme::fillRounded(painter, fill, radius, active_ ? theme::green() : theme::withAlpha(theme::secondary(), 0.25));
+}
+
+LiveLevelBar::LiveLevelBar(AudioController& audio, QWidget* parent)
+    : LevelBar(parent)
+{
+    setLevel(audio.level());
+    setActive(audio.recording());
+    connect(&audio, &AudioController::levelChanged, this, [this](float level) { setLevel(level); });
+    connect(&audio, &AudioController::recordingChanged, this, [this](bool recording) { setActive(recording); });
+}
+
+} // namespace qb::ui

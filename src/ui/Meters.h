@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QRectF>
+#include <QString>
+#include <QVariantAnimation>
+#include <QWidget>
+
+#include <vector>
+
+namespace qb {
+class AudioController;
+}
+
+namespace qb::ui {
+
+// The meters' arithmetic, apart from their painting.
+namespace meters {
+
+inline constexpr std::size_t maxBars = 52;
+inline constexpr double barGap = 2;
+inline constexpr double minBarWidth = 1.5;
+inline constexpr double minBarHeight = 3;
+inline constexpr double waveformHeight = 22;
+inline constexpr double levelBarHeight = 8;
+inline constexpr double minFillWidth = 8;
+inline constexpr int animationMs = 60;
+
+// Whole seconds as "m:ss"; minutes grow past 59 rather than rolling into hours. A duration that is not a
+// finite, non-negative number shows as 0:00.
+QString formatElapsed(double seconds);
+
+// The bars of the most recent samples, oldest at the left, each centred vertically in the given height.
+std::vector<QRectF> waveformBars(const std::vector<float>& samples, double width, double height);
+
+// The width of a level bar's fill; at least the floor, at most the track.
+double levelFillWidth(float level, double width);
+
+} // namespace meters
+
+// Moves a list of values linearly to a new target over one meter tick, position by position.
+class MeterTween final : public QObject {
+    Q_OBJECT
+
+public:
+    explicit MeterTween(QObject* parent = nullptr);
+
+    void setTarget(std::vector<float> values);
+    std::vector<float> current() const;
+    const std::vector<float>& target() const { return to_; }
+
+signals:
+    void updated();
+
+private:
+    std::vector<float> from_;
+    std::vector<float> to_;
+    double progress_ = 1;
+    QVariantAnimation animation_;
+};
+
+// A capsule meter of one level: green while active, grey otherwise.
+class LevelBar : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit LevelBar(QWidget* parent = nullptr);
+
+    void setLevel(float level);
+    void setActive(bool active);
+    float level() const { return level_; }
+    bool active() const { return active_; }
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    float level_ = 0;
+    bool active_ = false;
+    MeterTween tween_;
+};
+
+// The level bar fed from the recorder's current level.
+class LiveLevelBar final : public LevelBar {
+    Q_OBJECT
+
+public:
+    LiveLevelBar(AudioController& audio, QWidget* parent = nullptr);
+};
+
+} // namespace qb::ui

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QFont>
+#include <QRectF>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "model/Models.h"
+#include "ui/ContextMenu.h"
+#include "ui/TextMeasure.h"
+
+class QPainter;
+
+namespace qb::ui {
+
+// One script or video text cell as the table draws it.
+struct TextCell {
+    QString value;
+    const ScriptBlock* block = nullptr; // the row's block for a script text; none for a video text
+    bool primary = false;
+    bool needsRecording = false;
+    std::optional<int> visibleLines;
+};
+
+class TextCellMetrics final {
+public:
+    TextCellMetrics();
+
+    static constexpr double padding = 4; // between the column's edges and the cell
+    static constexpr double insetX = 7;
+    static constexpr double insetY = 6;
+    static constexpr double segmentSpacing = 8;
+
+    TextMeasure primary;
+    TextMeasure regular;
+
+    TextMeasure& measureFor(bool isPrimary) { return isPrimary ? primary : regular; }
+    double height(const TextCell& cell, double width);
+};
+
+// The texts a cell shows: the voice lines' texts for a block with markers, else the whole text.
+std::vector<QString> shownPieces(const TextCell& cell);
+
+void paintTextCell(QPainter& painter, const QRectF& rect, const TextCell& cell, TextCellMetrics& metrics);
+
+// What "Copy text" puts on the clipboard: the voice lines' texts, one per line; the text itself when no
+// marker line yields a line.
+QString plainTextForCopy(const QString& value, const ScriptBlock& block);
+
+// The script text cells' right-click entries, with the titles of the language in force now.
+std::vector<ContextMenuAction> textCellMenu(
+    const QString& value, const ScriptBlock& block, bool splitDisabled, std::function<void()> onSplit);
+
+} // namespace qb::ui

@@ -1,0 +1,138 @@
+#include "ui/TextMeasure.h"
+
+#include <QPainter>
+#include <QTextLayout>
+
+#include <cmath>
+
+namespace qb::ui {
+
+namespace {
+bool isLineBreak(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 0x0A && u <= 0x0D) || u == 0x85 || u == 0x2028 || u == 0x2029;
+}
+} // namespace
+
+QStringList paragraphsOf(const QString& text)
+{
+    QStringList paragraphs;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (isLineBreak(text[i])) {
+            paragraphs.append(text.mid(start, i - start));
+            start = i + 1;
+        }
+    }
+    paragraphs.append(text.mid(start));
+    return paragraphs;
+}
+
+TextMeasure::TextMeasure(const QFont& font)
+    : font_(font)
+    , metrics_(font)
+    , space_(metrics_.horizontalAdvance(QLatin1Char(' ')))
+    , lineHeight_(std::ceil(metrics_.lineSpacing()))
+{
+}
+
+MeasuredText TextMeasure::measure(const QString& text)
+{
+    MeasuredText measured;
+    for (const QString& paragraph : paragraphsOf(text)) {
+        std::vector<float> advances;
+        for (const QStringView word : QStringView(paragraph).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            const QString key = word.toString();
+            auto found = words_.constFind(key);
+            if (found == words_.constEnd()) {
+                found = words_.insert(key, static_cast<float>(metrics_.horizontalAdvance(key)));
+            }
+            advances.push_back(*found);
+        }
+        measured.paragraphs.push_back(std::move(advances));
+    }
+    return measured;
+}
+
+int TextMeasure::lineCount(const MeasuredText& text, double width, std::optional<int> maxLines) const
+{
+    const int limit = maxLines && *maxLines > 0 ? *maxLines : 0;
+    const double usable = std::max(width, 1.0);
+    int lines = 0;
+    for (const std::vector<float>& paragraph : text.paragraphs) {
+        int n = 1;
+        double x = -1;
+        for (const float advance : paragraph) {
+            if (x < 0) {
+                // A word wider than the line is broken anywhere, as the painter does.
+                const int pieces = std::max(1, static_cast<int>(std::ceil(advance / usable)));
+                n += pieces - 1;
+                x = advance - (pieces - 1) * usable;
+            } else if (x + space_ + advance <= usable) {
+                x += space_ + advance;
+            } else {
+                const int pieces = std::max(1, static_cast<int>(std::ceil(advance / usable)));
+                n += pieces;
+                x = advance - (pieces - 1) * usable;
+            }
+        }
+        lines += n;
+        if (limit > 0 && lines >= limit) {
+            return limit;
+        }
+    }
+    return std::max(lines, 1);
+}
+
+int drawWrappedText(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font,
+    std::optional<int> maxLines, double lineHeight)
+{
+    const int limit = maxLines && *maxLines > 0 ? *maxLines : 0;
+    const QFontMetricsF metrics(font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    painter.setFont(font);
+    int drawn = 0;
+    double y = rect.top();
+    const QStringList paragraphs = paragraphsOf(text);
+    for (qsizetype p = 0; p < paragraphs.size(); ++p) {
+        QTextLayout layout(paragraphs[p], font);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        std::vector<QTextLine> lines;
+        while (true) {
+            QTextLine line = layout.createLine();
+            if (!line.isValid()) {
+                break;
+            }
+            line.setLineWidth(rect.width());
+            lines.push_back(line);
+        }
+        layout.endLayout();
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const QTextLine& line = lines[i];
+            const bool last = limit > 0 && drawn + 1 == limit;
+            const bool more = i + 1 < lines.size() || p + 1 < paragraphs.size();
+            if (last && more) {
+                QString rest = paragraphs[p].mid(line.textStart());
+                if (i + 1 == lines.size()) {
+                    rest += QStringLiteral(" …");
+                }
+                const QString elided = metrics.elidedText(rest, Qt::ElideRight, rect.width());
+                painter.drawText(QPointF(rect.left(), y + metrics.ascent()), elided);
+                return drawn + 1;
+            }
+            line.draw(&painter, QPointF(rect.left(), y));
+            y += lineHeight;
+            ++drawn;
+        }
+        if (lines.empty()) {
+            y += lineHeight;
+            ++drawn;
+        }
+    }
+    return drawn;
+}
+
+} // namespace qb::ui

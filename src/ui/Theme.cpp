@@ -1,0 +1,177 @@
+#include "ui/Theme.h"
+
+#include <QApplication>
+#include <QHash>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPalette>
+#include <QPixmap>
+#include <QScreen>
+#include <QTextDocument>
+
+namespace qb::ui {
+
+namespace theme {
+
+QColor red()
+{
+    return QColor(0xE5, 0x3B, 0x30);
+}
+QColor green()
+{
+    return QColor(0x2B, 0xA8, 0x4A);
+}
+QColor orange()
+{
+    return QColor(0xF0, 0x8C, 0x00);
+}
+QColor accent()
+{
+    return QApplication::palette().color(QPalette::Highlight);
+}
+QColor primary()
+{
+    return QApplication::palette().color(QPalette::WindowText);
+}
+QColor secondary()
+{
+    return withAlpha(primary(), 0.55);
+}
+QColor tertiary()
+{
+    return withAlpha(primary(), 0.28);
+}
+
+QColor withAlpha(QColor colour, double opacity)
+{
+    colour.setAlphaF(static_cast<float>(colour.alphaF() * opacity));
+    return colour;
+}
+
+QFont font(double px, QFont::Weight weight)
+{
+    QFont f = QApplication::font();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const double dpi = screen != nullptr ? screen->logicalDotsPerInchY() : 96.0;
+    f.setPointSizeF(px * 72.0 / (dpi > 0 ? dpi : 96.0));
+    f.setWeight(weight);
+    return f;
+}
+
+void fillRounded(QPainter& painter, const QRectF& rect, double radius, const QColor& colour)
+{
+    if (colour.alpha() == 0) {
+        return;
+    }
+    QPainterPath path;
+    path.addRoundedRect(rect, radius, radius);
+    painter.fillPath(path, colour);
+}
+
+void strokeRounded(QPainter& painter, const QRectF& rect, double radius, const QColor& colour, double width)
+{
+    const double inset = width / 2;
+    QPainterPath path;
+    path.addRoundedRect(rect.adjusted(inset, inset, -inset, -inset), radius, radius);
+    painter.strokePath(path, QPen(colour, width));
+}
+
+namespace {
+
+// The program's symbol names and the freedesktop icons that stand for them.
+QString iconName(const QString& symbolName)
+{
+    static const QHash<QString, QString> names {
+        {"folder", "folder-symbolic"},
+        {"film", "camera-video-symbolic"},
+        {"tablecells", "x-office-spreadsheet-symbolic"},
+        {"mic", "audio-input-microphone-symbolic"},
+        {"mic.fill", "audio-input-microphone-symbolic"},
+        {"mic.badge.plus", "audio-input-microphone-symbolic"},
+        {"xmark", "window-close-symbolic"},
+        {"checkmark", "object-select-symbolic"},
+        {"record.circle.fill", "media-record-symbolic"},
+        {"checkmark.circle.fill", "emblem-ok-symbolic"},
+        {"checkmark.circle", "emblem-ok-symbolic"},
+        {"play.fill", "media-playback-start-symbolic"},
+        {"pause.fill", "media-playback-pause-symbolic"},
+        {"trash", "user-trash-symbolic"},
+        {"doc.on.doc", "edit-copy-symbolic"},
+        {"scissors", "edit-cut-symbolic"},
+    };
+    return names.value(symbolName);
+}
+
+QPixmap tinted(const QIcon& icon, int size, const QColor& colour)
+{
+    QPixmap pixmap = icon.pixmap(size, size);
+    if (pixmap.isNull()) {
+        return pixmap;
+    }
+    QPainter painter(&pixmap);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(pixmap.rect(), colour);
+    return pixmap;
+}
+
+// The microphone with a small plus at its lower right, as one image.
+QPixmap withPlusBadge(QPixmap base, const QColor& colour)
+{
+    const int size = base.width();
+    QPixmap plus = tinted(QIcon::fromTheme("list-add-symbolic"), size / 2 + 2, colour);
+    QPainter painter(&base);
+    const QRect badge(size - plus.width(), size - plus.height(), plus.width(), plus.height());
+    painter.setCompositionMode(QPainter::CompositionMode_Clear);
+    painter.fillRect(badge.adjusted(-1, -1, 0, 0), Qt::transparent);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.drawPixmap(badge.topLeft(), plus);
+    return base;
+}
+
+} // namespace
+
+QIcon symbol(const QString& name, const QColor& colour)
+{
+    static QHash<QString, QIcon> cache;
+    const QString key = name + QLatin1Char('#') + QString::number(colour.rgba(), 16);
+    if (const auto found = cache.constFind(key); found != cache.constEnd()) {
+        return *found;
+    }
+    const QString themeName = iconName(name);
+    const QIcon source = themeName.isEmpty() ? QIcon() : QIcon::fromTheme(themeName);
+    QIcon icon;
+    if (!source.isNull()) {
+        for (const int size : {16, 32}) {
+            QPixmap pixmap = tinted(source, size, colour);
+            if (name == QLatin1String("mic.badge.plus") && !pixmap.isNull()) {
+                pixmap = withPlusBadge(pixmap, colour);
+            }
+            if (!pixmap.isNull()) {
+                icon.addPixmap(pixmap);
+            }
+        }
+    }
+    cache.insert(key, icon);
+    return icon;
+}
+
+QIcon symbol(const QString& name)
+{
+    return symbol(name, primary());
+}
+
+} // namespace theme
+
+QString escapeMnemonic(const QString& title)
+{
+    QString escaped = title;
+    escaped.replace(QLatin1Char('&'), QLatin1String("&&"));
+    return escaped;
+}
+
+QString plainToolTip(const QString& text)
+{
+    return text.isEmpty() ? QString() : Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal);
+}
+
+} // namespace qb::ui

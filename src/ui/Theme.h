@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QIcon>
+#include <QString>
+
+class QPainter;
+class QRectF;
+
+namespace qb::ui {
+
+// The named colours and text styles the views are drawn with, in one place.
+namespace theme {
+
+QColor red();
+QColor green();
+QColor orange();
+QColor accent();
+QColor primary();
+QColor secondary();
+QColor tertiary();
+QColor withAlpha(QColor colour, double opacity);
+
+// Sizes in device-independent pixels ("points" of the layout), not typographic points.
+QFont font(double px, QFont::Weight weight = QFont::Normal);
+inline constexpr double body = 13;
+inline constexpr double callout = 12;
+inline constexpr double caption = 10.5;
+inline constexpr double title2 = 17;
+inline constexpr double cellText = 12.5;
+inline constexpr double lineText = 13.5;
+
+void fillRounded(QPainter& painter, const QRectF& rect, double radius, const QColor& colour);
+void strokeRounded(QPainter& painter, const QRectF& rect, double radius, const QColor& colour, double width = 1);
+
+// A desktop icon for one of the program's symbol names, drawn in one colour; a null icon when neither the
+// desktop theme nor Adwaita has it.
+QIcon symbol(const QString& name, const QColor& colour);
+QIcon symbol(const QString& name);
+
+} // namespace theme
+
+// Texts from outside the program (script text, names, system errors) shown as they are.
+QString escapeMnemonic(const QString& title);
+QString plainToolTip(const QString& text);
+
+} // namespace qb::ui

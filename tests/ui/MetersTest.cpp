@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "ui/Meters.h"
+
+namespace qb::ui::meters {
+namespace {
+
+TEST(Elapsed, WholeSecondsAsMinutesAndSeconds)
+{
+    const struct {
+        double seconds;
+        const char* text;
+    } cases[] = {
+        {0, "0:00"},
+        {9.99, "0:09"},
+        {60, "1:00"},
+        {3599.5, "59:59"},
+        {3600, "60:00"},
+        {6000, "100:00"},
+        {std::nan(""), "0:00"},
+        {-1, "0:00"},
+        {std::numeric_limits<double>::infinity(), "0:00"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(formatElapsed(c.seconds).toStdString(), c.text) << c.seconds;
+    }
+    // Far beyond any recording, but no overflow.
+    EXPECT_FALSE(formatElapsed(1e300).isEmpty());
+}
+
+TEST(Waveform, FiftyTwoBarsShareTheWidth)
+{
+    const auto bars = waveformBars(std::vector<float>(52, 0.03f), 256, 22);
+    ASSERT_EQ(bars.size(), 52u);
+    EXPECT_NEAR(bars[0].width(), (256.0 - 102.0) / 52.0, 1e-9);
+    // 0.03 of 22 points is below the floor.
+    EXPECT_DOUBLE_EQ(bars[0].height(), 3);
+    EXPECT_NEAR(bars.back().right(), 256, 1e-9);
+}
+
+TEST(Waveform, OnlyTheMostRecentFiftyTwoAreDrawn)
+{
+    std::vector<float> samples(60, 0.0f);
+    samples[8] = 1.0f; // the oldest that is still drawn
+    samples[7] = 0.5f; // dropped
+    const auto bars = waveformBars(samples, 300, 22);
+    ASSERT_EQ(bars.size(), 52u);
+    EXPECT_DOUBLE_EQ(bars[0].height(), 22);
+    EXPECT_DOUBLE_EQ(bars[1].height(), 3);
+}
+
+TEST(Waveform, OneSampleTakesTheWholeWidthCentred)
+{
+    const auto bars = waveformBars({0.5f}, 100, 22);
+    ASSERT_EQ(bars.size(), 1u);
+    EXPECT_EQ(bars[0], QRectF(0, 5.5, 100, 11));
+}
+
+TEST(Waveform, NarrowSpaceKeepsTheMinimumWidthAndBadValuesStayInside)
+{
+    EXPECT_TRUE(waveformBars({}, 100, 22).empty());
+    const auto narrow = waveformBars(std::vector<float>(52, 2.0f), 10, 22);
+    EXPECT_DOUBLE_EQ(narrow[0].width(), 1.5);
+    EXPECT_DOUBLE_EQ(narrow[0].height(), 22); // a level above full is drawn full
+    const auto nan = waveformBars({std::nanf("")}, std::nan(""), 22);
+    EXPECT_DOUBLE_EQ(nan[0].width(), 1.5);
+    EXPECT_DOUBLE_EQ(nan[0].height(), 3);
+}
+
+TEST(LevelBarFill, HasAFloorAndNeverPassesTheTrack)
+{
+    EXPECT_DOUBLE_EQ(levelFillWidth(0, 180), 8);
+    EXPECT_DOUBLE_EQ(levelFillWidth(0.03f, 180), 8);
+    EXPECT_DOUBLE_EQ(levelFillWidth(0.5f, 180), 90);
+    EXPECT_DOUBLE_EQ(levelFillWidth(1.5f, 180), 180);
+    EXPECT_DOUBLE_EQ(levelFillWidth(std::nanf(""), 180), 8);
+}
+
+} // namespace
+} // namespace qb::ui::meters

@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include "localization/AppLanguage.h"
+#include "ui/StatusText.h"
+
+namespace qb::ui {
+namespace {
+
+TEST(StatusColour, ImportedWordsByExactText)
+{
+    const struct {
+        const char* word;
+        StatusColour colour;
+    } cases[] = {
+        {"Утверждено", StatusColour::green},
+        {"Озвучено", StatusColour::green},
+        {"Есть дубли", StatusColour::orange},
+        {"Проверить и обрезать", StatusColour::orange},
+        {"В работе", StatusColour::orange},
+        {"Запись", StatusColour::red},
+        {"Нужно записать", StatusColour::red},
+        {"Нужно перезаписать", StatusColour::red},
+        {"Не записано", StatusColour::red},
+        {"Ошибка разметки", StatusColour::red},
+        {"озвучено", StatusColour::secondary},
+        {"Озвучено ", StatusColour::secondary},
+        {"Done", StatusColour::secondary},
+        {"", StatusColour::secondary},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(statusColour(BlockStatus::imported(c.word)), c.colour) << c.word;
+    }
+}
+
+TEST(StatusColour, PlainCases)
+{
+    EXPECT_EQ(statusColour(BlockStatus::approved), StatusColour::green);
+    EXPECT_EQ(statusColour(BlockStatus::inProgress), StatusColour::orange);
+    EXPECT_EQ(statusColour(BlockStatus::hasTakes), StatusColour::orange);
+    EXPECT_EQ(statusColour(BlockStatus::markerError), StatusColour::red);
+    EXPECT_EQ(statusColour(BlockStatus::recording), StatusColour::red);
+    EXPECT_EQ(statusColour(BlockStatus::notRecorded), StatusColour::red);
+}
+
+TEST(StatusTitle, ImportedTextIsShownAsItIsInEveryLanguage)
+{
+    for (const AppLanguage::Value language : AppLanguage::allCases) {
+        const Strings& s = AppLanguage(language).strings();
+        EXPECT_EQ(statusTitle(BlockStatus::imported("Озвучено"), s).toStdString(), "Озвучено");
+        EXPECT_EQ(statusTitle(BlockStatus::approved, s).toStdString(), s.statusApproved.view());
+        EXPECT_EQ(statusTitle(BlockStatus::recording, s).toStdString(), s.statusRecording.view());
+    }
+}
+
+TEST(RowValues, TintAndVoicedCountFollowTheStatus)
+{
+    const struct {
+        BlockStatus status;
+        bool tinted;
+        bool voiced;
+    } cases[] = {
+        {BlockStatus::notRecorded, true, false},
+        {BlockStatus::imported("Нужно записать"), true, false},
+        {BlockStatus::imported("Нужно перезаписать"), true, false},
+        {BlockStatus::imported("Не записано"), false, false},
+        {BlockStatus::imported("Озвучено"), false, true},
+        {BlockStatus::imported("Утверждено"), false, false},
+        {BlockStatus::approved, false, true},
+        {BlockStatus::hasTakes, false, false},
+        {BlockStatus::inProgress, false, false},
+        {BlockStatus::recording, false, false},
+        {BlockStatus::markerError, false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(needsRecording(c.status), c.tinted)
+            << statusTitle(c.status, AppLanguage(AppLanguage::en).strings()).toStdString();
+        EXPECT_EQ(countsAsVoiced(c.status), c.voiced)
+            << statusTitle(c.status, AppLanguage(AppLanguage::en).strings()).toStdString();
+    }
+}
+
+} // namespace
+} // namespace qb::ui
