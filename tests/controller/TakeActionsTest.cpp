@@ -1,0 +1,300 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "TakeTestSupport.h"
+#include "controller/BlockStatus.h"
+
+namespace qb::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Line "b1" has takes A (best), B and C in manifest order; line "voice:b2-a" has D (best).
+class TakeActions : public TakeWorkflowTest {
+public:
+    TakeActions()
+    {
+        a = take("b1", true);
+        b = take("b1");
+        c = take("b1");
+        d = take("voice:b2-a", true);
+        openProject({a, b, c, d});
+    }
+
+    static Take marked(Take take, bool selected)
+    {
+        take.selected = selected;
+        return take;
+    }
+
+    Take a, b, c, d;
+};
+
+TEST_F(TakeActions, MarkingBestLeavesOnlyThatTakeMarkedOnItsLine)
+{
+    booth->select(c);
+
+    const std::vector<Take> expected {marked(a, false), b, marked(c, true), d};
+    EXPECT_EQ(booth->takes(), expected);
+    EXPECT_EQ(manifest(), expected);
+    EXPECT_EQ(booth->message(), "Best take selected");
+}
+
+TEST_F(TakeActions, MarkingTheBestTakeAgainRewritesTheSameList)
+{
+    fs::remove(manifestFile());
+
+    booth->select(a);
+
+    EXPECT_EQ(booth->takes(), (std::vector<Take> {a, b, c, d}));
+    EXPECT_EQ(manifest(), booth->takes());
+    EXPECT_EQ(booth->message(), "Best take selected");
+}
+
+TEST_F(TakeActions, MarkingATakeNoLongerListedChangesNothing)
+{
+    const Take gone = take("b1");
+    const std::string before = manifestBytes();
+
+    booth->select(gone);
+
+    EXPECT_EQ(booth->takes(), (std::vector<Take> {a, b, c, d}));
+    EXPECT_EQ(manifestBytes(), before);
+    EXPECT_EQ(booth->message(), "Project opened");
+}
+
+TEST_F(TakeActions, MarkingDoesNotStopPlaybackNorMoveTheSelection)
+{
+    play(d);
+
+    booth->select(b);
+
+    EXPECT_EQ(booth->audio().playingID(), d.id);
+    EXPECT_EQ(booth->selectedBlockID(), "b1");
+}
+
+struct DeleteCase {
+    const char* name;
+    char deleted;
+    std::vector<bool> expectedMarksOnB1; // of the remaining takes of line "b1", in manifest order
+};
+
+class TakeDeletion : public TakeActions, public ::testing::WithParamInterface<DeleteCase> {
+public:
+    Take named(char name) const { return name == 'a' ? a : name == 'b' ? b : name == 'c' ? c : d; }
+};
+
+TEST_P(TakeDeletion, KeepsABestTakeOnALineThatKeepsTakes)
+{
+    const Take deleted = named(GetParam().deleted);
+
+    booth->deleteTake(deleted);
+
+    EXPECT_FALSE(booth->hasTake("voice:b2-a") && GetParam().deleted == 'd');
+    std::vector<bool> marks;
+    for (const Take& take : booth->takes()) {
+        if (take.blockID == "b1") {
+            marks.push_back(take.selected);
+        }
+    }
+    EXPECT_EQ(marks, GetParam().expectedMarksOnB1);
+    EXPECT_EQ(manifest(), booth->takes());
+    EXPECT_EQ(booth->takes().size(), 3u);
+    EXPECT_EQ(harness.trash->trashed, std::vector<fs::path> {audioFile(deleted)});
+    EXPECT_FALSE(fs::exists(audioFile(deleted)));
+    EXPECT_EQ(booth->message(), "Take moved to Trash");
+}
+
+INSTANTIATE_TEST_SUITE_P(Deletions, TakeDeletion,
+    ::testing::Values(DeleteCase {"bestPromotesTheFirstListed", 'a', {true, false}},
+        DeleteCase {"notBestKeepsTheMarks", 'b', {true, false}},
+        DeleteCase {"lastTakeOfALineLeavesItEmpty", 'd', {true, false, false}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TakeActions, DeletingFromALineWithoutBestTakeMarksOne)
+{
+    const Take e = take("voice:b2-b");
+    const Take f = take("voice:b2-b");
+    openProject({a, e, f});
+
+    booth->deleteTake(f);
+
+    EXPECT_EQ(booth->takes(), (std::vector<Take> {a, marked(e, true)}));
+}
+
+TEST_F(TakeActions, TheLastTakeGoneTheBlockFallsBackToItsImportedStatus)
+{
+    script[0].voiceStatus = "Озвучено";
+    store.reset();
+    const Take only = take("b1", true);
+    openProject({only});
+
+    booth->deleteTake(only);
+
+    EXPECT_EQ(booth->status(blockAt(0)), BlockStatus::imported("Озвучено"));
+}
+
+TEST_F(TakeActions, AMissingAudioFileIsNotLookedForInTheTrash)
+{
+    fs::remove(audioFile(b));
+
+    booth->deleteTake(b);
+
+    EXPECT_EQ(booth->takes(), (std::vector<Take> {a, c, d}));
+    EXPECT_TRUE(harness.trash->trashed.empty());
+    EXPECT_EQ(booth->message(), "Take moved to Trash");
+}
+
+TEST_F(TakeActions, DeletingATakeNotListedChangesNothingAndPlaysOn)
+{
+    play(d);
+
+    booth->deleteTake(take("b1"));
+
+    EXPECT_EQ(booth->takes(), (std::vector<Take> {a, b, c, d}));
+    EXPECT_EQ(booth->audio().playingID(), d.id);
+    EXPECT_EQ(booth->message(), "Project opened");
+}
+
+TEST_F(TakeActions, AStaleValueSendsOnlyTheListedTakesFileAway)
+{
+    Take stale = b;
+    stale.fileName = a.fileName;
+    stale.blockID = "voice:b2-a";
+
+    booth->deleteTake(stale);
+
+    EXPECT_EQ(booth->takes(), (std::vector<Take> {a, c, d}));
+    EXPECT_TRUE(fs::exists(audioFile(a)));
+    EXPECT_EQ(harness.trash->trashed, std::vector<fs::path> {audioFile(b)});
+}
+
+TEST_F(TakeActions, ARefusingTrashLeavesTheFileUnlisted)
+{
+    harness.trash->refuses = true;
+
+    booth->deleteTake(c);
+
+    EXPECT_EQ(booth->takes(), (std::vector<Take> {a, b, d}));
+    EXPECT_EQ(manifest(), booth->takes());
+    EXPECT_TRUE(fs::exists(audioFile(c)));
+    EXPECT_EQ(booth->message(), "Error: The Trash refused " + audioFile(c).string());
+}
+
+TEST_F(TakeActions, DeletingStopsPlaybackOfAnyLineEvenWhenItFails)
+{
+    play(d);
+    FailingFileStep failing("rename", manifestFile());
+
+    booth->deleteTake(b);
+
+    EXPECT_FALSE(booth->audio().playingID());
+    EXPECT_EQ(booth->message().rfind("Error: ", 0), 0u) << booth->message();
+}
+
+struct FailedSaveCase {
+    const char* name;
+    std::function<void(Booth&, const Take&)> act;
+};
+
+class TakeActionsFailedSave : public TakeActions, public ::testing::WithParamInterface<FailedSaveCase> { };
+
+TEST_P(TakeActionsFailedSave, LeavesListManifestAndFile)
+{
+    const std::string before = manifestBytes();
+    {
+        FailingFileStep failing("rename", manifestFile());
+        GetParam().act(*booth, b);
+    }
+
+    EXPECT_EQ(booth->takes(), (std::vector<Take> {a, b, c, d}));
+    EXPECT_EQ(manifestBytes(), before);
+    EXPECT_TRUE(fs::exists(audioFile(b)));
+    EXPECT_TRUE(harness.trash->trashed.empty());
+    EXPECT_EQ(booth->message().rfind("Error: ", 0), 0u) << booth->message();
+}
+
+TEST_P(TakeActionsFailedSave, RefusesAListWithAnUnsafeAudioPath)
+{
+    const fs::path linked = audioFile(d);
+    fs::remove(linked);
+    fs::create_symlink(store->root() / "scenario.json", linked);
+
+    GetParam().act(*booth, b);
+
+    EXPECT_EQ(booth->takes(), (std::vector<Take> {a, b, c, d}));
+    EXPECT_TRUE(fs::exists(audioFile(b)));
+    EXPECT_EQ(booth->message(), "Error: Symbolic links to audio files are not supported");
+}
+
+INSTANTIATE_TEST_SUITE_P(Actions, TakeActionsFailedSave,
+    ::testing::Values(FailedSaveCase {"select", [](Booth& booth, const Take& take) { booth.select(take); }},
+        FailedSaveCase {"delete", [](Booth& booth, const Take& take) { booth.deleteTake(take); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TakeActions, PlaybackPausesAndResumesTheSameTake)
+{
+    play(a);
+
+    booth->togglePlayback(a);
+    EXPECT_FALSE(booth->audio().playingID());
+    EXPECT_TRUE(harness.device->playbackPaused());
+
+    booth->togglePlayback(a);
+    EXPECT_EQ(booth->audio().playingID(), a.id);
+    EXPECT_EQ(booth->message(), "Project opened");
+}
+
+struct PlaybackCase {
+    const char* name;
+    std::string fileName;
+    std::string expectedMessage; // "" when it plays
+};
+
+class TakePlaybackNames : public TakeActions, public ::testing::WithParamInterface<PlaybackCase> { };
+
+TEST_P(TakePlaybackNames, OnlyWavNamesInsideRecordingsPlay)
+{
+    Take named = a;
+    named.fileName = GetParam().fileName;
+    if (GetParam().expectedMessage.empty()) {
+        writeWav(audioFile(named));
+    }
+
+    booth->togglePlayback(named);
+
+    if (GetParam().expectedMessage.empty()) {
+        EXPECT_EQ(booth->audio().playingID(), a.id) << booth->message();
+    } else {
+        EXPECT_EQ(booth->message(), GetParam().expectedMessage);
+        EXPECT_FALSE(booth->audio().playingID());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, TakePlaybackNames,
+    ::testing::Values(PlaybackCase {"upperCaseEnding", "Take.WAV", ""},
+        PlaybackCase {"otherEnding", "Take.wave", "Error: Invalid audio file name"},
+        PlaybackCase {"parentFolder", "../Take.wav", "Error: Invalid audio file name"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TakeActions, EveryActionWaitsWhileAnOperationRuns)
+{
+    play(d);
+    BoothTestAccess::setBusy(*booth, true);
+    const std::string before = manifestBytes();
+
+    booth->togglePlayback(d);
+    booth->togglePlayback(a);
+    booth->select(c);
+    booth->deleteTake(a);
+
+    EXPECT_EQ(booth->audio().playingID(), d.id);
+    EXPECT_EQ(booth->takes(), (std::vector<Take> {a, b, c, d}));
+    EXPECT_EQ(manifestBytes(), before);
+    EXPECT_EQ(booth->message(), "Project opened");
+}
+
+} // namespace
+} // namespace qb::test
