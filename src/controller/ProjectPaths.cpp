@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "platform/FileSystem.h"
 #include "platform/Uuid.h"
 
 namespace qb {
@@ -36,7 +37,7 @@ fs::path absoluteFolder(const fs::path& path)
 
 fs::path standardizedFolder(const fs::path& path)
 {
-    return withoutTrailingSeparator(absoluteFolder(path).lexically_normal());
+    return platform::resolvingSymlinks(absoluteFolder(path));
 }
 
 std::string lastPathComponent(const fs::path& path)

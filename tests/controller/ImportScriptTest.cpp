@@ -3,6 +3,9 @@
 #include "AudioTestSupport.h"
 #include "BoothTestSupport.h"
 #include "Workbooks.h"
+
+#include <sys/stat.h>
+
 #include "controller/Booth.h"
 #include "platform/FileSystem.h"
 #include "storage/ProjectLease.h"
@@ -238,6 +241,18 @@ TEST_F(ImportScript, ANewProjectThatDoesNotOpenStaysOnDiskAndThePreviousOneOpen)
     const fs::path made = fs::directory_iterator(projects())->path();
     EXPECT_EQ(ProjectStore(made).load().blocks.size(), 1u);
     EXPECT_EQ(harness.defaults.string("projectPath:" + harness.dataFolder().string()), previous.root().string());
+}
+
+// A named pipe chosen by mistake would block the reader for good, and with it every quit request.
+TEST_F(ImportScript, ANamedPipeIsRefusedInsteadOfBlockingTheReader)
+{
+    booth->open(previous);
+    for (const char* name : {"pipe.json", "pipe.xlsx"}) {
+        const fs::path pipe = harness.folder / name;
+        ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+        EXPECT_EQ(importFile(pipe).rfind("Error: ", 0), 0u) << name;
+        expectPreviousStillOpen();
+    }
 }
 
 TEST_F(ImportScript, WorksWithNoProjectOpen)

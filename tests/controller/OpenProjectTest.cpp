@@ -153,6 +153,20 @@ TEST_F(OpenProject, OpeningTheOpenFolderAgainReusesItsLockAndStartsOver)
     EXPECT_THROW(ProjectLease {first.root()}, BoothError);
 }
 
+// The lock belongs to the open file, so locking the open folder again through a link would fail as if another
+// window held it.
+TEST_F(OpenProject, TheOpenFolderReachedThroughALinkIsTheSameFolder)
+{
+    booth->open(first);
+    const fs::path link = harness.folder / "link";
+    fs::create_directory_symlink(first.root(), link);
+
+    EXPECT_NO_THROW(booth->open(ProjectStore(link)));
+    EXPECT_EQ(booth->store()->root(), link);
+    EXPECT_EQ(booth->message(), "Project opened");
+    EXPECT_THROW(ProjectLease {first.root()}, BoothError);
+}
+
 TEST_F(OpenProject, ThePreviousFolderIsReleasedOnceAnotherHasOpened)
 {
     booth->open(first);
