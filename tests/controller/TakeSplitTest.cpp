@@ -1,0 +1,284 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "TakeTestSupport.h"
+#include "controller/BlockStatus.h"
+
+namespace qb::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string threeEnglish = "[voice:b3-1]\nOne.\n\n[voice:b3-2]\nTwo.\n\n[voice:b3-3]\nThree.";
+const std::string threeRussian = "[voice:b3-1]\nРаз.\n\n[voice:b3-2]\nДва.\n\n[voice:b3-3]\nТри.";
+
+// Remembers what the split asked and answers as told.
+class TakeSplit : public TakeWorkflowTest {
+public:
+    struct Question {
+        std::string number;
+        long long takeCount;
+    };
+
+    void answer(bool agree)
+    {
+        booth->confirmTakeRemoval = [this, agree](const ScriptBlock& block, long long takeCount) {
+            questions.push_back({block.number, takeCount});
+            return agree;
+        };
+    }
+
+    std::vector<Question> questions;
+};
+
+TEST_F(TakeSplit, ABlockWithoutTakesSplitsWithoutAQuestion)
+{
+    const Take other = take("b1", true);
+    openProject({other});
+    answer(true);
+    play(other);
+    const std::string manifestBefore = manifestBytes();
+
+    booth->splitIntoSentences(blockAt(2));
+
+    EXPECT_TRUE(questions.empty());
+    EXPECT_EQ(booth->message(), "Block 3 split into lines: 3");
+    EXPECT_EQ(blockAt(2).english, threeEnglish);
+    EXPECT_EQ(blockAt(2).russian, threeRussian);
+    EXPECT_EQ(scriptOnDisk(), booth->blocks());
+    EXPECT_EQ(booth->selectedBlockID(), "b3");
+    EXPECT_EQ(booth->selectedRecordingID(), "voice:b3-1");
+    EXPECT_EQ(booth->status(blockAt(2)), BlockStatus::notRecorded);
+    EXPECT_EQ(manifestBytes(), manifestBefore);
+    EXPECT_EQ(booth->audio().playingID(), other.id);
+}
+
+TEST_F(TakeSplit, TheBlocksTakesGoToTheTrashOnceTheUserAgrees)
+{
+    const Take first = take("b3", true);
+    const Take second = take("b3");
+    const Take otherBlock = take("voice:b2-a", true);
+    openProject({first, otherBlock, second});
+    answer(true);
+    play(otherBlock);
+
+    booth->splitIntoSentences(blockAt(2));
+
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0].number, "3");
+    EXPECT_EQ(questions[0].takeCount, 2);
+    EXPECT_EQ(booth->takes(), std::vector<Take> {otherBlock});
+    EXPECT_EQ(manifest(), std::vector<Take> {otherBlock});
+    EXPECT_EQ(harness.trash->trashed, (std::vector<fs::path> {audioFile(first), audioFile(second)}));
+    EXPECT_FALSE(booth->audio().playingID());
+    EXPECT_EQ(booth->message(), "Block 3 split into lines: 3");
+    EXPECT_EQ(blockAt(2).english, threeEnglish);
+}
+
+TEST_F(TakeSplit, ARefusalChangesNothing)
+{
+    const Take only = take("b3", true);
+    openProject({only});
+    answer(false);
+    play(only);
+    const std::string manifestBefore = manifestBytes();
+
+    booth->splitIntoSentences(blockAt(2));
+
+    EXPECT_EQ(questions.size(), 1u);
+    EXPECT_EQ(booth->message(), "Project opened");
+    EXPECT_EQ(booth->blocks(), script);
+    EXPECT_EQ(scriptOnDisk(), script);
+    EXPECT_EQ(booth->takes(), std::vector<Take> {only});
+    EXPECT_EQ(manifestBytes(), manifestBefore);
+    EXPECT_TRUE(harness.trash->trashed.empty());
+    EXPECT_EQ(booth->audio().playingID(), only.id);
+}
+
+struct RefusedSplitCase {
+    const char* name;
+    std::string english;
+    std::string russian;
+    std::string expectedMessage;
+};
+
+class TakeSplitRefused : public TakeSplit, public ::testing::WithParamInterface<RefusedSplitCase> { };
+
+// A block that cannot be split keeps its takes: nothing is asked and nothing removed before the split is known to work.
+TEST_P(TakeSplitRefused, KeepsTheTakesAndTheBlock)
+{
+    script[2].english = GetParam().english;
+    script[2].russian = GetParam().russian;
+    const Take only = take("b3", true);
+    openProject({only});
+    answer(true);
+    const std::string manifestBefore = manifestBytes();
+
+    booth->splitIntoSentences(blockAt(2));
+
+    EXPECT_EQ(booth->message(), GetParam().expectedMessage);
+    EXPECT_TRUE(questions.empty());
+    EXPECT_EQ(booth->takes(), std::vector<Take> {only});
+    EXPECT_EQ(manifestBytes(), manifestBefore);
+    EXPECT_TRUE(fs::exists(audioFile(only)));
+    EXPECT_EQ(booth->blocks(), script);
+    EXPECT_EQ(booth->selectedBlockID(), "b1");
+}
+
+INSTANTIATE_TEST_SUITE_P(Blocks, TakeSplitRefused,
+    ::testing::Values(RefusedSplitCase {"oneSentence", "Only one.", "Только одно.",
+                          "Error: Block 3 has a single sentence, nothing to split"},
+        RefusedSplitCase {"countsDiffer", "One. Two.", "Раз. Два. Три.",
+            "Error: Block 3: 3 sentences in Russian, 2 in English. Split manually with [voice:...] markers"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TakeSplit, AMarkupProblemAsksToFixItFirstWithoutTouchingTheTakes)
+{
+    const Take only = take("b3", true);
+    openProject({only});
+    answer(true);
+    ScriptBlock broken = blockAt(2);
+    broken.english = "Before\n[voice:x]\nOne. Two.";
+
+    booth->splitIntoSentences(broken);
+
+    EXPECT_EQ(booth->message(), "Block 3: fix the [voice:...] markup first");
+    EXPECT_TRUE(questions.empty());
+    EXPECT_EQ(booth->takes(), std::vector<Take> {only});
+    EXPECT_EQ(booth->blocks(), script);
+}
+
+TEST_F(TakeSplit, AFailedScriptWriteAfterTheRemovalReportsIt)
+{
+    const Take only = take("b3", true);
+    openProject({only});
+    answer(true);
+    {
+        FailingFileStep failing("rename", store->root() / "scenario.json");
+        booth->splitIntoSentences(blockAt(2));
+    }
+
+    EXPECT_EQ(booth->message().rfind("Error: ", 0), 0u) << booth->message();
+    EXPECT_TRUE(booth->takes().empty());
+    EXPECT_EQ(booth->blocks(), script);
+    EXPECT_EQ(scriptOnDisk(), script);
+}
+
+TEST_F(TakeSplit, AFailedManifestWriteStopsBeforeAnythingIsRemoved)
+{
+    const Take only = take("b3", true);
+    openProject({only});
+    answer(true);
+    {
+        FailingFileStep failing("rename", manifestFile());
+        booth->splitIntoSentences(blockAt(2));
+    }
+
+    EXPECT_EQ(booth->message().rfind("Error: ", 0), 0u) << booth->message();
+    EXPECT_EQ(booth->takes(), std::vector<Take> {only});
+    EXPECT_TRUE(fs::exists(audioFile(only)));
+    EXPECT_EQ(booth->blocks(), script);
+}
+
+TEST_F(TakeSplit, TakesWhoseFilesCannotGoToTheTrashLeaveQuietly)
+{
+    const Take missing = take("b3", true, false);
+    const Take stuck = take("b3");
+    openProject({missing, stuck});
+    answer(true);
+    harness.trash->refuses = true;
+
+    booth->splitIntoSentences(blockAt(2));
+
+    EXPECT_EQ(booth->message(), "Block 3 split into lines: 3");
+    EXPECT_TRUE(booth->takes().empty());
+    EXPECT_TRUE(fs::exists(audioFile(stuck)));
+}
+
+TEST_F(TakeSplit, AMarkedBlockLosesOnlyItsLinesTakesAndMayReuseItsOwnLineIDs)
+{
+    const std::string marked = "[voice:b3-1]\nOne. Two.\n[voice:b3-2]\nThree.";
+    const std::string markedRussian = "[voice:b3-1]\nРаз. Два.\n[voice:b3-2]\nТри.";
+    script[2].english = marked;
+    script[2].russian = markedRussian;
+    script[0].english = "[voice:b3-3]\nHello there.";
+    script[0].russian = "[voice:b3-3]\nПривет.";
+    const Take line = take("voice:b3-2", true);
+    const Take blockID = take("b3", true);
+    openProject({line, blockID});
+    answer(true);
+
+    booth->splitIntoSentences(blockAt(2));
+
+    ASSERT_EQ(booth->message(), "Block 3 split into lines: 3");
+    EXPECT_EQ(questions[0].takeCount, 1);
+    EXPECT_EQ(booth->takes(), std::vector<Take> {blockID});
+    std::vector<std::string> lineIDs;
+    for (const VoiceSegment& segment : blockAt(2).voiceSegments()) {
+        lineIDs.push_back(segment.id);
+    }
+    EXPECT_EQ(lineIDs, (std::vector<std::string> {"voice:b3-1", "voice:b3-2", "voice:b3-3-2"}));
+}
+
+TEST_F(TakeSplit, OneSideWithoutSentencesBecomesEmpty)
+{
+    script[2].russian = "";
+    openProject();
+
+    booth->splitIntoSentences(blockAt(2));
+
+    EXPECT_EQ(booth->message(), "Block 3 split into lines: 3");
+    EXPECT_EQ(blockAt(2).russian, "");
+    EXPECT_EQ(blockAt(2).english, threeEnglish);
+}
+
+TEST_F(TakeSplit, TheValueHandedInIsSplitInPlaceOfTheStoredBlock)
+{
+    openProject();
+    ScriptBlock edited = blockAt(2);
+    edited.number = "3a";
+    edited.english = "Alpha. Beta.";
+    edited.russian = "Альфа. Бета.";
+
+    booth->splitIntoSentences(edited);
+
+    EXPECT_EQ(booth->message(), "Block 3a split into lines: 2");
+    EXPECT_EQ(booth->blocks().size(), 3u);
+    EXPECT_EQ(blockAt(2).number, "3a");
+    EXPECT_EQ(blockAt(2).english, "[voice:b3-1]\nAlpha.\n\n[voice:b3-2]\nBeta.");
+}
+
+TEST_F(TakeSplit, NothingHappensWhileLockedOrForABlockNotInTheScript)
+{
+    openProject();
+    answer(true);
+
+    booth->splitIntoSentences(block("b9", "9", "One. Two.", "Раз. Два."));
+    BoothTestAccess::setBusy(*booth, true);
+    booth->splitIntoSentences(blockAt(2));
+
+    EXPECT_EQ(booth->message(), "Project opened");
+    EXPECT_EQ(booth->blocks(), script);
+    EXPECT_EQ(scriptOnDisk(), script);
+}
+
+TEST_F(TakeSplit, AProjectChangedDuringTheQuestionIsLeftAlone)
+{
+    const Take only = take("b3", true);
+    openProject({only});
+    booth->confirmTakeRemoval = [this](const ScriptBlock&, long long) {
+        BoothTestAccess::setBusy(*booth, true);
+        return true;
+    };
+
+    booth->splitIntoSentences(blockAt(2));
+
+    EXPECT_EQ(booth->takes(), std::vector<Take> {only});
+    EXPECT_EQ(booth->blocks(), script);
+    EXPECT_EQ(booth->message(), "Project opened");
+}
+
+} // namespace
+} // namespace qb::test
