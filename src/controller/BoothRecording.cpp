@@ -1,6 +1,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QPointer>
+#include <QThread>
 
 #include <algorithm>
 #include <atomic>
@@ -91,6 +92,7 @@ void Booth::record(const ScriptBlock& block)
 
 void Booth::record(const ScriptBlock& block, const VoiceSegment& segment)
 {
+    Q_ASSERT(QThread::currentThread() == thread());
     if (locked() || block.voiceMarkerIssue()) {
         return;
     }
@@ -122,6 +124,7 @@ void Booth::record(const ScriptBlock& block, const VoiceSegment& segment)
 
 void Booth::stopRecording()
 {
+    Q_ASSERT(QThread::currentThread() == thread());
     // Stopping first closes the file the recorder was writing, so it is complete before it is looked at.
     audio_->stopRecording();
     if (!pendingTake_ || !store_) {
@@ -144,6 +147,7 @@ void Booth::stopRecording()
 
 void Booth::cancelRecording()
 {
+    Q_ASSERT(QThread::currentThread() == thread());
     audio_->stopRecording();
     if (!pendingTake_ || !store_) {
         return;

@@ -1,3 +1,5 @@
+#include <QThread>
+
 #include <algorithm>
 
 #include "controller/Booth.h"
@@ -7,6 +9,7 @@ namespace qb {
 
 void Booth::selectBlock(std::string_view id)
 {
+    Q_ASSERT(QThread::currentThread() == thread());
     if (locked()) {
         return;
     }
@@ -27,6 +30,7 @@ void Booth::selectBlock(std::string_view id)
 
 void Booth::selectSegment(const ScriptBlock& block, const VoiceSegment& segment)
 {
+    Q_ASSERT(QThread::currentThread() == thread());
     if (locked()) {
         return;
     }

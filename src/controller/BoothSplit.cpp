@@ -1,3 +1,5 @@
+#include <QThread>
+
 #include <algorithm>
 #include <unordered_set>
 
@@ -11,6 +13,7 @@ namespace qb {
 
 void Booth::splitIntoSentences(const ScriptBlock& block)
 {
+    Q_ASSERT(QThread::currentThread() == thread());
     if (locked() || !store_) {
         return;
     }
@@ -55,7 +58,7 @@ void Booth::splitIntoSentences(const ScriptBlock& block)
     if (!blockTakes.empty()) {
         const ProjectStore store = *store_;
         const std::vector<ScriptBlock> before = blocks_;
-        if (!confirmTakeRemoval(block, static_cast<long long>(blockTakes.size()))) {
+        if (!confirmTakeRemoval || !confirmTakeRemoval(block, static_cast<long long>(blockTakes.size()))) {
             return;
         }
         // The question runs a modal loop; should the project have changed meanwhile, the prepared script is stale.

@@ -1,3 +1,5 @@
+#include <QThread>
+
 #include <algorithm>
 
 #include "controller/BlockStatus.h"
@@ -20,6 +22,7 @@ std::vector<Take>::const_iterator listed(const std::vector<Take>& takes, const T
 
 void Booth::togglePlayback(const Take& take)
 {
+    Q_ASSERT(QThread::currentThread() == thread());
     if (locked() || !store_) {
         return;
     }
@@ -32,6 +35,7 @@ void Booth::togglePlayback(const Take& take)
 
 void Booth::select(const Take& take)
 {
+    Q_ASSERT(QThread::currentThread() == thread());
     if (locked() || !store_) {
         return;
     }
@@ -59,6 +63,7 @@ void Booth::select(const Take& take)
 
 void Booth::deleteTake(const Take& take)
 {
+    Q_ASSERT(QThread::currentThread() == thread());
     if (locked() || !store_) {
         return;
     }
