@@ -17,6 +17,7 @@
 #include "controller/Booth.h"
 #include "localization/InterfaceLanguage.h"
 #include "platform/Text.h"
+#include "ui/AudioMenus.h"
 #include "ui/BlockTableModel.h"
 #include "ui/StatusText.h"
 #include "ui/Theme.h"
@@ -454,89 +455,10 @@ void BlockTableView::showTakesMenu(int row, int segment, const QRect& button)
 {
     const AudioCellState state = audioState(row);
     const SegmentState& line = state.segments[static_cast<std::size_t>(segment)];
-    const Strings& s = InterfaceLanguage::shared().s();
-    std::vector<ContextMenuAction> entries;
-    Booth* b = &booth();
-    for (std::size_t i = 0; i < line.takes.size(); ++i) {
-        const Take& take = line.takes[i];
-        const auto n = static_cast<long long>(i + 1);
-        ContextMenuAction play;
-        play.title = QString::fromStdString(s.playTakeN(n));
-        play.systemImage = take.selected ? QStringLiteral("checkmark.circle.fill") : QStringLiteral("play.fill");
-        play.handler = [b, take] { b->togglePlayback(take); };
-        ContextMenuAction choose;
-        choose.title = QString::fromStdString(s.chooseTakeN(n));
-        choose.systemImage = QStringLiteral("checkmark");
-        choose.handler = [b, take] { b->select(take); };
-        entries.push_back(play);
-        entries.push_back(choose);
-        if (i + 1 < line.takes.size()) {
-            entries.push_back(ContextMenuAction::divider());
-        }
-    }
+    const std::vector<ContextMenuAction> entries = takesMenu(booth(), line, InterfaceLanguage::shared().s());
     const QPoint at = viewport()->mapToGlobal(button.bottomLeft());
     // Not from inside the mouse handling that is still on the stack.
     QTimer::singleShot(0, this, [entries, at, this] { showContextMenu(entries, at, this); });
-}
-
-std::vector<ContextMenuAction> BlockTableView::audioMenu(int row, AudioHit hit) const
-{
-    const AudioCellState state = audioState(row);
-    if (state.issue || hit.segment < 0 || hit.segment >= static_cast<int>(state.segments.size())) {
-        return {};
-    }
-    const SegmentState& line = state.segments[static_cast<std::size_t>(hit.segment)];
-    const Strings& s = InterfaceLanguage::shared().s();
-    Booth* b = &booth();
-    const auto entry = [](std::string_view title, const char* symbol, std::function<void()> handler,
-                           bool enabled = true, bool destructive = false) {
-        ContextMenuAction action;
-        action.title = qs(title);
-        action.systemImage = QString::fromLatin1(symbol);
-        action.handler = std::move(handler);
-        action.enabled = enabled;
-        action.destructive = destructive;
-        return action;
-    };
-    if (hit.part == AudioPart::takeButton && line.shown) {
-        const Take take = line.shown->take;
-        return {entry(s.markBest.view(), "checkmark.circle", [b, take] { b->select(take); }),
-            ContextMenuAction::divider(),
-            entry(
-                s.deleteEntry.view(), "trash", [b, take] { b->deleteTake(take); }, true, true)};
-    }
-    std::vector<ContextMenuAction> entries;
-    if (line.showLabel) {
-        entries.push_back(entry(s.copyText.view(), "doc.on.doc",
-            [text = QString::fromStdString(line.segment.text)] { QGuiApplication::clipboard()->setText(text); }));
-        entries.push_back(ContextMenuAction::divider());
-    }
-    const ScriptBlock block = state.block;
-    const VoiceSegment segment = line.segment;
-    if (line.takes.empty()) {
-        entries.push_back(entry(
-            s.recordThisLine.view(), "mic", [b, block, segment] { b->record(block, segment); }, !state.locked));
-    } else if (line.takes.size() == 1) {
-        const Take take = line.takes.front();
-        entries.push_back(entry(s.playRecording.view(), "play.fill", [b, take] { b->togglePlayback(take); }));
-        entries.push_back(entry(s.markBestRecording.view(), "checkmark.circle", [b, take] { b->select(take); }));
-        entries.push_back(ContextMenuAction::divider());
-        entries.push_back(entry(
-            s.deleteRecording.view(), "trash", [b, take] { b->deleteTake(take); }, !state.locked, true));
-    } else {
-        for (std::size_t i = 0; i < line.takes.size(); ++i) {
-            const Take take = line.takes[i];
-            ContextMenuAction sub;
-            sub.title = QString::fromStdString(s.takeN(static_cast<long long>(i + 1)));
-            sub.children = {entry(s.play.view(), "play.fill", [b, take] { b->togglePlayback(take); }),
-                entry(s.markBest.view(), "checkmark.circle", [b, take] { b->select(take); }),
-                ContextMenuAction::divider(),
-                entry(
-                    s.deleteEntry.view(), "trash", [b, take] { b->deleteTake(take); }, !state.locked, true)};
-            entries.push_back(std::move(sub));
-        }
-    }
-    return entries;
 }
 
 void BlockTableView::contextMenuEvent(QContextMenuEvent* event)
@@ -565,7 +487,9 @@ void BlockTableView::contextMenuEvent(QContextMenuEvent* event)
         entries = textCellMenu(value, block, model_.splitDisabled(), onSplit);
     } else if (index.column() == Column::audioColumn) {
         const auto [row, hit] = audioHitAt(event->pos());
-        entries = audioMenu(row, hit);
+        if (row >= 0) {
+            entries = audioCellMenu(booth(), audioState(row), hit, InterfaceLanguage::shared().s());
+        }
     }
     showContextMenu(entries, event->globalPos(), this);
 }

@@ -83,7 +83,6 @@ protected:
 private:
     void activate(int row, AudioHit hit);
     void showTakesMenu(int row, int segment, const QRect& button);
-    std::vector<ContextMenuAction> audioMenu(int row, AudioHit hit) const;
     void showSelection();
     void scheduleRowHeights();
     void clampSection(int column, int size);

@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include "UiTestSupport.h"
+#include "localization/AppLanguage.h"
+#include "ui/AudioCell.h"
+#include "ui/AudioMenus.h"
+
+namespace qb::ui::test {
+namespace {
+
+Take takeAt(std::string line, int second, bool selected = false)
+{
+    Take take;
+    take.id = Uuid::random();
+    take.blockID = std::move(line);
+    take.fileName = take.id.text() + ".wav";
+    take.createdAt = Timestamp(std::chrono::seconds(second));
+    take.selected = selected;
+    return take;
+}
+
+TEST(ShownTake, TheBestTakeKeepsItsNumberInAgeOrder)
+{
+    const std::vector<Take> takes {takeAt("l", 1), takeAt("l", 2, true), takeAt("l", 3)};
+    const struct {
+        std::optional<Take> best;
+        std::optional<std::size_t> shown;
+        int number;
+    } cases[] = {
+        {std::nullopt, 0, 1}, // none best: the oldest
+        {takes[1], 1, 2},
+        {takes[2], 2, 3},
+    };
+    for (const auto& c : cases) {
+        const std::optional<ShownTake> shown = shownTake(takes, c.best);
+        ASSERT_TRUE(shown.has_value());
+        EXPECT_EQ(shown->take, takes[*c.shown]);
+        EXPECT_EQ(shown->number, c.number);
+    }
+    EXPECT_FALSE(shownTake({}, std::nullopt).has_value());
+}
+
+TEST(ActionArea, FirstThatApplies)
+{
+    const std::optional<std::string> none;
+    EXPECT_EQ(actionKind(true, true, "Озвучено"), ActionKind::strip);
+    EXPECT_EQ(actionKind(false, true, "Озвучено"), ActionKind::takeRow);
+    EXPECT_EQ(actionKind(false, false, "Озвучено"), ActionKind::onTimeline);
+    EXPECT_EQ(actionKind(false, false, "Проверить и обрезать"), ActionKind::checkInPremiere);
+    EXPECT_EQ(actionKind(false, false, "Озвучено "), ActionKind::recordButton);
+    EXPECT_EQ(actionKind(false, false, "озвучено"), ActionKind::recordButton);
+    EXPECT_EQ(actionKind(false, false, none), ActionKind::recordButton);
+}
+
+class AudioCellLayout : public ::testing::Test {
+protected:
+    const Strings& s = AppLanguage(AppLanguage::en).strings();
+    AudioCellMetrics metrics;
+    const QRectF cell {100, 50, 340, 400};
+};
+
+TEST_F(AudioCellLayout, HitsTheButtonsOfATakeRowAndTheLineAround)
+{
+    OpenProject project({marked("m", "1", {"a", "b"})}, {"voice:a", "voice:a"});
+    const AudioCellState state = audioCellState(*project.booth, project.booth->blocks().front());
+    ASSERT_EQ(state.segments.size(), 2u);
+    EXPECT_EQ(state.segments[0].action, ActionKind::takeRow);
+    EXPECT_EQ(state.segments[1].action, ActionKind::recordButton);
+    const AudioCellGeometry geometry = layoutAudioCell(state, cell, s, metrics);
+    const SegmentGeometry& first = geometry.segments[0];
+    const SegmentGeometry& second = geometry.segments[1];
+
+    EXPECT_EQ(hitTest(geometry, state, first.takeButton.center()), (AudioHit {0, AudioPart::takeButton}));
+    EXPECT_EQ(hitTest(geometry, state, first.takesMenu.center()), (AudioHit {0, AudioPart::takesMenu}));
+    EXPECT_EQ(hitTest(geometry, state, first.newTake.center()), (AudioHit {0, AudioPart::newTake}));
+    EXPECT_EQ(hitTest(geometry, state, first.text.center()), (AudioHit {0, AudioPart::segment}));
+    EXPECT_EQ(hitTest(geometry, state, second.recordLine.center()), (AudioHit {1, AudioPart::recordLine}));
+    EXPECT_EQ(hitTest(geometry, state, second.stateLine.center()), (AudioHit {1, AudioPart::segment}));
+    // Between the lines (on the divider) and beside the buttons nothing is hit.
+    EXPECT_EQ(hitTest(geometry, state, QPointF(cell.center().x(), geometry.dividers.front())), AudioHit {});
+    EXPECT_LT(first.takeButton.right(), first.takesMenu.left());
+    EXPECT_LT(first.takesMenu.right(), first.newTake.left());
+    // The laid-out cell fits the height the table gives its row.
+    EXPECT_LE(second.frame.bottom(), cell.top() + metrics.height(state.block, state.issue, cell.width()));
+}
+
+TEST_F(AudioCellLayout, OneTakeHasNoTakesMenuAndAnUnmarkedBlockOnlyItsActionArea)
+{
+    OpenProject project({block("p", "1", "Plain")}, {"p"});
+    const AudioCellState state = audioCellState(*project.booth, project.booth->blocks().front());
+    ASSERT_EQ(state.segments.size(), 1u);
+    EXPECT_FALSE(state.segments[0].showLabel);
+    const AudioCellGeometry geometry = layoutAudioCell(state, cell, s, metrics);
+    EXPECT_TRUE(geometry.segments[0].takesMenu.isEmpty());
+    EXPECT_TRUE(geometry.segments[0].text.isEmpty());
+    EXPECT_EQ(hitTest(geometry, state, geometry.segments[0].newTake.center()), (AudioHit {0, AudioPart::newTake}));
+}
+
+TEST_F(AudioCellLayout, WhileRecordingTheStripTakesTheTakeRowsPlace)
+{
+    OpenProject project({block("p", "1", "Plain")}, {"p"});
+    Booth& booth = *project.booth;
+    makePending(booth, "p", true);
+    const AudioCellState state = audioCellState(booth, booth.blocks().front());
+    ASSERT_TRUE(state.segments[0].isRecording);
+    EXPECT_EQ(state.segments[0].action, ActionKind::strip);
+    EXPECT_TRUE(state.locked);
+    const AudioCellGeometry geometry = layoutAudioCell(state, cell, s, metrics);
+    const SegmentGeometry& g = geometry.segments[0];
+    EXPECT_EQ(hitTest(geometry, state, g.cancel.center()), (AudioHit {0, AudioPart::stripCancel}));
+    EXPECT_EQ(hitTest(geometry, state, g.save.center()), (AudioHit {0, AudioPart::stripSave}));
+    EXPECT_EQ(hitTest(geometry, state, g.waveform.center()), (AudioHit {0, AudioPart::segment}));
+    EXPECT_LT(g.elapsed.right(), g.waveform.left());
+    EXPECT_LT(g.waveform.right(), g.cancel.left());
+    booth.cancelRecording();
+}
+
+TEST_F(AudioCellLayout, AMarkupProblemShowsOnlyItsText)
+{
+    OpenProject project({block("p", "1", "Plain")});
+    ScriptBlock broken = block("x", "2", "[voice:a]\nOne\n[voice:a]\nTwo");
+    const AudioCellState state = audioCellState(*project.booth, broken);
+    ASSERT_TRUE(state.issue.has_value());
+    EXPECT_TRUE(state.segments.empty());
+    const AudioCellGeometry geometry = layoutAudioCell(state, cell, s, metrics);
+    EXPECT_EQ(hitTest(geometry, state, geometry.issue.center()), AudioHit {});
+    EXPECT_TRUE(audioCellMenu(*project.booth, state, {0, AudioPart::segment}, s).empty());
+}
+
+std::vector<std::pair<std::string, bool>> titles(const std::vector<ContextMenuAction>& entries)
+{
+    std::vector<std::pair<std::string, bool>> out;
+    for (const ContextMenuAction& entry : entries) {
+        out.emplace_back(entry.separator ? "-" : entry.title.toStdString(), entry.enabled);
+    }
+    return out;
+}
+
+TEST_F(AudioCellLayout, MenusWhileATakeIsPendingKeepPlayAndBestButNotDeleteOrRecord)
+{
+    OpenProject project({marked("m", "1", {"a", "b"}), block("p", "2", "Plain")}, {"voice:a", "p", "p"});
+    Booth& booth = *project.booth;
+    const AudioCellState marked = audioCellState(booth, booth.blocks()[0]);
+    const AudioCellState plain = audioCellState(booth, booth.blocks()[1]);
+    using Entries = std::vector<std::pair<std::string, bool>>;
+    EXPECT_EQ(titles(audioCellMenu(booth, marked, {0, AudioPart::segment}, s)),
+        (Entries {{"Copy text", true}, {"-", true}, {"Play recording", true}, {"Mark as best", true}, {"-", true},
+            {"Delete recording", true}}));
+    EXPECT_EQ(titles(audioCellMenu(booth, marked, {0, AudioPart::takeButton}, s)),
+        (Entries {{"Mark as best", true}, {"-", true}, {"Delete", true}}));
+
+    makePending(booth, "voice:b", false);
+    const AudioCellState lockedMarked = audioCellState(booth, booth.blocks()[0]);
+    const AudioCellState lockedPlain = audioCellState(booth, booth.blocks()[1]);
+    EXPECT_EQ(titles(audioCellMenu(booth, lockedMarked, {1, AudioPart::segment}, s)),
+        (Entries {{"Copy text", true}, {"-", true}, {"Record this line", false}}));
+    const std::vector<ContextMenuAction> several = audioCellMenu(booth, lockedPlain, {0, AudioPart::segment}, s);
+    ASSERT_EQ(titles(several), (Entries {{"Take 1", true}, {"Take 2", true}}));
+    EXPECT_EQ(titles(several[1].children),
+        (Entries {{"Play", true}, {"Mark as best", true}, {"-", true}, {"Delete", false}}));
+    EXPECT_EQ(titles(takesMenu(booth, plain.segments[0], s)),
+        (Entries {{"Play take 1", true}, {"Choose take 1", true}, {"-", true}, {"Play take 2", true},
+            {"Choose take 2", true}}));
+    booth.cancelRecording();
+}
+
+} // namespace
+} // namespace qb::ui::test

@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include "UiTestSupport.h"
+#include "localization/InterfaceLanguage.h"
+#include "ui/BlockTableModel.h"
+#include "ui/StatusText.h"
+
+namespace qb::ui::test {
+namespace {
+
+std::vector<std::string> shownIDs(const BlockTableModel& model)
+{
+    std::vector<std::string> ids;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        ids.push_back(model.block(row).id);
+    }
+    return ids;
+}
+
+TEST(BlockTableModel, SearchKeepsScriptOrderAndLooksAtNumberAndScriptTextsOnly)
+{
+    ScriptBlock video = block("v", "4", "Plain", "Простой");
+    video.videoEnglish = "needle";
+    video.voiceStatus = "needle";
+    video.voiceNote = "needle";
+    OpenProject project({block("a", "1", "The ABC song"), block("b", "2", "no_spaces_here", "без_пробелов"),
+        block("c", "3", "Caf\u00e9 at noon"), video, block("e", "E5", "Nothing")});
+    BlockTableModel model(*project.booth, project.lineLimit);
+
+    const struct {
+        QString search;
+        std::vector<std::string> ids;
+    } cases[] = {
+        {"", {"a", "b", "c", "v", "e"}},
+        {" ", {"a", "c"}}, // a single blank is a search like any other
+        {"abc", {"a"}},
+        {QString::fromUtf8("Cafe\u0301"), {"c"}}, // a decomposed é finds the precomposed one
+        {"needle", {}},
+        {"e5", {"e"}},
+    };
+    for (const auto& c : cases) {
+        model.setSearch(c.search);
+        EXPECT_EQ(shownIDs(model), c.ids) << c.search.toStdString();
+    }
+}
+
+TEST(BlockTableModel, RowValuesFollowTheStatusAndTheLineLimit)
+{
+    ScriptBlock toRecord = block("n", "2", "Needs it");
+    toRecord.voiceStatus = "Нужно записать";
+    ScriptBlock recorded = toRecord;
+    recorded.id = "t";
+    ScriptBlock voiced = block("o", "4", "Done");
+    voiced.voiceStatus = "Озвучено";
+    OpenProject project({block("plain", "1", "Plain"), toRecord, recorded, voiced}, {"t"});
+    BlockTableModel model(*project.booth, project.lineLimit);
+
+    EXPECT_TRUE(model.needsRecording(0));
+    EXPECT_TRUE(model.needsRecording(1));
+    EXPECT_FALSE(model.needsRecording(2)) << "a take makes it hasTakes, whatever the imported word";
+    EXPECT_FALSE(model.needsRecording(3));
+    EXPECT_EQ(model.status(2), BlockStatus::hasTakes);
+
+    EXPECT_EQ(model.visibleLines(), std::nullopt);
+    project.lineLimit.setValue(3);
+    EXPECT_EQ(model.visibleLines(), 3);
+    project.lineLimit.setValue(-2);
+    EXPECT_EQ(model.visibleLines(), std::nullopt);
+    EXPECT_FALSE(model.splitDisabled());
+}
+
+TEST(BlockTableModel, OnlyStatusAndAudioTitlesFollowTheLanguage)
+{
+    OpenProject project({block("a", "1", "One")});
+    BlockTableModel model(*project.booth, project.lineLimit);
+    std::vector<QString> english;
+    for (int column = 0; column < BlockTableModel::columnTotal; ++column) {
+        english.push_back(model.headerData(column, Qt::Horizontal).toString());
+    }
+    InterfaceLanguage::shared().setLanguage(AppLanguage::ru);
+    for (int column = 0; column < BlockTableModel::columnTotal; ++column) {
+        const bool translated = column == BlockTableModel::statusColumn || column == BlockTableModel::audioColumn;
+        EXPECT_EQ(model.headerData(column, Qt::Horizontal).toString() != english[static_cast<std::size_t>(column)],
+            translated)
+            << column;
+    }
+    EXPECT_EQ(model.headerData(BlockTableModel::statusColumn, Qt::Horizontal).toString().toStdString(),
+        AppLanguage(AppLanguage::ru).strings().colStatus.view());
+    InterfaceLanguage::shared().setLanguage(AppLanguage::en);
+}
+
+TEST(VoicedCount, IndexedCountEqualsTheControllersStatuses)
+{
+    ScriptBlock voiced = block("o", "1", "Imported");
+    voiced.voiceStatus = "Озвучено";
+    ScriptBlock voicedWithTake = voiced;
+    voicedWithTake.id = "ot";
+    OpenProject project({voiced, voicedWithTake, marked("m", "3", {"a", "b"}), marked("h", "4", {"c", "d"}),
+                            block("p", "5", "Plain"), block("q", "6", "Other")},
+        {"ot", "voice:a", "voice:b", "voice:c", "p", "voice:stray"});
+    Booth& booth = *project.booth;
+    // Mark the takes of lines a and b and of block p as best, c stays unmarked.
+    for (const Take& take : std::vector<Take>(booth.takes())) {
+        if (take.blockID != "voice:c" && take.blockID != "ot") {
+            booth.select(take);
+        }
+    }
+    long long expected = 0;
+    for (const ScriptBlock& b : booth.blocks()) {
+        expected += countsAsVoiced(booth.status(b)) ? 1 : 0;
+    }
+    TakeIndex index;
+    index.rebuild(booth.takes());
+    EXPECT_EQ(voicedCount(booth, index), expected);
+    EXPECT_EQ(expected, 3); // "o", the approved marked block "m", and "p"
+}
+
+} // namespace
+} // namespace qb::ui::test
