@@ -17,6 +17,12 @@ namespace {
 TEST(BoothState, StartsEmptyAndReadyWithoutLoading)
 {
     BoothHarness harness;
+    int sampleReads = 0;
+    harness.sampleScript = [&] {
+        ++sampleReads;
+        return std::optional<std::string>();
+    };
+    harness.defaults.setValue("projectPath:" + harness.dataFolder().string(), "/nonexistent");
     const auto booth = harness.makeBooth();
 
     EXPECT_TRUE(booth->blocks().empty());
@@ -31,8 +37,9 @@ TEST(BoothState, StartsEmptyAndReadyWithoutLoading)
     EXPECT_FALSE(booth->selectedBlock());
     EXPECT_FALSE(booth->store());
     // Nothing consulted, nothing written.
+    EXPECT_EQ(sampleReads, 0);
     EXPECT_FALSE(std::filesystem::exists(harness.dataFolder()));
-    EXPECT_FALSE(harness.defaults.value("projectPath:" + harness.dataFolder().string()));
+    EXPECT_EQ(harness.defaults.string("projectPath:" + harness.dataFolder().string()), "/nonexistent");
 }
 
 TEST(BoothState, TheReadyTextIsInTheLanguageOfTheMoment)
