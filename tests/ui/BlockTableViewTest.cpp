@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QMouseEvent>
+
+#include "UiTestSupport.h"
+#include "ui/BlockTableModel.h"
+#include "ui/BlockTableView.h"
+
+namespace qb::ui::test {
+namespace {
+
+void press(QWidget* target, const QPoint& at, Qt::MouseButton button, QEvent::Type type)
+{
+    QMouseEvent event(type, at, target->mapToGlobal(at), button,
+        type == QEvent::MouseButtonRelease ? Qt::NoButton : button, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+}
+
+void click(QWidget* target, const QPoint& at, Qt::MouseButton button = Qt::LeftButton)
+{
+    press(target, at, button, QEvent::MouseButtonPress);
+    press(target, at, button, QEvent::MouseButtonRelease);
+}
+
+class TableTest : public ::testing::Test {
+protected:
+    OpenProject project {{block("a", "1", "Alpha one"), block("b", "2", "Beta two"), block("c", "3", "Gamma three")}};
+    Booth& booth = *project.booth;
+    BlockTableModel model {booth, project.lineLimit};
+    BlockTableView view {model};
+
+    void SetUp() override
+    {
+        view.resize(1200, 600);
+        view.show();
+        QApplication::processEvents();
+    }
+
+    int shownRow() const
+    {
+        const QModelIndexList rows = view.selectionModel()->selectedRows();
+        return rows.size() == 1 ? rows.front().row() : -1;
+    }
+    QPoint numberCell(int row) const
+    {
+        return view.visualRect(model.index(row, BlockTableModel::numberColumn)).center();
+    }
+};
+
+TEST_F(TableTest, ClickingARowSelectsItsBlockThroughTheController)
+{
+    EXPECT_EQ(booth.selectedBlockID(), "a");
+    EXPECT_EQ(shownRow(), 0);
+    click(view.viewport(), numberCell(2));
+    EXPECT_EQ(booth.selectedBlockID(), "c");
+    EXPECT_EQ(booth.selectedRecordingID(), "c");
+    EXPECT_EQ(shownRow(), 2);
+}
+
+TEST_F(TableTest, ARightClickLeavesTheSelectionAlone)
+{
+    click(view.viewport(), numberCell(1), Qt::RightButton);
+    EXPECT_EQ(booth.selectedBlockID(), "a");
+    EXPECT_EQ(shownRow(), 0);
+}
+
+TEST_F(TableTest, WhileATakeIsPendingTheShownRowStaysTheControllers)
+{
+    makePending(booth, "a", false);
+    click(view.viewport(), numberCell(2));
+    EXPECT_EQ(booth.selectedBlockID(), "a");
+    EXPECT_EQ(shownRow(), 0);
+    booth.cancelRecording();
+}
+
+TEST_F(TableTest, ASearchHidingTheSelectedBlockShowsNoSelectionAndKeepsTheControllers)
+{
+    click(view.viewport(), numberCell(1));
+    model.setSearch("gamma");
+    EXPECT_EQ(shownRow(), -1);
+    EXPECT_EQ(booth.selectedBlockID(), "b");
+    model.setSearch("");
+    EXPECT_EQ(shownRow(), 1);
+    EXPECT_EQ(booth.selectedBlockID(), "b");
+}
+
+TEST_F(TableTest, EachColumnKeepsItsOwnWidthLimits)
+{
+    view.setShowVideoColumns(true);
+    QHeaderView* header = view.horizontalHeader();
+    const struct {
+        int column;
+        int asked;
+        int width;
+    } cases[] = {
+        {BlockTableModel::numberColumn, 10, 38},
+        {BlockTableModel::numberColumn, 100, 56},
+        {BlockTableModel::englishColumn, 2000, 760},
+        {BlockTableModel::statusColumn, 500, 126},
+        {BlockTableModel::audioColumn, 100, 280},
+        {BlockTableModel::videoEnglishColumn, 2000, 2000},
+    };
+    for (const auto& c : cases) {
+        header->resizeSection(c.column, c.asked);
+        EXPECT_EQ(header->sectionSize(c.column), c.width) << c.column << " " << c.asked;
+    }
+}
+
+TEST_F(TableTest, VideoColumnsComeAndGoAndRowsFollowTheLineLimit)
+{
+    EXPECT_TRUE(view.isColumnHidden(BlockTableModel::videoRussianColumn));
+    view.setShowVideoColumns(true);
+    EXPECT_FALSE(view.isColumnHidden(BlockTableModel::videoRussianColumn));
+    EXPECT_FALSE(view.isColumnHidden(BlockTableModel::videoEnglishColumn));
+
+    std::string longText;
+    for (int i = 0; i < 40; ++i) {
+        longText += "A sentence that goes on for a while. ";
+    }
+    OpenProject other({block("l", "1", longText)});
+    BlockTableModel otherModel(*other.booth, other.lineLimit);
+    BlockTableView otherView(otherModel);
+    const int full = otherView.rowHeightFor(0);
+    other.lineLimit.setValue(3);
+    const int limited = otherView.rowHeightFor(0);
+    EXPECT_LT(limited, full);
+    otherView.horizontalHeader()->resizeSection(BlockTableModel::englishColumn, 760);
+    other.lineLimit.setValue(0);
+    EXPECT_LT(otherView.rowHeightFor(0), full) << "a wider column wraps into fewer lines";
+}
+
+} // namespace
+} // namespace qb::ui::test

@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QRadioButton>
+
+#include "UiTestSupport.h"
+#include "localization/InterfaceLanguage.h"
+#include "ui/BoothSettingsView.h"
+#include "ui/BoothView.h"
+#include "ui/BoothWindow.h"
+
+namespace qb::ui::test {
+namespace {
+
+TEST(Settings, ShowingTheWindowStoresNoLanguageAndChoosingOneStoresItFirst)
+{
+    ScopedTestServices services;
+    ScriptTextLineLimit lineLimit;
+    BoothSettingsView settings(lineLimit);
+    settings.show();
+    EXPECT_FALSE(services.settings().value("interfaceLanguage").has_value());
+
+    auto* picker = settings.findChild<QComboBox*>("languagePicker");
+    ASSERT_NE(picker, nullptr);
+    ASSERT_EQ(picker->count(), 4);
+    EXPECT_EQ(picker->itemText(3).toStdString(), "Русский");
+    std::optional<std::string> storedWhenAnnounced;
+    const auto connection = QObject::connect(&InterfaceLanguage::shared(), &InterfaceLanguage::languageChanged,
+        [&] { storedWhenAnnounced = services.settings().string("interfaceLanguage"); });
+    emit picker->activated(3);
+    QObject::disconnect(connection);
+    EXPECT_EQ(storedWhenAnnounced, "ru");
+    EXPECT_EQ(InterfaceLanguage::shared().language(), AppLanguage::ru);
+    EXPECT_EQ(picker->itemText(1).toStdString(), "Español");
+    EXPECT_EQ(AppLanguage::current(), AppLanguage::ru);
+    InterfaceLanguage::shared().setLanguage(AppLanguage::en);
+}
+
+TEST(Settings, TheLineLimitOptionShowsTheStoredValueOrNone)
+{
+    ScopedTestServices services;
+    ScriptTextLineLimit lineLimit;
+    const struct {
+        long long stored;
+        int checked; // the option's position; -1 none
+    } cases[] = {{0, 0}, {6, 1}, {3, 2}, {5, -1}, {-1, -1}};
+    for (const auto& c : cases) {
+        services.settings().setValue("scriptTextLineLimit", c.stored);
+        BoothSettingsView settings(lineLimit);
+        const QList<QRadioButton*> options = settings.findChildren<QRadioButton*>();
+        ASSERT_EQ(options.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(options[i]->isChecked(), i == c.checked) << c.stored << " option " << i;
+        }
+        if (c.stored == 5) {
+            options[2]->click();
+            EXPECT_EQ(services.settings().integer("scriptTextLineLimit"), 3);
+            EXPECT_EQ(lineLimit.value(), 3);
+        }
+    }
+}
+
+TEST(MainWindow, ClosingIsRefusedWhileBusyAndTheWindowStays)
+{
+    OpenProject project({block("a", "1", "One")});
+    BoothWindow window(*project.booth, project.lineLimit);
+    window.show();
+    BoothTestAccess::setBusy(*project.booth, true);
+    EXPECT_FALSE(window.close());
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(project.booth->message(), AppLanguage(AppLanguage::en).strings().waitForOperation.view());
+    BoothTestAccess::setBusy(*project.booth, false);
+    EXPECT_TRUE(window.close());
+}
+
+TEST(MainWindow, ClosingWhileRecordingSavesTheTakeFirst)
+{
+    OpenProject project({block("a", "1", "One")});
+    BoothWindow window(*project.booth, project.lineLimit);
+    window.show();
+    makePending(*project.booth, "a", true);
+    EXPECT_TRUE(window.close());
+    EXPECT_FALSE(project.booth->pendingTake().has_value());
+    EXPECT_EQ(project.booth->takes().size(), 1u);
+}
+
+} // namespace
+} // namespace qb::ui::test
