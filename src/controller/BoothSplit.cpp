@@ -79,12 +79,14 @@ void Booth::splitIntoSentences(const ScriptBlock& block)
         report(error);
         return;
     }
+    // `block` may be an element of the script about to be replaced: what is needed of it is copied first.
+    const std::string number = block.number;
     const ScriptBlock split = script[static_cast<std::size_t>(position)];
     const std::vector<VoiceSegment> lines = split.voiceSegments();
     setBlocks(std::move(script));
     setSelectedBlockID(split.id);
     setSelectedRecordingID(lines.front().id);
-    setMessage(currentStrings().blockSplit(block.number, static_cast<long long>(lines.size())));
+    setMessage(currentStrings().blockSplit(number, static_cast<long long>(lines.size())));
 }
 
 void Booth::removeTakes(const std::vector<Take>& removed, const ProjectStore& store)
