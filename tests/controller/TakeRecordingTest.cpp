@@ -199,6 +199,20 @@ TEST_F(TakeRecording, WaitsForThePermissionAnswer)
     EXPECT_EQ(booth->message(), "Recording…");
 }
 
+TEST_F(TakeRecording, MessagesTakeTheLanguageOfTheMomentAfterThePermissionWait)
+{
+    harness.microphone->current = MicrophonePermission::Status::notDetermined;
+    openProject();
+    booth->record(blockAt(0));
+    deliverPosted();
+
+    AppLanguage::setCurrent(AppLanguage::ru);
+    harness.microphone->requests.front()(true);
+    deliverPosted();
+
+    EXPECT_EQ(booth->message(), "Идёт запись…");
+}
+
 struct RefusalCase {
     const char* name;
     MicrophonePermission::Status status;
