@@ -167,6 +167,9 @@ BlockTableView::BlockTableView(BlockTableModel& model, QWidget* parent)
 
     // The header's own limits are one for all sections; each column keeps its own here.
     connect(header, &QHeaderView::sectionResized, this, [this](int column, int, int size) {
+        if (!fitting_ && QGuiApplication::mouseButtons() != Qt::NoButton) {
+            userSized_ = true;
+        }
         clampSection(column, size);
         scheduleRowHeights();
     });
@@ -209,7 +212,68 @@ void BlockTableView::setShowVideoColumns(bool show)
 {
     setColumnHidden(Column::videoRussianColumn, !show);
     setColumnHidden(Column::videoEnglishColumn, !show);
+    fitColumns();
     updateRowHeights();
+}
+
+void BlockTableView::resizeEvent(QResizeEvent* event)
+{
+    QTableView::resizeEvent(event);
+    fitColumns();
+}
+
+void BlockTableView::fitColumns()
+{
+    if (userSized_) {
+        return;
+    }
+    std::vector<double> widths(Column::columnTotal, 0);
+    double total = 0;
+    for (int column = 0; column < Column::columnTotal; ++column) {
+        if (!isColumnHidden(column)) {
+            widths[static_cast<std::size_t>(column)] = columnWidths[column].ideal;
+            total += columnWidths[column].ideal;
+        }
+    }
+    double extra = viewport()->width() - total;
+    // Wider: the script texts first, then the audio lines. Narrower: every flexible column towards its minimum.
+    const std::vector<int> growing = {Column::englishColumn, Column::russianColumn, Column::audioColumn};
+    for (int pass = 0; pass < 2 && extra > 0; ++pass) {
+        const std::vector<int> columns = pass == 0 ? std::vector<int> {Column::englishColumn, Column::russianColumn}
+                                                   : std::vector<int> {Column::audioColumn};
+        double share = 0;
+        for (const int column : columns) {
+            share += columnWidths[column].ideal;
+        }
+        double given = 0;
+        for (const int column : columns) {
+            auto& width = widths[static_cast<std::size_t>(column)];
+            const double grown
+                = std::min<double>(columnWidths[column].max, width + extra * columnWidths[column].ideal / share);
+            given += grown - width;
+            width = grown;
+        }
+        extra -= given;
+    }
+    if (extra < 0) {
+        double slack = 0;
+        for (const int column : growing) {
+            slack += columnWidths[column].ideal - columnWidths[column].min;
+        }
+        const double taken = std::min(-extra, slack);
+        for (const int column : growing) {
+            widths[static_cast<std::size_t>(column)]
+                -= taken * (columnWidths[column].ideal - columnWidths[column].min) / slack;
+        }
+    }
+    fitting_ = true;
+    for (int column = 0; column < Column::columnTotal; ++column) {
+        if (!isColumnHidden(column)) {
+            horizontalHeader()->resizeSection(
+                column, static_cast<int>(std::floor(widths[static_cast<std::size_t>(column)])));
+        }
+    }
+    fitting_ = false;
 }
 
 void BlockTableView::clampSection(int column, int size)

@@ -79,6 +79,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void activate(int row, AudioHit hit);
@@ -87,6 +88,8 @@ private:
     void scheduleRowHeights();
     void clampSection(int column, int size);
     void updateAudioCell(int row);
+    // Shares the viewport's width among the columns within their limits, until the user sizes one by hand.
+    void fitColumns();
 
     BlockTableModel& model_;
     BlockCellDelegate delegate_;
@@ -98,6 +101,8 @@ private:
     int pressedRow_ = -1;
     bool applyingSelection_ = false;
     bool heightsScheduled_ = false;
+    bool fitting_ = false;
+    bool userSized_ = false;
     MeterTween waveform_;
 };
 
