@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -80,6 +81,11 @@ struct DeleteCase {
     char deleted;
     std::vector<bool> expectedMarksOnB1; // of the remaining takes of line "b1", in manifest order
 };
+
+void PrintTo(const DeleteCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class TakeDeletion : public TakeActions, public ::testing::WithParamInterface<DeleteCase> {
 public:
@@ -199,6 +205,11 @@ struct FailedSaveCase {
     std::function<void(Booth&, const Take&)> act;
 };
 
+void PrintTo(const FailedSaveCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class TakeActionsFailedSave : public TakeActions, public ::testing::WithParamInterface<FailedSaveCase> { };
 
 TEST_P(TakeActionsFailedSave, LeavesListManifestAndFile)
@@ -252,6 +263,11 @@ struct PlaybackCase {
     std::string fileName;
     std::string expectedMessage; // "" when it plays
 };
+
+void PrintTo(const PlaybackCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class TakePlaybackNames : public TakeActions, public ::testing::WithParamInterface<PlaybackCase> { };
 

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,11 @@ struct NextLineCase {
     bool expectedBest;
 };
 
+void PrintTo(const NextLineCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class TakeRecordingNextLine : public TakeRecording, public ::testing::WithParamInterface<NextLineCase> { };
 
 TEST_P(TakeRecordingNextLine, RecordsTheFirstLineWithoutABestTake)
@@ -100,6 +106,11 @@ struct GuardCase {
     std::function<void(TakeRecording&)> arrange;
     std::function<void(Booth&)> act;
 };
+
+void PrintTo(const GuardCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class TakeRecordingGuards : public TakeRecording, public ::testing::WithParamInterface<GuardCase> { };
 
@@ -217,6 +228,11 @@ struct RefusalCase {
     const char* name;
     MicrophonePermission::Status status;
 };
+
+void PrintTo(const RefusalCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class TakeRecordingRefused : public TakeRecording, public ::testing::WithParamInterface<RefusalCase> { };
 

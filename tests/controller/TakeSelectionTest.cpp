@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,11 @@ struct SelectBlockCase {
     std::string expectedBlock;
     std::string expectedLine;
 };
+
+void PrintTo(const SelectBlockCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class TakeSelectBlock : public TakeSelection, public ::testing::WithParamInterface<SelectBlockCase> { };
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,11 @@ struct RefusedSplitCase {
     std::string russian;
     std::string expectedMessage;
 };
+
+void PrintTo(const RefusedSplitCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class TakeSplitRefused : public TakeSplit, public ::testing::WithParamInterface<RefusedSplitCase> { };
 
