@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -92,7 +93,7 @@ void BlockCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         TextCell cell = view_.textCell(row, index.column());
         cell.block
             = index.column() == Column::englishColumn || index.column() == Column::russianColumn ? &block : nullptr;
-        paintTextCell(*painter, rect, cell, view_.textMetrics());
+        paintTextCell(*painter, rect, cell, view_.textMetrics(), view_.textEditorIndex() != index);
         break;
     }
     case Column::statusColumn: {
@@ -171,6 +172,7 @@ BlockTableView::BlockTableView(BlockTableModel& model, QWidget* parent)
             userSized_ = true;
         }
         clampSection(column, size);
+        closeTextEditor();
         scheduleRowHeights();
     });
     connect(&model_, &QAbstractItemModel::modelReset, this, [this] {
@@ -186,6 +188,10 @@ BlockTableView::BlockTableView(BlockTableModel& model, QWidget* parent)
             setRowHeight(row, rowHeightFor(row));
         }
     });
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &BlockTableView::closeTextEditor);
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &BlockTableView::closeTextEditor);
+    connect(&model_, &QAbstractItemModel::modelAboutToBeReset, this, &BlockTableView::closeTextEditor);
+    connect(&model_, &BlockTableModel::rowsReplaced, this, &BlockTableView::closeTextEditor);
     connect(&model_, &BlockTableModel::contentChanged, this, [this] {
         showSelection();
         viewport()->update();
@@ -437,6 +443,9 @@ void BlockTableView::mousePressEvent(QMouseEvent* event)
 
 void BlockTableView::mouseMoveEvent(QMouseEvent* event)
 {
+    if (event->buttons() == Qt::NoButton) {
+        updateTextEditor(event->position().toPoint());
+    }
     const auto [row, hit] = audioHitAt(event->position().toPoint());
     if (hit != hovered_ || row != hoveredRow_) {
         updateAudioCell(hoveredRow_);
@@ -465,6 +474,62 @@ void BlockTableView::mouseReleaseEvent(QMouseEvent* event)
         return;
     }
     QTableView::mouseReleaseEvent(event);
+}
+
+void BlockTableView::updateTextEditor(const QPoint& point)
+{
+    const QModelIndex index = indexAt(point);
+    if (index == textEditorIndex_) {
+        return;
+    }
+    // A selection being made stays until it is copied or cleared by a click elsewhere.
+    if (textEditor_ != nullptr && (textEditor_->hasSelectedText() || textEditor_->isAncestorOf(focusWidget()))) {
+        return;
+    }
+    closeTextEditor();
+    const int column = index.column();
+    if (!index.isValid()
+        || (column != Column::englishColumn && column != Column::russianColumn && column != Column::videoRussianColumn
+            && column != Column::videoEnglishColumn)) {
+        return;
+    }
+    const ScriptBlock& block = model_.block(index.row());
+    TextCell cell = textCell(index.row(), column);
+    cell.block = column == Column::englishColumn || column == Column::russianColumn ? &block : nullptr;
+    textEditorIndex_ = index;
+    textEditor_ = new TextCellEditor(cell, textMetrics_, visualRect(index), viewport());
+    for (QLabel* label : textEditor_->labels()) {
+        label->installEventFilter(this);
+    }
+    textEditor_->show();
+    viewport()->update(visualRect(index));
+}
+
+void BlockTableView::closeTextEditor()
+{
+    if (textEditor_ != nullptr) {
+        textEditor_->hide();
+        textEditor_->deleteLater();
+        textEditor_ = nullptr;
+    }
+    if (textEditorIndex_.isValid()) {
+        const QModelIndex index = textEditorIndex_;
+        textEditorIndex_ = QPersistentModelIndex();
+        viewport()->update(visualRect(index));
+    }
+}
+
+bool BlockTableView::eventFilter(QObject* watched, QEvent* event)
+{
+    // Pressing on the text also selects its row, as a press anywhere else in the row does.
+    if (event->type() == QEvent::MouseButtonPress && textEditor_ != nullptr && textEditorIndex_.isValid()
+        && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        const int row = textEditorIndex_.row();
+        if (watched->parent() == textEditor_) {
+            selectRow(row);
+        }
+    }
+    return QTableView::eventFilter(watched, event);
 }
 
 void BlockTableView::leaveEvent(QEvent* event)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPersistentModelIndex>
+#include <QPointer>
 #include <QStyledItemDelegate>
 #include <QTableView>
 
@@ -58,6 +60,8 @@ public:
     AudioHit hovered() const { return hovered_; }
     AudioHit pressed() const { return pressed_; }
     int hoveredRow() const { return hoveredRow_; }
+    // The text cell under the selectable editor, whose text the delegate leaves to it.
+    QModelIndex textEditorIndex() const { return textEditorIndex_; }
     int pressedRow() const { return pressedRow_; }
     StripValues stripValues() const;
     TextCellMetrics& textMetrics() const { return textMetrics_; }
@@ -76,6 +80,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
@@ -88,6 +93,8 @@ private:
     void scheduleRowHeights();
     void clampSection(int column, int size);
     void updateAudioCell(int row);
+    void updateTextEditor(const QPoint& point);
+    void closeTextEditor();
     // Shares the viewport's width among the columns within their limits, until the user sizes one by hand.
     void fitColumns();
 
@@ -104,6 +111,8 @@ private:
     bool fitting_ = false;
     bool userSized_ = false;
     MeterTween waveform_;
+    QPointer<TextCellEditor> textEditor_;
+    QPersistentModelIndex textEditorIndex_;
 };
 
 } // namespace qb::ui

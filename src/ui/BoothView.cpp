@@ -149,6 +149,7 @@ QWidget* BoothView::makeBottomBar()
     message_ = new ElidedLabel;
     message_->setObjectName("message");
     message_->setFont(theme::font(theme::callout, QFont::Medium));
+    message_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     level_ = new LiveLevelBar(booth_.audio());
     level_->setObjectName("liveLevel");
     level_->setFixedWidth(180);
@@ -174,9 +175,9 @@ QWidget* BoothView::makeBottomBar()
     });
 
     row->addWidget(dot_);
-    row->addWidget(message_, 1);
+    row->addWidget(message_);
     row->addWidget(level_);
-    row->addStretch(0);
+    row->addStretch(1);
     row->addWidget(format_);
     for (QPushButton* button : {cancel_, save_, recordNext_}) {
         button->setFocusPolicy(Qt::TabFocus);

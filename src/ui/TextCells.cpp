@@ -2,6 +2,7 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QPainter>
 
 #include <algorithm>
@@ -53,7 +54,7 @@ double TextCellMetrics::height(const TextCell& cell, double width)
     return height;
 }
 
-void paintTextCell(QPainter& painter, const QRectF& rect, const TextCell& cell, TextCellMetrics& metrics)
+void paintTextCell(QPainter& painter, const QRectF& rect, const TextCell& cell, TextCellMetrics& metrics, bool withText)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -80,11 +81,60 @@ void paintTextCell(QPainter& painter, const QRectF& rect, const TextCell& cell, 
         const bool dash = !marked && cell.value.isEmpty();
         painter.setPen(dash ? theme::tertiary() : theme::primary());
         const QRectF area(content.left(), y, content.width(), content.bottom() - y);
-        const int lines
-            = drawWrappedText(painter, area, pieces[i], measure.font(), cell.visibleLines, measure.lineHeight());
-        y += lines * measure.lineHeight();
+        if (withText) {
+            const int lines
+                = drawWrappedText(painter, area, pieces[i], measure.font(), cell.visibleLines, measure.lineHeight());
+            y += lines * measure.lineHeight();
+        } else {
+            y += static_cast<double>(wrapLines(pieces[i], measure.font(), area.width(), cell.visibleLines).size())
+                * measure.lineHeight();
+        }
     }
     painter.restore();
+}
+
+TextCellEditor::TextCellEditor(const TextCell& cell, TextCellMetrics& metrics, const QRect& rect, QWidget* parent)
+    : QWidget(parent)
+{
+    setGeometry(rect);
+    TextMeasure& measure = metrics.measureFor(cell.primary);
+    const double left = TextCellMetrics::padding + TextCellMetrics::insetX;
+    const double width = rect.width() - 2 * left;
+    const bool marked = cell.block != nullptr && cell.block->hasVoiceMarkers();
+    double y = TextCellMetrics::padding + TextCellMetrics::insetY;
+    const std::vector<QString> pieces = shownPieces(cell);
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        if (i > 0) {
+            y += 2 * TextCellMetrics::segmentSpacing + 1;
+        }
+        const std::vector<QString> lines = wrapLines(pieces[i], measure.font(), width, cell.visibleLines);
+        QStringList text;
+        for (const QString& line : lines) {
+            text.append(line);
+        }
+        auto* label = new QLabel(this);
+        label->setTextFormat(Qt::PlainText);
+        label->setText(text.join(QLatin1Char('\n')));
+        label->setFont(measure.font());
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        // The cell's own menu, not the label's, answers a right click.
+        label->setContextMenuPolicy(Qt::NoContextMenu);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        label->setMargin(0);
+        label->setIndent(0);
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, !marked && cell.value.isEmpty() ? theme::tertiary() : theme::primary());
+        label->setPalette(palette);
+        const double height = static_cast<double>(lines.size()) * measure.lineHeight();
+        label->setGeometry(QRectF(left, y, width + 2, height + 1).toAlignedRect());
+        labels_.push_back(label);
+        y += height;
+    }
+}
+
+bool TextCellEditor::hasSelectedText() const
+{
+    return std::any_of(labels_.begin(), labels_.end(), [](const QLabel* label) { return label->hasSelectedText(); });
 }
 
 QString plainTextForCopy(const QString& value, const ScriptBlock& block)

@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QRectF>
 #include <QString>
+#include <QWidget>
 
 #include <functional>
 #include <optional>
@@ -12,6 +13,7 @@
 #include "ui/ContextMenu.h"
 #include "ui/TextMeasure.h"
 
+class QLabel;
 class QPainter;
 
 namespace qb::ui {
@@ -44,7 +46,24 @@ public:
 // The texts a cell shows: the voice lines' texts for a block with markers, else the whole text.
 std::vector<QString> shownPieces(const TextCell& cell);
 
-void paintTextCell(QPainter& painter, const QRectF& rect, const TextCell& cell, TextCellMetrics& metrics);
+// Paints the cell; without its text when a selectable editor lies over it.
+void paintTextCell(
+    QPainter& painter, const QRectF& rect, const TextCell& cell, TextCellMetrics& metrics, bool withText = true);
+
+// The text of one cell as selectable labels, laid exactly over the painted text, so that part of it can be selected
+// with the mouse and copied. The table keeps one, under the pointer.
+class TextCellEditor final : public QWidget {
+    Q_OBJECT
+
+public:
+    TextCellEditor(const TextCell& cell, TextCellMetrics& metrics, const QRect& rect, QWidget* parent);
+
+    bool hasSelectedText() const;
+    const std::vector<QLabel*>& labels() const { return labels_; }
+
+private:
+    std::vector<QLabel*> labels_;
+};
 
 // What "Copy text" puts on the clipboard: the voice lines' texts, one per line; the text itself when no
 // marker line yields a line.

@@ -85,19 +85,17 @@ int TextMeasure::lineCount(const MeasuredText& text, double width, std::optional
     return std::max(lines, 1);
 }
 
-int drawWrappedText(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font,
-    std::optional<int> maxLines, double lineHeight)
+std::vector<QString> wrapLines(const QString& text, const QFont& font, double width, std::optional<int> maxLines)
 {
     const int limit = maxLines && *maxLines > 0 ? *maxLines : 0;
     const QFontMetricsF metrics(font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    painter.setFont(font);
-    int drawn = 0;
-    double y = rect.top();
+    std::vector<QString> shown;
     const QStringList paragraphs = paragraphsOf(text);
     for (qsizetype p = 0; p < paragraphs.size(); ++p) {
-        QTextLayout layout(paragraphs[p], font);
+        const QString& paragraph = paragraphs[p];
+        QTextLayout layout(paragraph, font);
         layout.setTextOption(option);
         layout.beginLayout();
         std::vector<QTextLine> lines;
@@ -106,33 +104,48 @@ int drawWrappedText(QPainter& painter, const QRectF& rect, const QString& text, 
             if (!line.isValid()) {
                 break;
             }
-            line.setLineWidth(rect.width());
+            line.setLineWidth(width);
             lines.push_back(line);
         }
         layout.endLayout();
+        if (lines.empty()) {
+            shown.emplace_back();
+        }
         for (std::size_t i = 0; i < lines.size(); ++i) {
             const QTextLine& line = lines[i];
-            const bool last = limit > 0 && drawn + 1 == limit;
+            const bool last = limit > 0 && static_cast<int>(shown.size()) + 1 == limit;
             const bool more = i + 1 < lines.size() || p + 1 < paragraphs.size();
             if (last && more) {
-                QString rest = paragraphs[p].mid(line.textStart());
+                QString rest = paragraph.mid(line.textStart());
                 if (i + 1 == lines.size()) {
                     rest += QStringLiteral(" …");
                 }
-                const QString elided = metrics.elidedText(rest, Qt::ElideRight, rect.width());
-                painter.drawText(QPointF(rect.left(), y + metrics.ascent()), elided);
-                return drawn + 1;
+                shown.push_back(metrics.elidedText(rest, Qt::ElideRight, width));
+                return shown;
             }
-            line.draw(&painter, QPointF(rect.left(), y));
-            y += lineHeight;
-            ++drawn;
-        }
-        if (lines.empty()) {
-            y += lineHeight;
-            ++drawn;
+            QString piece = paragraph.mid(line.textStart(), line.textLength());
+            // The blank a line was broken at belongs to neither line on screen.
+            if (i + 1 < lines.size() && piece.endsWith(QLatin1Char(' '))) {
+                piece.chop(1);
+            }
+            shown.push_back(piece);
         }
     }
-    return drawn;
+    return shown;
+}
+
+int drawWrappedText(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font,
+    std::optional<int> maxLines, double lineHeight)
+{
+    const std::vector<QString> lines = wrapLines(text, font, rect.width(), maxLines);
+    const double ascent = QFontMetricsF(font).ascent();
+    painter.setFont(font);
+    double y = rect.top();
+    for (const QString& line : lines) {
+        painter.drawText(QPointF(rect.left(), y + ascent), line);
+        y += lineHeight;
+    }
+    return static_cast<int>(lines.size());
 }
 
 } // namespace qb::ui

@@ -39,6 +39,10 @@ private:
 // The paragraphs of a text as the painter breaks them: at every line-break character.
 QStringList paragraphsOf(const QString& text);
 
+// The lines of a text as they are drawn at this width: at most `maxLines`, the last one ending in an ellipsis when
+// text is left over.
+std::vector<QString> wrapLines(const QString& text, const QFont& font, double width, std::optional<int> maxLines);
+
 // Draws wrapped plain text from the top left of `rect`, at most `maxLines` lines, the last one ending in an
 // ellipsis when text is left over. Returns the lines drawn.
 int drawWrappedText(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font,
