@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QMouseEvent>
+
+#include "UiTestSupport.h"
+#include "localization/AppLanguage.h"
+#include "ui/BlockTableModel.h"
+#include "ui/BlockTableView.h"
+#include "ui/TextCells.h"
+
+namespace qb::ui::test {
+namespace {
+
+TEST(CopyText, VoiceLinesWithoutMarkersElseTheTextAsItIs)
+{
+    const ScriptBlock owner = block("b", "7", "unused");
+    const struct {
+        const char* value;
+        const char* copied;
+    } cases[] = {
+        {"[voice:a]\nFirst body\n\n[voice:b]\nSecond body", "First body\nSecond body"},
+        {"Before\n[voice:a]\nBody", "Body"},
+        {"  a \n", "  a \n"},
+        {"", ""},
+        {"[voice:a]\nOne\n[voice:a]\nTwo", "One\nTwo"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(plainTextForCopy(QString::fromUtf8(c.value), owner).toStdString(), c.copied) << c.value;
+    }
+}
+
+TEST(TextCellMenu, TitlesOfTheStoredLanguageAtTheClickAndSplitFollowsTheLock)
+{
+    ScopedTestServices services;
+    const ScriptBlock owner = block("b", "7", "Hello there");
+    int splits = 0;
+    services.settings().setValue("interfaceLanguage", std::string("ru"));
+    std::vector<ContextMenuAction> entries = textCellMenu("Hello there", owner, true, [&] { ++splits; });
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].title.toStdString(), AppLanguage(AppLanguage::ru).strings().copyText.view());
+    EXPECT_TRUE(entries[0].enabled);
+    EXPECT_FALSE(entries[1].enabled);
+
+    services.settings().setValue("interfaceLanguage", std::string("fr"));
+    entries = textCellMenu("  Hello there ", owner, false, [&] { ++splits; });
+    EXPECT_EQ(entries[1].title.toStdString(), AppLanguage(AppLanguage::fr).strings().splitIntoSentences.view());
+    EXPECT_TRUE(entries[1].enabled);
+    entries[0].handler();
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "  Hello there ");
+    entries[1].handler();
+    EXPECT_EQ(splits, 1);
+}
+
+TEST(TextCellHeight, EachVoiceLineKeepsItsOwnLimit)
+{
+    TextCellMetrics metrics;
+    std::string tenLines;
+    for (int i = 0; i < 10; ++i) {
+        tenLines += "line\n";
+    }
+    const ScriptBlock plain = block("p", "1", tenLines);
+    const ScriptBlock marked = block("m", "2", "[voice:a]\n" + tenLines + "[voice:b]\n" + tenLines);
+    TextCell cell {QString::fromStdString(plain.english), &plain, true, false, 3};
+    const double line = metrics.primary.lineHeight();
+    const double chrome = 2 * TextCellMetrics::padding + 2 * TextCellMetrics::insetY;
+    EXPECT_DOUBLE_EQ(metrics.height(cell, 400), chrome + 3 * line);
+    cell.visibleLines.reset();
+    EXPECT_DOUBLE_EQ(metrics.height(cell, 400), chrome + 11 * line); // the last line break opens an empty line
+    TextCell markedCell {QString::fromStdString(marked.english), &marked, true, false, 3};
+    EXPECT_DOUBLE_EQ(metrics.height(markedCell, 400), chrome + 6 * line + 2 * TextCellMetrics::segmentSpacing + 1);
+    TextCell empty {QString(), nullptr, false, false, std::nullopt};
+    EXPECT_EQ(shownPieces(empty), std::vector<QString> {QStringLiteral("—")});
+}
+
+TEST(TextCellEditor, HoveringATextCellOffersItsTextForSelectionAndAPressSelectsTheRow)
+{
+    OpenProject project({block("a", "1", "Alpha one"), block("b", "2", "Beta two words")});
+    BlockTableModel model(*project.booth, project.lineLimit);
+    BlockTableView view(model);
+    view.resize(1200, 400);
+    view.show();
+    QApplication::processEvents();
+
+    const QPoint over = view.visualRect(model.index(1, BlockTableModel::englishColumn)).center();
+    QMouseEvent move(
+        QEvent::MouseMove, over, view.viewport()->mapToGlobal(over), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view.viewport(), &move);
+    EXPECT_EQ(view.textEditorIndex(), model.index(1, BlockTableModel::englishColumn));
+    QList<QLabel*> labels = view.viewport()->findChildren<QLabel*>();
+    ASSERT_EQ(labels.size(), 1);
+    EXPECT_EQ(labels.front()->text().toStdString(), "Beta two words");
+    EXPECT_TRUE(labels.front()->textInteractionFlags() & Qt::TextSelectableByMouse);
+
+    const QPoint inLabel = labels.front()->rect().center();
+    QMouseEvent pressEvent(QEvent::MouseButtonPress, inLabel, labels.front()->mapToGlobal(inLabel), Qt::LeftButton,
+        Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(labels.front(), &pressEvent);
+    EXPECT_EQ(project.booth->selectedBlockID(), "b");
+}
+
+} // namespace
+} // namespace qb::ui::test
