@@ -51,8 +51,11 @@ std::vector<Take> takesFor(const std::vector<Take>& takes, std::string_view line
     return line;
 }
 
-BlockStatus blockStatus(
-    const ScriptBlock& block, const std::vector<Take>& takes, std::string_view selectedRecordingID, bool recording)
+namespace {
+
+// The status rules over whatever answers the two questions of a line id: a take list scanned, or its index.
+template <typename Takes>
+BlockStatus statusOf(const ScriptBlock& block, const Takes& takes, std::string_view selectedRecordingID, bool recording)
 {
     // The order of the rules is the meaning: a markup problem hides everything, a running recording hides the
     // takes, and the imported status shows only while no take counts for the block.
@@ -66,26 +69,64 @@ BlockStatus blockStatus(
         return BlockStatus::recording;
     }
     if (isMarkedLineID(lines.front().id)) {
-        if (std::all_of(lines.begin(), lines.end(),
-                [&](const VoiceSegment& line) { return hasSelectedTake(takes, line.id); })) {
+        if (std::all_of(
+                lines.begin(), lines.end(), [&](const VoiceSegment& line) { return takes.hasSelectedTake(line.id); })) {
             return BlockStatus::approved;
         }
-        if (std::any_of(
-                lines.begin(), lines.end(), [&](const VoiceSegment& line) { return hasTake(takes, line.id); })) {
+        if (std::any_of(lines.begin(), lines.end(), [&](const VoiceSegment& line) { return takes.hasTake(line.id); })) {
             return BlockStatus::inProgress;
         }
     }
     // Takes under the block's own id count for a marked block too: they were recorded before it had markers.
-    if (hasSelectedTake(takes, block.id)) {
+    if (takes.hasSelectedTake(block.id)) {
         return BlockStatus::approved;
     }
-    if (hasTake(takes, block.id)) {
+    if (takes.hasTake(block.id)) {
         return BlockStatus::hasTakes;
     }
     if (block.voiceStatus && !block.voiceStatus->empty()) {
         return BlockStatus::imported(*block.voiceStatus);
     }
     return BlockStatus::notRecorded;
+}
+
+struct ScannedTakes {
+    const std::vector<Take>& takes;
+    bool hasTake(std::string_view lineID) const { return qb::hasTake(takes, lineID); }
+    bool hasSelectedTake(std::string_view lineID) const { return qb::hasSelectedTake(takes, lineID); }
+};
+
+} // namespace
+
+BlockStatus blockStatus(
+    const ScriptBlock& block, const std::vector<Take>& takes, std::string_view selectedRecordingID, bool recording)
+{
+    return statusOf(block, ScannedTakes {takes}, selectedRecordingID, recording);
+}
+
+TakeIndex::TakeIndex(const std::vector<Take>& takes)
+{
+    lines_.reserve(takes.size());
+    for (const Take& take : takes) {
+        lines_[text::canonicalKey(take.blockID)] |= take.selected;
+    }
+}
+
+bool TakeIndex::hasTake(std::string_view lineID) const
+{
+    return lines_.contains(text::canonicalKey(lineID));
+}
+
+bool TakeIndex::hasSelectedTake(std::string_view lineID) const
+{
+    const auto found = lines_.find(text::canonicalKey(lineID));
+    return found != lines_.end() && found->second;
+}
+
+BlockStatus blockStatus(
+    const ScriptBlock& block, const TakeIndex& takes, std::string_view selectedRecordingID, bool recording)
+{
+    return statusOf(block, takes, selectedRecordingID, recording);
 }
 
 } // namespace qb

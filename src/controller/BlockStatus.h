@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "model/Models.h"
@@ -61,5 +62,24 @@ std::vector<Take> takesFor(const std::vector<Take>& takes, std::string_view line
 // selected line id and whether the recorder runs.
 BlockStatus blockStatus(
     const ScriptBlock& block, const std::vector<Take>& takes, std::string_view selectedRecordingID, bool recording);
+
+// The two questions the status rules ask of a take list, answered without a scan. Made once from one take list
+// for the status of many blocks at a time (every block of a long script scans the list several times); it
+// answers for that list only, so it is made anew whenever the list is replaced.
+class TakeIndex final {
+public:
+    explicit TakeIndex(const std::vector<Take>& takes);
+
+    bool hasTake(std::string_view lineID) const;
+    bool hasSelectedTake(std::string_view lineID) const;
+
+private:
+    // Canonical line id -> whether one of its takes is marked best.
+    std::unordered_map<std::string, bool> lines_;
+};
+
+// The same status as above, the take list's answers taken from its index.
+BlockStatus blockStatus(
+    const ScriptBlock& block, const TakeIndex& takes, std::string_view selectedRecordingID, bool recording);
 
 } // namespace qb

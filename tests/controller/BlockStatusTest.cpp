@@ -73,6 +73,7 @@ TEST_P(BlockStatusRules, FirstRuleThatHoldsWins)
 {
     const StatusCase& c = GetParam();
     EXPECT_EQ(blockStatus(c.block, c.takes, c.selectedLine, c.recording), c.expected);
+    EXPECT_EQ(blockStatus(c.block, TakeIndex(c.takes), c.selectedLine, c.recording), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rules, BlockStatusRules,
@@ -112,6 +113,9 @@ TEST(BlockStatusTest, DecomposedIDsMatchPrecomposedOnes)
     const std::string decomposed = "бл\u0438\u0306";
 
     EXPECT_EQ(blockStatus(precomposed, {take(decomposed, true)}, "", false), BlockStatus::approved);
+    EXPECT_EQ(blockStatus(precomposed, TakeIndex({take(decomposed, false), take(decomposed, true)}), "", false),
+        BlockStatus::approved);
+    EXPECT_EQ(blockStatus(precomposed, TakeIndex({take(decomposed, false)}), "", false), BlockStatus::hasTakes);
     EXPECT_EQ(blockStatus(precomposed, {}, decomposed, true), BlockStatus::recording);
 }
 
