@@ -1,6 +1,7 @@
 #include "controller/Booth.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QPointer>
 #include <QThread>
@@ -101,8 +102,7 @@ std::filesystem::path Booth::defaultRoot()
     if (const char* dataDir = std::getenv("QUILLMOOR_BOOTH_DATA_DIR")) {
         return absoluteFolder(dataDir);
     }
-    const char* home = std::getenv("HOME");
-    return std::filesystem::path(home != nullptr ? home : "") / "Movies" / "Quillmoor Booth";
+    return std::filesystem::path(QDir::homePath().toStdString()) / "Movies" / "Quillmoor Booth";
 }
 
 std::optional<ScriptBlock> Booth::selectedBlock() const
