@@ -83,7 +83,6 @@ BoothSettingsView::BoothSettingsView(ScriptTextLineLimit& scriptTextLineLimit, Q
     layout->setContentsMargins(20, 20, 20, 20);
     layout->addWidget(form);
     layout->addWidget(hint_);
-    layout->setSizeConstraint(QLayout::SetMinimumSize);
 
     // Only a choice of the user writes the settings: reacting to the shown value being set would store a
     // language the user never chose and stop following the system's languages.
