@@ -6,6 +6,7 @@
 #include "localization/InterfaceLanguage.h"
 #include "platform/Text.h"
 #include "ui/LineLimit.h"
+#include "ui/Meters.h"
 #include "ui/StatusText.h"
 
 namespace qb::ui {
@@ -165,7 +166,9 @@ QVariant BlockTableModel::data(const QModelIndex& index, int role) const
     case statusColumn:
         return statusTitle(booth_.status(b), InterfaceLanguage::shared().s());
     case audioColumn:
-        return QString::fromUtf8(InterfaceLanguage::shared().s().audioFilesA11y.view());
+        return role == Qt::AccessibleTextRole
+            ? audioDescription(b)
+            : QString::fromUtf8(InterfaceLanguage::shared().s().audioFilesA11y.view());
     case videoRussianColumn:
         return QString::fromStdString(b.videoRussian.value_or(std::string()));
     case videoEnglishColumn:
@@ -173,6 +176,27 @@ QVariant BlockTableModel::data(const QModelIndex& index, int role) const
     default:
         return {};
     }
+}
+
+QString BlockTableModel::audioDescription(const ScriptBlock& b) const
+{
+    // What a screen reader says for the painted line cells: each line's label and text (or "Audio files" for a
+    // block without markers), and the running recording.
+    const Strings& s = InterfaceLanguage::shared().s();
+    if (const std::optional<std::string> issue = b.voiceMarkerIssue()) {
+        return QString::fromStdString(*issue);
+    }
+    QStringList parts;
+    const bool marked = b.hasVoiceMarkers();
+    for (const VoiceSegment& segment : b.voiceSegments()) {
+        parts.append(marked ? QString::fromStdString(segment.label + ". " + segment.text)
+                            : QString::fromUtf8(s.audioFilesA11y.view()));
+        if (booth_.audio().recording() && booth_.selectedRecordingID() == segment.id) {
+            parts.append(QString::fromStdString(
+                s.recordingA11y(meters::formatElapsed(booth_.audio().recordingDuration()).toStdString())));
+        }
+    }
+    return parts.join(QLatin1Char('\n'));
 }
 
 QVariant BlockTableModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -69,6 +69,7 @@ signals:
 private:
     void blocksChanged();
     std::vector<int> filter() const;
+    QString audioDescription(const ScriptBlock& block) const;
     bool matches(std::size_t block, const QString& needle) const;
 
     Booth& booth_;

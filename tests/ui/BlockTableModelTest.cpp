@@ -117,3 +117,26 @@ TEST(VoicedCount, IndexedCountEqualsTheControllersStatuses)
 
 } // namespace
 } // namespace qb::ui::test
+
+namespace qb::ui::test {
+namespace {
+
+TEST(BlockTableModel, TheAudioCellsDescriptionNamesItsLinesAndARunningRecording)
+{
+    OpenProject project({marked("m", "1", {"a", "b"}), block("p", "2", "Plain")});
+    BlockTableModel model(*project.booth, project.lineLimit);
+    const auto described = [&](int row) {
+        return model.data(model.index(row, BlockTableModel::audioColumn), Qt::AccessibleTextRole)
+            .toString()
+            .toStdString();
+    };
+    EXPECT_EQ(described(0), "a. Line a.\nb. Line b.");
+    EXPECT_EQ(described(1), "Audio files");
+    project.booth->selectBlock("p");
+    makePending(*project.booth, "p", true);
+    EXPECT_EQ(described(1), "Audio files\nRecording, 0:00");
+    project.booth->cancelRecording();
+}
+
+} // namespace
+} // namespace qb::ui::test
