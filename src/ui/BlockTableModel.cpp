@@ -64,14 +64,24 @@ void BlockTableModel::blocksChanged()
         endResetModel();
         return;
     }
-    // Same rows: only the blocks that differ are measured and drawn again (a split, for instance).
-    std::vector<std::size_t> previous = std::exchange(shownHashes_, std::move(hashes));
+    // Same rows: only the blocks that differ are measured and drawn again (a split, for instance); another script
+    // of the same length is shown afresh.
+    std::vector<int> replaced;
     for (int row = 0; row < static_cast<int>(rows_.size()); ++row) {
         const auto at = static_cast<std::size_t>(rows_[static_cast<std::size_t>(row)]);
-        if (previous[at] != shownHashes_[at]) {
-            emit dataChanged(index(row, 0), index(row, columnTotal - 1));
-            emit rowsReplaced(row, row);
+        if (shownHashes_[at] != hashes[at]) {
+            replaced.push_back(row);
         }
+    }
+    shownHashes_ = std::move(hashes);
+    if (replaced.size() > 16) {
+        beginResetModel();
+        endResetModel();
+        return;
+    }
+    for (const int row : replaced) {
+        emit dataChanged(index(row, 0), index(row, columnTotal - 1));
+        emit rowsReplaced(row, row);
     }
     emit contentChanged();
 }
