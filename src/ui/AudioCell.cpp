@@ -166,21 +166,37 @@ AudioCellMetrics::AudioCellMetrics()
 
 double AudioCellMetrics::height(const ScriptBlock& block, const std::optional<QString>& issue, double width)
 {
+    std::optional<MeasuredText> measuredIssue;
+    std::vector<MeasuredText> lineTexts;
+    std::size_t lineCount = 0;
+    if (issue) {
+        measuredIssue = issueMeasure.measure(*issue);
+    } else {
+        const std::vector<VoiceSegment> segments = block.voiceSegments();
+        lineCount = segments.size();
+        if (block.hasVoiceMarkers()) {
+            for (const VoiceSegment& segment : segments) {
+                lineTexts.push_back(lineMeasure.measure(QString::fromStdString(segment.text)));
+            }
+        }
+    }
+    return height(measuredIssue, lineTexts, lineCount, width);
+}
+
+double AudioCellMetrics::height(const std::optional<MeasuredText>& issue, const std::vector<MeasuredText>& lineTexts,
+    std::size_t lineCount, double width) const
+{
     const double inner = width - 2 * padding;
     if (issue) {
-        const int lines = issueMeasure.lineCount(issueMeasure.measure(*issue), inner, std::nullopt);
-        return 2 * stackInset + lines * issueMeasure.lineHeight();
+        return 2 * stackInset + issueMeasure.lineCount(*issue, inner, std::nullopt) * issueMeasure.lineHeight();
     }
-    const std::vector<VoiceSegment> segments = block.voiceSegments();
-    const bool showLabel = block.hasVoiceMarkers();
     double height = 2 * stackInset;
-    for (std::size_t i = 0; i < segments.size(); ++i) {
+    for (std::size_t i = 0; i < lineCount; ++i) {
         if (i > 0) {
             height += 2 * dividerGap + 1;
         }
-        if (showLabel) {
-            const int lines = lineMeasure.lineCount(
-                lineMeasure.measure(QString::fromStdString(segments[i].text)), inner - 2 * segmentInset, std::nullopt);
+        if (i < lineTexts.size()) {
+            const int lines = lineMeasure.lineCount(lineTexts[i], inner - 2 * segmentInset, std::nullopt);
             height += 2 * segmentInset + lines * lineMeasure.lineHeight() + stateHeight + actionHeight
                 + 2 * segmentSpacing;
         } else {

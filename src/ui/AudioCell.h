@@ -93,6 +93,10 @@ public:
 
     // The cell's height for a block at a column width; it does not depend on takes or on the recorder.
     double height(const ScriptBlock& block, const std::optional<QString>& issue, double width);
+    // The same from texts measured beforehand: the markup problem, else the lines' texts of a marked block (an
+    // unmarked block shows none) and the number of lines.
+    double height(const std::optional<MeasuredText>& issue, const std::vector<MeasuredText>& lineTexts,
+        std::size_t lineCount, double width) const;
 };
 
 AudioCellGeometry layoutAudioCell(

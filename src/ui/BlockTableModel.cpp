@@ -130,6 +130,11 @@ BlockStatus BlockTableModel::status(int row) const
     return booth_.status(block(row));
 }
 
+std::size_t BlockTableModel::blockHash(int row) const
+{
+    return shownHashes_[static_cast<std::size_t>(rows_[static_cast<std::size_t>(row)])];
+}
+
 bool BlockTableModel::needsRecording(int row) const
 {
     return ui::needsRecording(status(row));

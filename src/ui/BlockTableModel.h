@@ -57,6 +57,9 @@ public:
     std::optional<int> visibleLines() const;
     bool splitDisabled() const;
 
+    // A hash of the row's block as last shown; it differs once the block was replaced.
+    std::size_t blockHash(int row) const;
+
     // The row showing the block, -1 when it is filtered out or absent.
     int rowOf(std::string_view blockID) const;
 

@@ -183,6 +183,11 @@ BlockTableView::BlockTableView(BlockTableModel& model, QWidget* parent)
             scrollTo(model_.index(row, 0));
         }
     });
+    // The markup problems' texts are in the interface language.
+    connect(&InterfaceLanguage::shared(), &InterfaceLanguage::languageChanged, this, [this] {
+        measures_.clear();
+        updateRowHeights();
+    });
     connect(&model_, &BlockTableModel::rowsReplaced, this, [this](int first, int last) {
         for (int row = first; row <= last; ++row) {
             setRowHeight(row, rowHeightFor(row));
@@ -325,34 +330,70 @@ TextCell BlockTableView::textCell(int row, int column) const
     return cell;
 }
 
+const BlockTableView::RowMeasure& BlockTableView::measureOf(int row) const
+{
+    const std::size_t blocks = booth().blocks().size();
+    if (measures_.size() != blocks) {
+        measures_.assign(blocks, {});
+    }
+    const ScriptBlock& block = model_.block(row);
+    const std::size_t at = static_cast<std::size_t>(&block - booth().blocks().data());
+    RowMeasure& measure = measures_[at];
+    const std::size_t hash = model_.blockHash(row);
+    if (measure.valid && measure.hash == hash) {
+        return measure;
+    }
+    measure = {};
+    measure.hash = hash;
+    measure.valid = true;
+    for (const bool english : {true, false}) {
+        TextCell cell;
+        cell.value = QString::fromStdString(english ? block.english : block.russian);
+        cell.block = &block;
+        TextMeasure& texts = textMetrics_.measureFor(english);
+        for (const QString& piece : shownPieces(cell)) {
+            (english ? measure.english : measure.russian).push_back(texts.measure(piece));
+        }
+    }
+    for (const bool russian : {true, false}) {
+        TextCell cell;
+        cell.value
+            = QString::fromStdString((russian ? block.videoRussian : block.videoEnglish).value_or(std::string()));
+        (russian ? measure.videoRussian : measure.videoEnglish)
+            = textMetrics_.regular.measure(shownPieces(cell).front());
+    }
+    if (const std::optional<std::string> issue = block.voiceMarkerIssue()) {
+        measure.issue = audioMetrics_.issueMeasure.measure(QString::fromStdString(*issue));
+    } else {
+        const std::vector<VoiceSegment> segments = block.voiceSegments();
+        measure.lineCount = segments.size();
+        if (block.hasVoiceMarkers()) {
+            for (const VoiceSegment& segment : segments) {
+                measure.lineTexts.push_back(audioMetrics_.lineMeasure.measure(QString::fromStdString(segment.text)));
+            }
+        }
+    }
+    return measure;
+}
+
 int BlockTableView::rowHeightFor(int row) const
 {
     if (row < 0 || row >= model_.rowCount()) {
         return minimumRowHeight;
     }
-    const ScriptBlock& block = model_.block(row);
-    double height = minimumRowHeight;
+    const RowMeasure& measure = measureOf(row);
     const std::optional<int> lines = model_.visibleLines();
-    for (const int column : {int(Column::englishColumn), int(Column::russianColumn)}) {
-        TextCell cell;
-        cell.value = QString::fromStdString(column == Column::englishColumn ? block.english : block.russian);
-        cell.block = &block;
-        cell.primary = column == Column::englishColumn;
-        cell.visibleLines = lines;
-        height = std::max(height, textMetrics_.height(cell, columnWidth(column)));
-    }
+    double height = minimumRowHeight;
+    height = std::max(height, textMetrics_.height(measure.english, true, lines, columnWidth(Column::englishColumn)));
+    height = std::max(height, textMetrics_.height(measure.russian, false, lines, columnWidth(Column::russianColumn)));
     if (!isColumnHidden(Column::videoRussianColumn)) {
-        for (const int column : {int(Column::videoRussianColumn), int(Column::videoEnglishColumn)}) {
-            TextCell cell = textCell(row, column);
-            cell.needsRecording = false;
-            height = std::max(height, textMetrics_.height(cell, columnWidth(column)));
-        }
+        height = std::max(
+            height, textMetrics_.height({measure.videoRussian}, false, lines, columnWidth(Column::videoRussianColumn)));
+        height = std::max(
+            height, textMetrics_.height({measure.videoEnglish}, false, lines, columnWidth(Column::videoEnglishColumn)));
     }
-    std::optional<QString> issue;
-    if (const std::optional<std::string> text = block.voiceMarkerIssue()) {
-        issue = QString::fromStdString(*text);
-    }
-    height = std::max(height, audioMetrics_.height(block, issue, columnWidth(Column::audioColumn)));
+    height = std::max(height,
+        audioMetrics_.height(measure.issue, measure.lineTexts, measure.lineCount, columnWidth(Column::audioColumn)));
     return static_cast<int>(std::ceil(height));
 }
 

@@ -110,6 +110,19 @@ private:
     bool heightsScheduled_ = false;
     bool fitting_ = false;
     bool userSized_ = false;
+    // The texts of a row's block measured once; wrapping them again at other widths costs no text layout.
+    struct RowMeasure {
+        std::size_t hash = 0;
+        bool valid = false;
+        std::vector<MeasuredText> english, russian;
+        MeasuredText videoRussian, videoEnglish;
+        std::optional<MeasuredText> issue;
+        std::vector<MeasuredText> lineTexts;
+        std::size_t lineCount = 0;
+    };
+    const RowMeasure& measureOf(int row) const;
+    mutable std::vector<RowMeasure> measures_;
+
     MeterTween waveform_;
     QPointer<TextCellEditor> textEditor_;
     QPersistentModelIndex textEditorIndex_;

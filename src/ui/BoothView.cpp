@@ -73,7 +73,6 @@ BoothView::BoothView(Booth& booth, ScriptTextLineLimit& scriptTextLineLimit, QWi
     connect(&InterfaceLanguage::shared(), &InterfaceLanguage::languageChanged, this, [this] {
         retranslate();
         refresh();
-        table_->updateRowHeights();
     });
     connect(&scriptTextLineLimit_, &ScriptTextLineLimit::changed, table_, &BlockTableView::updateRowHeights);
     retranslate();

@@ -42,14 +42,24 @@ std::vector<QString> shownPieces(const TextCell& cell)
 double TextCellMetrics::height(const TextCell& cell, double width)
 {
     TextMeasure& measure = measureFor(cell.primary);
+    std::vector<MeasuredText> pieces;
+    for (const QString& piece : shownPieces(cell)) {
+        pieces.push_back(measure.measure(piece));
+    }
+    return height(pieces, cell.primary, cell.visibleLines, width);
+}
+
+double TextCellMetrics::height(
+    const std::vector<MeasuredText>& pieces, bool isPrimary, std::optional<int> visibleLines, double width)
+{
+    const TextMeasure& measure = measureFor(isPrimary);
     const double textWidth = width - 2 * padding - 2 * insetX;
-    const std::vector<QString> pieces = shownPieces(cell);
     double height = 2 * padding + 2 * insetY;
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         if (i > 0) {
             height += 2 * segmentSpacing + 1;
         }
-        height += measure.lineCount(measure.measure(pieces[i]), textWidth, cell.visibleLines) * measure.lineHeight();
+        height += measure.lineCount(pieces[i], textWidth, visibleLines) * measure.lineHeight();
     }
     return height;
 }

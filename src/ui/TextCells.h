@@ -41,6 +41,9 @@ public:
 
     TextMeasure& measureFor(bool isPrimary) { return isPrimary ? primary : regular; }
     double height(const TextCell& cell, double width);
+    // The same from the shown pieces measured beforehand.
+    double height(
+        const std::vector<MeasuredText>& pieces, bool isPrimary, std::optional<int> visibleLines, double width);
 };
 
 // The texts a cell shows: the voice lines' texts for a block with markers, else the whole text.
