@@ -72,15 +72,17 @@ void paintButton(QPainter& painter, const QRectF& rect, const ButtonLook& look, 
     }
 
     double x = rect.left() + padding;
+    // An icon alone stands for its title, so it is drawn larger.
+    const double icon = look.text.isEmpty() && !look.chevron ? 16 : iconSize;
     if (look.text.isEmpty() && !look.chevron) {
-        x = rect.center().x() - iconSize / 2;
+        x = rect.center().x() - icon / 2;
     }
     if (!look.symbol.isEmpty()) {
-        const QIcon icon = theme::symbol(look.symbol, content);
-        if (!icon.isNull()) {
-            icon.paint(&painter, QRectF(x, rect.center().y() - iconSize / 2, iconSize, iconSize).toAlignedRect());
+        const QIcon image = theme::symbol(look.symbol, content);
+        if (!image.isNull()) {
+            image.paint(&painter, QRectF(x, rect.center().y() - icon / 2, icon, icon).toAlignedRect());
         }
-        x += iconSize + gap;
+        x += icon + gap;
     }
     painter.setPen(content);
     painter.setFont(font);

@@ -115,17 +115,19 @@ QPixmap tinted(const QIcon& icon, int size, const QColor& colour)
 }
 
 // The microphone with a small plus at its lower right, as one image.
-QPixmap withPlusBadge(QPixmap base, const QColor& colour)
+QPixmap withPlusBadge(const QPixmap& microphone, const QColor& colour)
 {
-    const int size = base.width();
-    QPixmap plus = tinted(QIcon::fromTheme("list-add-symbolic"), size / 2 + 2, colour);
-    QPainter painter(&base);
-    const QRect badge(size - plus.width(), size - plus.height(), plus.width(), plus.height());
-    painter.setCompositionMode(QPainter::CompositionMode_Clear);
-    painter.fillRect(badge.adjusted(-1, -1, 0, 0), Qt::transparent);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    painter.drawPixmap(badge.topLeft(), plus);
-    return base;
+    const int size = microphone.width();
+    QPixmap badged(microphone.size());
+    badged.fill(Qt::transparent);
+    QPainter painter(&badged);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const int mic = size * 3 / 4;
+    painter.drawPixmap(QRect(0, 0, mic, mic), microphone);
+    const int plus = size / 2;
+    painter.drawPixmap(
+        QRect(size - plus, size - plus, plus, plus), tinted(QIcon::fromTheme("list-add-symbolic"), plus, colour));
+    return badged;
 }
 
 } // namespace
