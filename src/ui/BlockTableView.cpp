@@ -628,7 +628,7 @@ void BlockTableView::showTakesMenu(int row, int segment, const QRect& button)
     const std::vector<ContextMenuAction> entries = takesMenu(booth(), line, InterfaceLanguage::shared().s());
     const QPoint at = viewport()->mapToGlobal(button.bottomLeft());
     // Not from inside the mouse handling that is still on the stack.
-    QTimer::singleShot(0, this, [entries, at, this] { showContextMenu(entries, at, this); });
+    QTimer::singleShot(0, this, [entries, at] { showContextMenu(entries, at); });
 }
 
 void BlockTableView::contextMenuEvent(QContextMenuEvent* event)
@@ -661,7 +661,7 @@ void BlockTableView::contextMenuEvent(QContextMenuEvent* event)
             entries = audioCellMenu(booth(), audioState(row), hit, InterfaceLanguage::shared().s());
         }
     }
-    showContextMenu(entries, event->globalPos(), this);
+    showContextMenu(entries, event->globalPos());
 }
 
 bool BlockTableView::viewportEvent(QEvent* event)

@@ -28,7 +28,7 @@ void fillMenu(QMenu& menu, const std::vector<ContextMenuAction>& entries, std::f
     }
 }
 
-void showContextMenu(const std::vector<ContextMenuAction>& entries, const QPoint& globalPos, QWidget* parent)
+void showContextMenu(const std::vector<ContextMenuAction>& entries, const QPoint& globalPos)
 {
     if (entries.empty()) {
         return;
@@ -37,7 +37,6 @@ void showContextMenu(const std::vector<ContextMenuAction>& entries, const QPoint
     {
         // No parent: the widget that asked may be destroyed while the menu is open.
         QMenu menu;
-        Q_UNUSED(parent);
         fillMenu(menu, entries, chosen);
         menu.exec(globalPos);
     }

@@ -7,7 +7,6 @@
 #include <vector>
 
 class QMenu;
-class QWidget;
 
 namespace qb::ui {
 
@@ -35,6 +34,6 @@ void fillMenu(QMenu& menu, const std::vector<ContextMenuAction>& entries, std::f
 
 // Shows the entries with the menu's top left corner at the point and, after the menu has closed, runs the
 // chosen entry's handler: by then the cell that asked for the menu may be gone. An empty list shows nothing.
-void showContextMenu(const std::vector<ContextMenuAction>& entries, const QPoint& globalPos, QWidget* parent);
+void showContextMenu(const std::vector<ContextMenuAction>& entries, const QPoint& globalPos);
 
 } // namespace qb::ui
