@@ -32,8 +32,9 @@ void ElidedLabel::setColour(const QColor& colour)
 
 QSize ElidedLabel::sizeHint() const
 {
+    // A little room beyond the advance, so the whole text is never cut by rounding.
     const QFontMetrics metrics(font());
-    return {metrics.horizontalAdvance(text_), metrics.height()};
+    return {metrics.horizontalAdvance(text_) + 4, metrics.height()};
 }
 
 QSize ElidedLabel::minimumSizeHint() const
