@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "UiTestSupport.h"
+#include "ui/BarWidgets.h"
+#include "ui/BoothView.h"
+#include "ui/Meters.h"
+
+namespace qb::ui::test {
+namespace {
+
+class BoothViewTest : public ::testing::Test {
+protected:
+    OpenProject project {{block("a", "1", "Alpha one"), block("b", "2", "Beta two")}};
+    Booth& booth = *project.booth;
+    BoothView view {booth, project.lineLimit};
+
+    void SetUp() override
+    {
+        view.resize(1320, 760);
+        view.show();
+        QApplication::processEvents();
+    }
+
+    QPushButton& button(const char* name) const { return *view.findChild<QPushButton*>(name); }
+    bool shown(const char* name) const { return view.findChild<QWidget*>(name)->isVisible(); }
+    bool dotRecording() const { return view.findChild<RecordingDot*>("recordingDot")->recording(); }
+};
+
+TEST_F(BoothViewTest, BottomBarFollowsTheRecordingState)
+{
+    // Idle with a block selected.
+    EXPECT_FALSE(dotRecording());
+    EXPECT_FALSE(shown("liveLevel"));
+    EXPECT_TRUE(shown("recordNext"));
+    EXPECT_TRUE(button("recordNext").isEnabled());
+    EXPECT_FALSE(shown("save"));
+    EXPECT_FALSE(shown("cancel"));
+
+    // Recording: red dot, level, Cancel and Save; the project buttons wait.
+    makePending(booth, "a", true);
+    EXPECT_TRUE(dotRecording());
+    EXPECT_TRUE(shown("liveLevel"));
+    EXPECT_FALSE(shown("recordNext"));
+    EXPECT_TRUE(shown("cancel") && button("cancel").isEnabled());
+    EXPECT_EQ(button("save").text().toStdString(), "Save");
+    EXPECT_FALSE(button("openProject").isEnabled());
+    EXPECT_FALSE(button("importScript").isEnabled());
+    EXPECT_TRUE(button("showProject").isEnabled());
+    EXPECT_TRUE(button("editing").isEnabled());
+
+    // The recorder stopped with the take still pending: green dot, no level, Retry save.
+    booth.audio().stopRecording();
+    EXPECT_FALSE(dotRecording());
+    EXPECT_FALSE(shown("liveLevel"));
+    EXPECT_EQ(button("save").text().toStdString(), "Retry save");
+    button("save").click();
+    EXPECT_FALSE(booth.pendingTake().has_value());
+    EXPECT_TRUE(shown("recordNext"));
+    EXPECT_FALSE(shown("save"));
+}
+
+TEST_F(BoothViewTest, RecordNextLineWaitsForSoundMarkupAndANamedBlock)
+{
+    BoothTestAccess::setBlocks(booth, {block("x", "1", "[voice:a]\nOne\n[voice:a]\nTwo"), block("b", "2", "Beta")});
+    BoothTestAccess::setSelectedBlockID(booth, "x");
+    EXPECT_TRUE(shown("recordNext"));
+    EXPECT_FALSE(button("recordNext").isEnabled());
+    BoothTestAccess::setSelectedBlockID(booth, "gone");
+    EXPECT_FALSE(shown("recordNext"));
+}
+
+TEST_F(BoothViewTest, ProgressCountsTheWholeScriptWhateverTheSearch)
+{
+    auto* progress = view.findChild<QLabel*>("progress");
+    const QString before = progress->text();
+    EXPECT_EQ(before.toStdString(), "0 of 2 blocks voiced");
+    view.findChild<QLineEdit*>("search")->setText("beta");
+    EXPECT_EQ(progress->text(), before);
+}
+
+TEST_F(BoothViewTest, LongNamesAndMessagesNeverWidenTheWindow)
+{
+    const int minimum = view.minimumSizeHint().width();
+    BoothTestAccess::setMessage(booth, std::string(500, 'm') + " <b>not bold</b>");
+    view.findChild<ElidedLabel*>("projectName")->setText(QString(500, QLatin1Char('n')));
+    QApplication::processEvents();
+    EXPECT_LE(view.minimumSizeHint().width(), std::max(minimum, 1120));
+    EXPECT_LE(view.minimumSize().width(), 1120);
+    EXPECT_EQ(view.findChild<ElidedLabel*>("message")->text().right(16).toStdString(), " <b>not bold</b>");
+}
+
+} // namespace
+} // namespace qb::ui::test
