@@ -163,9 +163,7 @@ void BM_VoicedCount(benchmark::State& state)
 {
     Fixture& f = fixture();
     for (auto _ : state) {
-        ui::TakeIndex index;
-        index.rebuild(f.booth->takes());
-        benchmark::DoNotOptimize(ui::voicedCount(*f.booth, index));
+        benchmark::DoNotOptimize(ui::voicedCount(*f.booth));
     }
 }
 BENCHMARK(BM_VoicedCount)->Unit(benchmark::kMillisecond);

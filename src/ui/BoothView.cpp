@@ -200,8 +200,7 @@ void BoothView::retranslate()
 
 void BoothView::recount()
 {
-    takeIndex_.rebuild(booth_.takes());
-    voicedCount_ = ui::voicedCount(booth_, takeIndex_);
+    voicedCount_ = ui::voicedCount(booth_);
     refresh();
 }
 

@@ -46,7 +46,6 @@ private:
     Booth& booth_;
     ScriptTextLineLimit& scriptTextLineLimit_;
     bool showVideoColumns_ = false;
-    TakeIndex takeIndex_;
     long long voicedCount_ = 0;
 
     BlockTableModel* model_;

@@ -1,6 +1,5 @@
 #include "ui/StatusText.h"
 
-#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -92,45 +91,13 @@ bool countsAsVoiced(const BlockStatus& status)
     return status == BlockStatus::approved || status == BlockStatus::imported("Озвучено");
 }
 
-void TakeIndex::rebuild(const std::vector<Take>& takes)
+long long voicedCount(const Booth& booth)
 {
-    takes_ = takes;
-    positions_.clear();
-    for (std::size_t i = 0; i < takes_.size(); ++i) {
-        positions_[text::canonicalKey(takes_[i].blockID)].push_back(i);
-    }
-}
-
-std::vector<Take> TakeIndex::takesOf(const ScriptBlock& block) const
-{
-    std::vector<std::string> keys {text::canonicalKey(block.id)};
-    for (const VoiceSegment& segment : block.voiceSegments()) {
-        std::string key = text::canonicalKey(segment.id);
-        if (std::find(keys.begin(), keys.end(), key) == keys.end()) {
-            keys.push_back(std::move(key));
-        }
-    }
-    std::vector<std::size_t> found;
-    for (const std::string& key : keys) {
-        if (const auto bucket = positions_.find(key); bucket != positions_.end()) {
-            found.insert(found.end(), bucket->second.begin(), bucket->second.end());
-        }
-    }
-    std::sort(found.begin(), found.end());
-    std::vector<Take> result;
-    result.reserve(found.size());
-    for (const std::size_t i : found) {
-        result.push_back(takes_[i]);
-    }
-    return result;
-}
-
-long long voicedCount(const Booth& booth, const TakeIndex& index)
-{
+    const TakeIndex index(booth.takes());
     long long count = 0;
     const bool recording = booth.audio().recording();
     for (const ScriptBlock& block : booth.blocks()) {
-        if (countsAsVoiced(blockStatus(block, index.takesOf(block), booth.selectedRecordingID(), recording))) {
+        if (countsAsVoiced(blockStatus(block, index, booth.selectedRecordingID(), recording))) {
             ++count;
         }
     }
