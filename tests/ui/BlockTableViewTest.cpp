@@ -131,5 +131,36 @@ TEST_F(TableTest, VideoColumnsComeAndGoAndRowsFollowTheLineLimit)
     EXPECT_LT(otherView.rowHeightFor(0), full) << "a wider column wraps into fewer lines";
 }
 
+TEST_F(TableTest, PaintedButtonsOfTheAudioCellAct)
+{
+    const auto partOf = [&](int row, AudioPart part) {
+        const QRect cell = view.visualRect(model.index(row, BlockTableModel::audioColumn));
+        const AudioCellState state = view.audioState(row);
+        const SegmentGeometry g = view.audioGeometry(state, cell).segments.front();
+        switch (part) {
+        case AudioPart::recordLine:
+            return g.recordLine.center().toPoint();
+        case AudioPart::stripCancel:
+            return g.cancel.center().toPoint();
+        default:
+            return g.frame.center().toPoint();
+        }
+    };
+    const QPoint record = partOf(1, AudioPart::recordLine);
+    EXPECT_EQ(view.audioHitAt(record).second, (AudioHit {0, AudioPart::recordLine}));
+    click(view.viewport(), record);
+    // The recording starts just after the call.
+    ASSERT_TRUE(waitFor([&] { return booth.audio().recording(); }));
+    ASSERT_TRUE(booth.pendingTake().has_value());
+    EXPECT_EQ(booth.pendingTake()->blockID, "b");
+    EXPECT_TRUE(booth.audio().recording());
+    EXPECT_EQ(booth.selectedRecordingID(), "b");
+    EXPECT_EQ(shownRow(), 0) << "recording a line leaves the selected block as it was";
+
+    click(view.viewport(), partOf(1, AudioPart::stripCancel));
+    EXPECT_FALSE(booth.pendingTake().has_value());
+    EXPECT_FALSE(booth.audio().recording());
+}
+
 } // namespace
 } // namespace qb::ui::test
