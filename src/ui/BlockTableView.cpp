@@ -205,9 +205,11 @@ BlockTableView::BlockTableView(BlockTableModel& model, QWidget* parent)
     waveform_.setTarget(audio.levelHistory());
     connect(&audio, &AudioController::levelHistoryChanged, this,
         [this](const std::vector<float>& levels) { waveform_.setTarget(levels); });
+    // The recorded line may belong to another block than the selected one: the visible audio cells are drawn again.
     connect(&waveform_, &MeterTween::updated, this, [this] {
         if (booth().audio().recording()) {
-            updateAudioCell(model_.rowOf(booth().selectedBlockID()));
+            viewport()->update(QRect(columnViewportPosition(Column::audioColumn), 0, columnWidth(Column::audioColumn),
+                viewport()->height()));
         }
     });
     updateRowHeights();
