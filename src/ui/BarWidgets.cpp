@@ -73,10 +73,15 @@ void RecordingDot::paintEvent(QPaintEvent*)
 
 void makeProminent(QPushButton& button)
 {
-    QPalette palette = button.palette();
-    palette.setColor(QPalette::Button, theme::accent());
-    palette.setColor(QPalette::ButtonText, Qt::white);
-    button.setPalette(palette);
+    // The style's own gradient washes the accent out; a flat fill reads as the one prominent action.
+    const QColor accent = theme::accent();
+    button.setStyleSheet(QStringLiteral("QPushButton { background: %1; color: white; border: 1px solid %2;"
+                                        " border-radius: 4px; padding: 4px 10px; }"
+                                        "QPushButton:hover { background: %3; }"
+                                        "QPushButton:pressed { background: %2; }"
+                                        "QPushButton:disabled { background: %4; border-color: %4; }")
+                             .arg(accent.name(), accent.darker(120).name(), accent.lighter(108).name(),
+                                 theme::withAlpha(accent, 0.45).name(QColor::HexArgb)));
 }
 
 void setButton(QPushButton& button, const QString& title, const QString& symbol, const QColor& iconColour)
