@@ -6,10 +6,12 @@
 #include <QPointer>
 #include <QThread>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "controller/ProjectPaths.h"
 #include "localization/AppLanguage.h"
+#include "platform/Text.h"
 
 namespace qb {
 
@@ -107,12 +109,13 @@ std::filesystem::path Booth::defaultRoot()
 
 std::optional<ScriptBlock> Booth::selectedBlock() const
 {
-    for (const ScriptBlock& block : blocks_) {
-        if (block.id == selectedBlockID_) {
-            return block;
-        }
+    // The selection is matched under canonical equivalence, so the block it matched must be found the same way.
+    const auto found = std::find_if(blocks_.begin(), blocks_.end(),
+        [&](const ScriptBlock& block) { return text::canonicallyEqual(block.id, selectedBlockID_); });
+    if (found == blocks_.end()) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    return *found;
 }
 
 void Booth::report(const std::exception& error)

@@ -22,17 +22,24 @@ class TakeWorkflow final {
 public:
     static void startRecording(Booth& booth, const ProjectStore& store, const Take& take)
     {
-        switch (booth.microphone().status()) {
-        case MicrophonePermission::Status::authorized:
-            beginTake(booth, store, take);
-            return;
-        case MicrophonePermission::Status::notDetermined:
-            askForMicrophone(booth, store, take);
-            return;
-        default:
-            refuseMicrophone(booth);
+        // This runs from the event loop: a failing permission service must neither escape nor leave `busy` set.
+        try {
+            switch (booth.microphone().status()) {
+            case MicrophonePermission::Status::authorized:
+                break;
+            case MicrophonePermission::Status::notDetermined:
+                askForMicrophone(booth, store, take);
+                return;
+            default:
+                refuseMicrophone(booth);
+                return;
+            }
+        } catch (const std::exception& error) {
+            booth.report(error);
+            booth.setBusy(false);
             return;
         }
+        beginTake(booth, store, take);
     }
 
 private:
@@ -105,7 +112,7 @@ void Booth::record(const ScriptBlock& block, const VoiceSegment& segment)
         return;
     }
 
-    setSelectedRecordingID(segment.id);
+    // The take is made before anything is published: `segment` may belong to a list that an observer replaces.
     Take take;
     take.id = Uuid::random();
     take.blockID = segment.id;
@@ -113,7 +120,8 @@ void Booth::record(const ScriptBlock& block, const VoiceSegment& segment)
     // Whole seconds, as the manifest keeps them: the listed take stays equal to the one a reload gives.
     take.createdAt = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
     // The first take of a line becomes its best take; so does any take of a line none of whose takes is marked.
-    take.selected = !qb::hasSelectedTake(takes_, segment.id);
+    take.selected = !qb::hasSelectedTake(takes_, take.blockID);
+    setSelectedRecordingID(take.blockID);
     setBusy(true);
 
     // The start runs after this call has returned; the queued call is dropped if the controller has gone.

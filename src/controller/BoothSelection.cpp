@@ -34,8 +34,10 @@ void Booth::selectSegment(const ScriptBlock& block, const VoiceSegment& segment)
     if (locked()) {
         return;
     }
+    // Copied first: an observer of the first assignment may replace the list `segment` belongs to.
+    std::string lineID = segment.id;
     setSelectedBlockID(block.id);
-    setSelectedRecordingID(segment.id);
+    setSelectedRecordingID(std::move(lineID));
     audio_->stopPlayback();
 }
 

@@ -55,14 +55,21 @@ void Booth::splitIntoSentences(const ScriptBlock& block)
         return;
     }
 
+    // `block` may be an element of the script, or of a view's copy of it, that the question's modal loop replaces:
+    // what is needed of it afterwards is copied first.
+    const std::string number = block.number;
     if (!blockTakes.empty()) {
         const ProjectStore store = *store_;
-        const std::vector<ScriptBlock> before = blocks_;
-        if (!confirmTakeRemoval || !confirmTakeRemoval(block, static_cast<long long>(blockTakes.size()))) {
+        const std::vector<ScriptBlock> blocksBefore = blocks_;
+        const std::vector<Take> takesBefore = takes_;
+        // A copy: the question may assign the field while it runs.
+        const auto confirm = confirmTakeRemoval;
+        if (!confirm || !confirm(block, static_cast<long long>(blockTakes.size()))) {
             return;
         }
-        // The question runs a modal loop; should the project have changed meanwhile, the prepared script is stale.
-        if (locked() || store_ != store || blocks_ != before) {
+        // The question runs a modal loop; should the project have changed meanwhile, the prepared script and the
+        // takes counted for removal are stale (a take marked meanwhile would keep its listing and lose its file).
+        if (locked() || store_ != store || blocks_ != blocksBefore || takes_ != takesBefore) {
             return;
         }
         try {
@@ -79,8 +86,6 @@ void Booth::splitIntoSentences(const ScriptBlock& block)
         report(error);
         return;
     }
-    // `block` may be an element of the script about to be replaced: what is needed of it is copied first.
-    const std::string number = block.number;
     const ScriptBlock split = script[static_cast<std::size_t>(position)];
     const std::vector<VoiceSegment> lines = split.voiceSegments();
     setBlocks(std::move(script));
@@ -93,14 +98,17 @@ void Booth::removeTakes(const std::vector<Take>& removed, const ProjectStore& st
 {
     audio_->stopPlayback();
     std::vector<Take> remaining;
+    std::vector<Take> gone;
     remaining.reserve(takes_.size());
-    std::copy_if(takes_.begin(), takes_.end(), std::back_inserter(remaining),
-        [&](const Take& take) { return std::find(removed.begin(), removed.end(), take) == removed.end(); });
+    for (const Take& take : takes_) {
+        (std::find(removed.begin(), removed.end(), take) == removed.end() ? remaining : gone).push_back(take);
+    }
     store.saveTakes(remaining);
     setTakes(std::move(remaining));
 
-    // The takes are already out of the project; a file that cannot go to the Trash only stays behind unlisted.
-    for (const Take& take : removed) {
+    // Only files of takes that left the list go; the takes are already out of the project, and a file that cannot
+    // go to the Trash only stays behind unlisted.
+    for (const Take& take : gone) {
         try {
             const std::filesystem::path audioFile = store.audioURL(take);
             if (platform::itemExists(audioFile, platform::FinalLink::follow)) {

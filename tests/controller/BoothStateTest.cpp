@@ -76,7 +76,9 @@ TEST(BoothState, SelectedBlockIsTheBlockWithTheSelectedID)
 {
     BoothHarness harness;
     const auto booth = harness.makeBooth();
-    BoothTestAccess::setBlocks(*booth, {block("a", "1", "One."), block("b", "2", "Two."), block("c", "3", "Three.")});
+    // The fourth id is a precomposed "й"; the table may hand it back as "и" and a combining breve.
+    BoothTestAccess::setBlocks(*booth,
+        {block("a", "1", "One."), block("b", "2", "Two."), block("c", "3", "Three."), block("\u0439", "4", "Four.")});
 
     EXPECT_FALSE(booth->selectedBlock());
     BoothTestAccess::setSelectedBlockID(*booth, "zzz");
@@ -84,6 +86,11 @@ TEST(BoothState, SelectedBlockIsTheBlockWithTheSelectedID)
     BoothTestAccess::setSelectedBlockID(*booth, "c");
     ASSERT_TRUE(booth->selectedBlock());
     EXPECT_EQ(booth->selectedBlock()->number, "3");
+
+    booth->selectBlock("\u0438\u0306");
+    EXPECT_EQ(booth->selectedBlockID(), "\u0438\u0306");
+    ASSERT_TRUE(booth->selectedBlock());
+    EXPECT_EQ(booth->selectedBlock()->number, "4");
 }
 
 TEST(BoothState, ReportWrapsTheDescriptionInTheErrorTextOfTheMoment)

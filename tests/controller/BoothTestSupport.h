@@ -132,9 +132,16 @@ public:
 class FakeMicrophonePermission final : public MicrophonePermission {
 public:
     Status current = Status::authorized;
+    bool fails = false;
     std::deque<std::function<void(bool)>> requests;
 
-    Status status() override { return current; }
+    Status status() override
+    {
+        if (fails) {
+            throw std::runtime_error("The permission service failed");
+        }
+        return current;
+    }
     void request(std::function<void(bool granted)> answer) override { requests.push_back(std::move(answer)); }
 };
 

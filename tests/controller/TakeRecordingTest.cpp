@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QObject>
+
 #include <cctype>
 #include <functional>
 #include <ostream>
@@ -55,6 +57,36 @@ TEST_F(TakeRecording, StartsAfterTheCallReturnsAndRecordsTheLine)
     EXPECT_TRUE(std::none_of(uuidText.begin(), uuidText.end(), [](char c) { return std::islower(c); }));
     EXPECT_EQ(booth->status(blockAt(0)), BlockStatus::recording);
     EXPECT_EQ(booth->status(blockAt(1)), BlockStatus::notRecorded);
+}
+
+TEST_F(TakeRecording, TheTakeIsMadeBeforeAnObserverReplacesTheLinesList)
+{
+    openProject();
+    std::vector<VoiceSegment> lines = blockAt(1).voiceSegments();
+    QObject::connect(booth.get(), &Booth::selectedRecordingIDChanged, booth.get(), [&] {
+        lines = {VoiceSegment {"x1", "x1", "X."}, VoiceSegment {"x2", "x2", "X."}};
+    });
+
+    booth->record(blockAt(1), lines.at(1));
+    deliverPosted();
+
+    ASSERT_TRUE(booth->pendingTake()) << booth->message();
+    EXPECT_EQ(booth->pendingTake()->blockID, "voice:b2-b");
+    EXPECT_EQ(booth->selectedRecordingID(), "voice:b2-b");
+}
+
+TEST_F(TakeRecording, AFailingPermissionServiceIsReportedAndEndsTheStart)
+{
+    harness.microphone->fails = true;
+    openProject();
+
+    booth->record(blockAt(0));
+    deliverPosted();
+
+    EXPECT_EQ(booth->message(), "Error: The permission service failed");
+    EXPECT_FALSE(booth->busy());
+    EXPECT_FALSE(booth->pendingTake());
+    EXPECT_FALSE(fs::exists(journal()));
 }
 
 struct NextLineCase {

@@ -88,6 +88,19 @@ TEST_F(TakeSelection, ASegmentIsStoredAsPassedAndStopsPlayback)
     EXPECT_FALSE(booth->audio().playingID());
 }
 
+TEST_F(TakeSelection, TheLineIsReadBeforeAnObserverReplacesItsList)
+{
+    // The caller's list of lines is replaced in place by an observer of the block's selection.
+    std::vector<VoiceSegment> lines = blockAt(1).voiceSegments();
+    QObject::connect(booth.get(), &Booth::selectedBlockIDChanged, booth.get(), [&] {
+        lines = {VoiceSegment {"x1", "x1", "X."}, VoiceSegment {"x2", "x2", "X."}};
+    });
+
+    booth->selectSegment(blockAt(1), lines.at(1));
+
+    EXPECT_EQ(booth->selectedRecordingID(), "voice:b2-b");
+}
+
 TEST_F(TakeSelection, NeitherMovesWhileLocked)
 {
     BoothTestAccess::setPendingTake(*booth, take("b3", false, false));

@@ -286,5 +286,44 @@ TEST_F(TakeSplit, AProjectChangedDuringTheQuestionIsLeftAlone)
     EXPECT_EQ(booth->message(), "Project opened");
 }
 
+TEST_F(TakeSplit, TakesMarkedDuringTheQuestionKeepTheirListingAndTheirFiles)
+{
+    const Take first = take("b3", true);
+    const Take second = take("b3");
+    openProject({first, second});
+    booth->confirmTakeRemoval = [this, second](const ScriptBlock&, long long) {
+        booth->select(second);
+        return true;
+    };
+
+    booth->splitIntoSentences(blockAt(2));
+
+    ASSERT_EQ(booth->takes().size(), 2u);
+    EXPECT_EQ(booth->takes(), manifest());
+    EXPECT_TRUE(booth->takes().at(1).selected);
+    EXPECT_TRUE(harness.trash->trashed.empty());
+    EXPECT_TRUE(fs::exists(audioFile(first)));
+    EXPECT_TRUE(fs::exists(audioFile(second)));
+    EXPECT_EQ(booth->blocks(), script);
+}
+
+TEST_F(TakeSplit, AQuestionThatReplacesItselfStillAnswersOnce)
+{
+    openProject({take("b3", true)});
+    booth->confirmTakeRemoval = [this](const ScriptBlock& block, long long takeCount) {
+        const std::string number = block.number;
+        booth->confirmTakeRemoval = nullptr;
+        questions.push_back({number, takeCount});
+        return true;
+    };
+
+    booth->splitIntoSentences(blockAt(2));
+
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions.front().number, "3");
+    EXPECT_TRUE(booth->takes().empty());
+    EXPECT_EQ(booth->message(), "Block 3 split into lines: 3");
+}
+
 } // namespace
 } // namespace qb::test
