@@ -2,7 +2,6 @@
 
 #include <QPersistentModelIndex>
 #include <QPointer>
-#include <QStyledItemDelegate>
 #include <QTableView>
 
 #include <optional>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "ui/AudioCell.h"
+#include "ui/BlockCellDelegate.h"
 #include "ui/Meters.h"
 #include "ui/TextCells.h"
 
@@ -20,21 +20,6 @@ class Booth;
 namespace qb::ui {
 
 class BlockTableModel;
-class BlockTableView;
-
-// Paints every cell of the block table; nothing in a row is a widget.
-class BlockCellDelegate final : public QStyledItemDelegate {
-    Q_OBJECT
-
-public:
-    explicit BlockCellDelegate(BlockTableView& view);
-
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-
-private:
-    BlockTableView& view_;
-};
 
 // The block table: the visible blocks in resizable columns, the selection bound to the controller's, painted
 // cells whose buttons are hit-tested here, and row heights measured from the texts.
@@ -46,6 +31,7 @@ public:
         int min, ideal, max; // max 0: none
     };
     static const ColumnWidths columnWidths[7];
+    static constexpr int minimumRowHeight = 30;
 
     BlockTableView(BlockTableModel& model, QWidget* parent = nullptr);
 

@@ -1,0 +1,204 @@
+// The block table's sizes: the columns' widths within their limits and the rows' heights from their texts.
+#include "ui/BlockTableView.h"
+
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+
+#include "controller/Booth.h"
+#include "ui/BlockTableModel.h"
+
+namespace qb::ui {
+
+namespace {
+using Column = BlockTableModel::Column;
+} // namespace
+
+void BlockTableView::setShowVideoColumns(bool show)
+{
+    setColumnHidden(Column::videoRussianColumn, !show);
+    setColumnHidden(Column::videoEnglishColumn, !show);
+    fitColumns();
+    updateRowHeights();
+}
+
+void BlockTableView::resizeEvent(QResizeEvent* event)
+{
+    QTableView::resizeEvent(event);
+    fitColumns();
+}
+
+void BlockTableView::fitColumns()
+{
+    if (userSized_) {
+        return;
+    }
+    std::vector<double> widths(Column::columnTotal, 0);
+    double total = 0;
+    for (int column = 0; column < Column::columnTotal; ++column) {
+        if (!isColumnHidden(column)) {
+            widths[static_cast<std::size_t>(column)] = columnWidths[column].ideal;
+            total += columnWidths[column].ideal;
+        }
+    }
+    double extra = viewport()->width() - total;
+    // Wider: the script texts first, then the audio lines. Narrower: every flexible column towards its minimum.
+    const std::vector<int> growing = {Column::englishColumn, Column::russianColumn, Column::audioColumn};
+    for (int pass = 0; pass < 2 && extra > 0; ++pass) {
+        const std::vector<int> columns = pass == 0 ? std::vector<int> {Column::englishColumn, Column::russianColumn}
+                                                   : std::vector<int> {Column::audioColumn};
+        double share = 0;
+        for (const int column : columns) {
+            share += columnWidths[column].ideal;
+        }
+        double given = 0;
+        for (const int column : columns) {
+            auto& width = widths[static_cast<std::size_t>(column)];
+            const double grown
+                = std::min<double>(columnWidths[column].max, width + extra * columnWidths[column].ideal / share);
+            given += grown - width;
+            width = grown;
+        }
+        extra -= given;
+    }
+    if (extra < 0) {
+        double slack = 0;
+        for (const int column : growing) {
+            slack += columnWidths[column].ideal - columnWidths[column].min;
+        }
+        const double taken = std::min(-extra, slack);
+        for (const int column : growing) {
+            widths[static_cast<std::size_t>(column)]
+                -= taken * (columnWidths[column].ideal - columnWidths[column].min) / slack;
+        }
+    }
+    fitting_ = true;
+    for (int column = 0; column < Column::columnTotal; ++column) {
+        if (!isColumnHidden(column)) {
+            horizontalHeader()->resizeSection(
+                column, static_cast<int>(std::floor(widths[static_cast<std::size_t>(column)])));
+        }
+    }
+    fitting_ = false;
+}
+
+void BlockTableView::clampSection(int column, int size)
+{
+    if (column < 0 || column >= Column::columnTotal) {
+        return;
+    }
+    const ColumnWidths& limits = columnWidths[column];
+    int clamped = std::max(size, limits.min);
+    if (limits.max > 0) {
+        clamped = std::min(clamped, limits.max);
+    }
+    if (clamped != size && size > 0) {
+        // Emits once more with a size in range, which ends here.
+        horizontalHeader()->resizeSection(column, clamped);
+    }
+}
+
+const BlockTableView::RowMeasure& BlockTableView::measureOf(int row) const
+{
+    const std::size_t blocks = booth().blocks().size();
+    if (measures_.size() != blocks) {
+        measures_.assign(blocks, {});
+    }
+    const ScriptBlock& block = model_.block(row);
+    const std::size_t at = static_cast<std::size_t>(&block - booth().blocks().data());
+    RowMeasure& measure = measures_[at];
+    const std::size_t hash = model_.blockHash(row);
+    if (measure.valid && measure.hash == hash) {
+        return measure;
+    }
+    measure = {};
+    measure.hash = hash;
+    measure.valid = true;
+    for (const bool english : {true, false}) {
+        TextCell cell;
+        cell.value = QString::fromStdString(english ? block.english : block.russian);
+        cell.block = &block;
+        TextMeasure& texts = textMetrics_.measureFor(english);
+        for (const QString& piece : shownPieces(cell)) {
+            (english ? measure.english : measure.russian).push_back(texts.measure(piece));
+        }
+    }
+    for (const bool russian : {true, false}) {
+        TextCell cell;
+        cell.value
+            = QString::fromStdString((russian ? block.videoRussian : block.videoEnglish).value_or(std::string()));
+        (russian ? measure.videoRussian : measure.videoEnglish)
+            = textMetrics_.regular.measure(shownPieces(cell).front());
+    }
+    if (const std::optional<std::string> issue = block.voiceMarkerIssue()) {
+        measure.issue = audioMetrics_.issueMeasure.measure(QString::fromStdString(*issue));
+    } else {
+        const std::vector<VoiceSegment> segments = block.voiceSegments();
+        measure.lineCount = segments.size();
+        if (block.hasVoiceMarkers()) {
+            for (const VoiceSegment& segment : segments) {
+                measure.lineTexts.push_back(audioMetrics_.lineMeasure.measure(QString::fromStdString(segment.text)));
+            }
+        }
+    }
+    return measure;
+}
+
+int BlockTableView::rowHeightFor(int row) const
+{
+    if (row < 0 || row >= model_.rowCount()) {
+        return minimumRowHeight;
+    }
+    const RowMeasure& measure = measureOf(row);
+    const std::optional<int> lines = model_.visibleLines();
+    double height = minimumRowHeight;
+    height = std::max(height, textMetrics_.height(measure.english, true, lines, columnWidth(Column::englishColumn)));
+    height = std::max(height, textMetrics_.height(measure.russian, false, lines, columnWidth(Column::russianColumn)));
+    if (!isColumnHidden(Column::videoRussianColumn)) {
+        height = std::max(
+            height, textMetrics_.height({measure.videoRussian}, false, lines, columnWidth(Column::videoRussianColumn)));
+        height = std::max(
+            height, textMetrics_.height({measure.videoEnglish}, false, lines, columnWidth(Column::videoEnglishColumn)));
+    }
+    height = std::max(height,
+        audioMetrics_.height(measure.issue, measure.lineTexts, measure.lineCount, columnWidth(Column::audioColumn)));
+    return static_cast<int>(std::ceil(height));
+}
+
+void BlockTableView::scheduleRowHeights()
+{
+    if (heightsScheduled_) {
+        return;
+    }
+    heightsScheduled_ = true;
+    QTimer::singleShot(0, this, [this] {
+        heightsScheduled_ = false;
+        updateRowHeights();
+    });
+}
+
+void BlockTableView::updateRowHeights()
+{
+    const int rows = model_.rowCount();
+    const int top = rows > 0 ? rowAt(0) : -1;
+    const int offset = top >= 0 ? rowViewportPosition(top) : 0;
+    QHeaderView* header = verticalHeader();
+    header->setUpdatesEnabled(false);
+    for (int row = 0; row < rows; ++row) {
+        const int height = rowHeightFor(row);
+        if (rowHeight(row) != height) {
+            header->resizeSection(row, height);
+        }
+    }
+    header->setUpdatesEnabled(true);
+    updateGeometries();
+    if (top >= 0) {
+        verticalScrollBar()->setValue(header->sectionPosition(top) - offset);
+    }
+    viewport()->update();
+}
+
+} // namespace qb::ui
