@@ -127,7 +127,9 @@ void Booth::importScenario()
         return;
     }
     const std::optional<std::filesystem::path> file = panels().chooseScriptFile(currentStrings().importPanelHint.str());
-    if (!file) {
+    // The chooser's modal loop serves other events: an operation begun meanwhile owns `busy`, which the import
+    // would otherwise clear under it.
+    if (!file || locked()) {
         return;
     }
     setBusy(true);

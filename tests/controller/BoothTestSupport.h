@@ -85,6 +85,8 @@ public:
     std::optional<std::filesystem::path> folderAnswer;
     std::optional<std::filesystem::path> scriptAnswer;
     bool askAnswer = false;
+    // Runs while a script chooser is open, as the events of its modal loop would.
+    std::function<void()> whileChoosing;
 
     std::vector<std::string> folderMessages;
     std::vector<std::string> scriptMessages;
@@ -98,6 +100,9 @@ public:
     std::optional<std::filesystem::path> chooseScriptFile(const std::string& message) override
     {
         scriptMessages.push_back(message);
+        if (whileChoosing) {
+            whileChoosing();
+        }
         return scriptAnswer;
     }
     void showWarning(const std::string& text, const std::string& informativeText) override

@@ -114,6 +114,20 @@ TEST_F(ImportScript, ShowsNothingWhileLocked)
     EXPECT_FALSE(fs::exists(projects()));
 }
 
+TEST_F(ImportScript, AnOperationBegunWhileTheChooserWasOpenKeepsItsBusyFlag)
+{
+    booth->open(previous);
+    harness.panels->scriptAnswer = jsonFile("a.json");
+    harness.panels->whileChoosing = [this] { BoothTestAccess::setBusy(*booth, true); };
+
+    booth->importScenario();
+
+    // An import that went on would have ended by now and cleared the flag.
+    EXPECT_FALSE(waitFor([&] { return !booth->busy(); }, std::chrono::milliseconds(500)));
+    EXPECT_FALSE(fs::exists(projects()));
+    EXPECT_EQ(booth->message(), "Project opened");
+}
+
 TEST_F(ImportScript, ACancelledChooserLeavesEverythingAsItWas)
 {
     booth->open(previous);
