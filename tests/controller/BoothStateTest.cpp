@@ -129,14 +129,7 @@ TEST(BoothState, EveryPublishedAssignmentIsAnnouncedAfterItIsStored)
     EXPECT_EQ(seen, (std::vector<std::string> {"same/same", "changed", "same/same", "changed"}));
 }
 
-class BoothRecorderFailure : public ::testing::Test {
-protected:
-    BoothHarness harness;
-    std::unique_ptr<Booth> booth = harness.makeBooth();
-    ProjectStore store = harness.makeProject({block("b1", "1", "One.")});
-
-    void SetUp() override { booth->open(store); }
-};
+class BoothRecorderFailure : public OneBlockProjectTest { };
 
 TEST_F(BoothRecorderFailure, TheHookSavesTheTakeAndPutsTheReasonFirst)
 {

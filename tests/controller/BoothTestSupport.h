@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <QEventLoop>
 
@@ -201,6 +203,21 @@ public:
     {
         return ProjectStore::create(parent.empty() ? folder / "projects" : parent, blocks, name);
     }
+};
+
+// A controller without a project, over a fresh harness.
+class BoothTest : public ::testing::Test {
+public:
+    BoothHarness harness;
+    std::unique_ptr<Booth> booth = harness.makeBooth();
+};
+
+// The same with a project of one unmarked block "b1" open.
+class OneBlockProjectTest : public BoothTest {
+protected:
+    ProjectStore store = harness.makeProject({block("b1", "1", "One.")});
+
+    void SetUp() override { booth->open(store); }
 };
 
 // A take of the line, with its audio file written when `withAudio`.

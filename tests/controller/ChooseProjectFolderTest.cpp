@@ -10,10 +10,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ChooseProjectFolder : public ::testing::Test {
+class ChooseProjectFolder : public BoothTest {
 protected:
-    BoothHarness harness;
-    std::unique_ptr<Booth> booth = harness.makeBooth();
     std::vector<ScriptBlock> script {block("b1", "1", "One."), block("b2", "2", "Two.")};
     ProjectStore first = harness.makeProject(script, {}, "First");
     ProjectStore second = harness.makeProject(script, {}, "Second");

@@ -37,10 +37,8 @@ void writeWorkbook(const fs::path& path, const std::vector<std::string>& english
                 + rows + "</sheetData></worksheet>"}});
 }
 
-class ImportScript : public ::testing::Test {
+class ImportScript : public BoothTest {
 protected:
-    BoothHarness harness;
-    std::unique_ptr<Booth> booth = harness.makeBooth();
     std::vector<ScriptBlock> script {block("i1", "1", "Imported one."), block("i2", "2", "Imported two.")};
     ProjectStore previous = harness.makeProject({block("p1", "1", "Previous.")}, {}, "Previous");
 

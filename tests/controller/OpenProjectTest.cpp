@@ -15,10 +15,8 @@ namespace fs = std::filesystem;
 
 const std::string uuidText = "0F6E2A4C-1B2D-4E5F-8A9B-0C1D2E3F4A5B";
 
-class OpenProject : public ::testing::Test {
+class OpenProject : public BoothTest {
 protected:
-    BoothHarness harness;
-    std::unique_ptr<Booth> booth = harness.makeBooth();
     std::vector<ScriptBlock> script {block("b1", "1", "One."), block("b2", "2", "Two.")};
     ProjectStore first = harness.makeProject(script, {}, "First");
 

@@ -10,14 +10,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class QuitGate : public ::testing::Test {
+class QuitGate : public OneBlockProjectTest {
 protected:
-    BoothHarness harness;
-    std::unique_ptr<Booth> booth = harness.makeBooth();
-    ProjectStore store = harness.makeProject({block("b1", "1", "One.")});
-
-    void SetUp() override { booth->open(store); }
-
     bool journalled() const { return fs::exists(store.root() / "pending-take.json"); }
 };
 

@@ -59,10 +59,8 @@ inline void writeWav(const std::filesystem::path& path)
 
 // A controller and a project made from `script` (workflowScript() unless the test changes it first); the project
 // is made at the first take or at the opening, and its takes are listed in the manifest in the order given.
-class TakeWorkflowTest : public ::testing::Test {
+class TakeWorkflowTest : public BoothTest {
 public:
-    BoothHarness harness;
-    std::unique_ptr<Booth> booth = harness.makeBooth();
     std::vector<ScriptBlock> script = workflowScript();
     std::optional<ProjectStore> store;
 
