@@ -31,11 +31,13 @@ bool hasAudio(const ProjectStore& store, const Take& take)
 
 } // namespace
 
-void Booth::open(const ProjectStore& store)
+void Booth::open(const ProjectStore& requested)
 {
     if (locked()) {
         throw BoothError(currentStrings().finishRecordingFirst.str());
     }
+    // A copy: the folder is read again after the script is published, and an observer may replace the argument.
+    const ProjectStore store = requested;
 
     // Every step that can fail comes before the first change; a new lease not kept is released on the way out.
     std::unique_ptr<ProjectLease> newLease;

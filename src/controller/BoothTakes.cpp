@@ -26,8 +26,11 @@ void Booth::togglePlayback(const Take& take)
     if (locked() || !store_) {
         return;
     }
+    // A copy: the player reads the take after announcing that the previous one stopped, and an observer of that
+    // may replace the list `take` belongs to.
+    const Take played = take;
     try {
-        audio_->togglePlayback(take, store_->audioURL(take));
+        audio_->togglePlayback(played, store_->audioURL(played));
     } catch (const std::exception& error) {
         report(error);
     }

@@ -74,6 +74,19 @@ TEST_F(OpenProject, PublishesTheProjectSelectsItsFirstLineAndRemembersIt)
     EXPECT_THROW(ProjectLease {first.root()}, BoothError);
 }
 
+TEST_F(OpenProject, TheFolderHandedInIsTheOneOpenedWhenAnObserverReplacesIt)
+{
+    const ProjectStore second = harness.makeProject(script, {}, "Second");
+    std::optional<ProjectStore> shown = first;
+    QObject::connect(booth.get(), &Booth::blocksChanged, [&] { shown = second; });
+
+    booth->open(*shown);
+
+    EXPECT_EQ(booth->store(), first);
+    EXPECT_EQ(booth->projectName(), "First");
+    EXPECT_EQ(remembered(), first.root().string());
+}
+
 TEST_F(OpenProject, AMarkedFirstBlockSelectsItsFirstMarkedLine)
 {
     const ProjectStore marked = harness.makeProject({block(

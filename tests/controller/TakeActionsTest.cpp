@@ -258,6 +258,19 @@ TEST_F(TakeActions, PlaybackPausesAndResumesTheSameTake)
     EXPECT_EQ(booth->message(), "Project opened");
 }
 
+TEST_F(TakeActions, PlaybackPlaysTheTakeHandedInWhenAnObserverReplacesItsList)
+{
+    play(a);
+    writeWav(audioFile(b));
+    // The caller's copy of the list is replaced in place when the playing take stops.
+    std::vector<Take> shown {b};
+    QObject::connect(booth.get(), &Booth::changed, booth.get(), [&] { shown = {c}; });
+
+    booth->togglePlayback(shown.front());
+
+    EXPECT_EQ(booth->audio().playingID(), b.id);
+}
+
 struct PlaybackCase {
     const char* name;
     std::string fileName;
