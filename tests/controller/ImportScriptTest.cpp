@@ -62,6 +62,15 @@ protected:
         return booth->message();
     }
 
+    // Opens the previous project and plays a take of it.
+    void openPreviousPlaying()
+    {
+        booth->open(previous);
+        const fs::path tone = harness.folder / "tone.wav";
+        writeTone(tone, 0.5);
+        booth->audio().togglePlayback(takeOf(previous, "p1", false), tone);
+    }
+
     void expectPreviousStillOpen()
     {
         EXPECT_FALSE(booth->busy());
@@ -72,10 +81,7 @@ protected:
 
 TEST_F(ImportScript, MakesANewProjectOfAJsonScriptAndOpensIt)
 {
-    booth->open(previous);
-    const fs::path tone = harness.folder / "tone.wav";
-    writeTone(tone, 0.5);
-    booth->audio().togglePlayback(takeOf(previous, "p1", false), tone);
+    openPreviousPlaying();
 
     harness.panels->scriptAnswer = jsonFile("Episode 3.final.json");
     booth->importScenario();
@@ -128,10 +134,7 @@ TEST_F(ImportScript, AnOperationBegunWhileTheChooserWasOpenKeepsItsBusyFlag)
 
 TEST_F(ImportScript, ACancelledChooserLeavesEverythingAsItWas)
 {
-    booth->open(previous);
-    const fs::path tone = harness.folder / "tone.wav";
-    writeTone(tone, 0.5);
-    booth->audio().togglePlayback(takeOf(previous, "p1", false), tone);
+    openPreviousPlaying();
     int busyChanges = 0;
     QObject::connect(booth.get(), &Booth::busyChanged, [&] { ++busyChanges; });
 
