@@ -87,7 +87,7 @@ public:
     std::optional<std::filesystem::path> folderAnswer;
     std::optional<std::filesystem::path> scriptAnswer;
     bool askAnswer = false;
-    // Runs while a script chooser is open, as the events of its modal loop would.
+    // Runs while a chooser is open, as the events of its modal loop would.
     std::function<void()> whileChoosing;
 
     std::vector<std::string> folderMessages;
@@ -97,6 +97,9 @@ public:
     std::optional<std::filesystem::path> chooseProjectFolder(const std::string& message) override
     {
         folderMessages.push_back(message);
+        if (whileChoosing) {
+            whileChoosing();
+        }
         return folderAnswer;
     }
     std::optional<std::filesystem::path> chooseScriptFile(const std::string& message) override

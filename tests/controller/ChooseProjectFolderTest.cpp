@@ -56,6 +56,18 @@ TEST_F(ChooseProjectFolder, ShowsNothingWhileLocked)
     expectUnchanged();
 }
 
+TEST_F(ChooseProjectFolder, AControllerLockedWhileTheChooserWasOpenRefusesTheFolder)
+{
+    harness.panels->folderAnswer = second.root();
+    harness.panels->whileChoosing = [this] { BoothTestAccess::setBusy(*booth, true); };
+
+    booth->openProject();
+
+    EXPECT_EQ(booth->message(), "Error: " + currentStrings().finishRecordingFirst.str());
+    EXPECT_FALSE(fs::exists(second.root() / ".quillmoor.lock"));
+    expectUnchanged();
+}
+
 TEST_F(ChooseProjectFolder, ACancelledChooserChangesNothing)
 {
     booth->openProject();
