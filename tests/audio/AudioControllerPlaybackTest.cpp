@@ -34,7 +34,7 @@ protected:
     }
 
     ScopedTestServices services;
-    TempDir dir;
+    TempFolder dir;
     std::shared_ptr<FakeAudioDevice> device = std::make_shared<FakeAudioDevice>();
     AudioController audio {device};
     const Take a = takeWithID(0xA);

@@ -32,7 +32,7 @@ std::string boothMessage(const std::function<void()>& action)
 class AudioControllerRecording : public ::testing::Test {
 protected:
     ScopedTestServices services;
-    TempDir dir;
+    TempFolder dir;
     std::shared_ptr<FakeAudioDevice> device = std::make_shared<FakeAudioDevice>();
     AudioController audio {device};
 };
@@ -216,7 +216,7 @@ TEST_F(AudioControllerRecording, TheMeterTimerTicksOnTheEventLoop)
 TEST(AudioControllerLifetime, ReleasingTheControllerMidTakeClosesTheFileAndDropsPendingReports)
 {
     ScopedTestServices services;
-    TempDir dir;
+    TempFolder dir;
     auto device = std::make_shared<FakeAudioDevice>();
     bool hookCalled = false;
     {

@@ -17,6 +17,7 @@
 
 #include <sndfile.h>
 
+#include "TempFolder.h"
 #include "audio/AudioController.h"
 
 namespace qb {
@@ -73,24 +74,6 @@ inline void runEvents(std::chrono::milliseconds duration)
 {
     waitUntil([] { return false; }, duration);
 }
-
-class TempDir final {
-public:
-    TempDir()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qb-audio-test-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data());
-    }
-    ~TempDir() { std::filesystem::remove_all(path_); }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
-private:
-    std::filesystem::path path_;
-};
 
 // The names of the controller's announcements, in order ("changed" left out).
 class Announcements final {

@@ -72,7 +72,7 @@ protected:
     }
 
     ScopedTestServices services;
-    TempDir dir;
+    TempFolder dir;
     std::vector<std::string> messages;
 
     void collectErrors(AudioController& audio)

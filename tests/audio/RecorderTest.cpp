@@ -35,7 +35,7 @@ bool waitForFrames(const Recorder& recorder, std::uint64_t frames)
 
 TEST(Recorder, WritesExactSamplesAsMono24BitWavClampingOutOfRangeValues)
 {
-    TempDir dir;
+    TempFolder dir;
     FakeAudioDevice device;
     const std::vector<std::int32_t> fed {0x123456, -1, 0, 8388607, -8388608, 1 << 30, -(1 << 30), 0x7fffffff};
     // Each sample's three bytes, least significant first.
@@ -68,7 +68,7 @@ TEST(Recorder, WritesExactSamplesAsMono24BitWavClampingOutOfRangeValues)
 
 TEST(Recorder, KeepsTheHeaderValidWhileRecording)
 {
-    TempDir dir;
+    TempFolder dir;
     FakeAudioDevice device;
     Recorder recorder(dir / "take.wav", device.makeCaptureStream());
     ASSERT_TRUE(recorder.record());
@@ -107,7 +107,7 @@ TEST(RecorderCrashChild, DISABLED_RecordsThenIsKilled)
 
 TEST(Recorder, ATakeCutShortByACrashIsPlayableUpToTheLastWrite)
 {
-    TempDir dir;
+    TempFolder dir;
     const auto path = dir / "take.wav";
     const pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -139,7 +139,7 @@ public:
 
 TEST(Recorder, AStartThatFailsLeavesNoFile)
 {
-    TempDir dir;
+    TempFolder dir;
     FakeAudioDevice device;
     device.captureStarts = false;
     {
@@ -156,7 +156,7 @@ TEST(Recorder, AStartThatFailsLeavesNoFile)
 
 TEST(Recorder, ARecorderNeverStartedLeavesNoFile)
 {
-    TempDir dir;
+    TempFolder dir;
     FakeAudioDevice device;
     {
         Recorder recorder(dir / "take.wav", device.makeCaptureStream());
@@ -166,7 +166,7 @@ TEST(Recorder, ARecorderNeverStartedLeavesNoFile)
 
 TEST(Recorder, NeverOverwritesAnExistingFile)
 {
-    TempDir dir;
+    TempFolder dir;
     FakeAudioDevice device;
     std::ofstream(dir / "take.wav") << "an earlier take";
     std::filesystem::create_symlink(dir / "elsewhere.wav", dir / "link.wav");
@@ -181,7 +181,7 @@ TEST(Recorder, NeverOverwritesAnExistingFile)
 
 TEST(Recorder, MetersTheAveragePowerOfTheSamplesSinceTheLastReading)
 {
-    TempDir dir;
+    TempFolder dir;
     FakeAudioDevice device;
     Recorder recorder(dir / "take.wav", device.makeCaptureStream());
     ASSERT_TRUE(recorder.record());

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "FakeAudioDevice.h"
+#include "TempFolder.h"
 #include "TestServices.h"
 #include "controller/Booth.h"
 #include "model/Json.h"
@@ -39,41 +40,6 @@ public:
 };
 
 namespace test {
-
-// A fresh folder under the temporary folder, removed with everything in it at the end of the test.
-class ScratchFolder final {
-public:
-    ScratchFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qb-controller-XXXXXX").native();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("mkdtemp failed");
-        }
-        path_ = pattern;
-    }
-    ~ScratchFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
-
-private:
-    std::filesystem::path path_;
-};
-
-inline void writeBytes(const std::filesystem::path& file, std::string_view bytes)
-{
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) {
-        throw std::runtime_error("cannot write " + file.native());
-    }
-}
 
 // Choosers that answer what the test put in, and alerts that remember what they showed.
 class ScriptedPanels final : public Panels {
@@ -183,7 +149,7 @@ inline ScriptBlock block(std::string id, std::string number, std::string english
 class BoothHarness {
 public:
     ScopedTestServices services;
-    ScratchFolder folder;
+    TempFolder folder;
     platform::MemorySettingsStore defaults;
     std::shared_ptr<FakeAudioDevice> device = std::make_shared<FakeAudioDevice>();
     std::shared_ptr<ScriptedPanels> panels = std::make_shared<ScriptedPanels>();

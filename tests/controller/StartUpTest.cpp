@@ -49,7 +49,7 @@ std::size_t entries(const fs::path& folder)
 
 TEST(DefaultRoot, IsTheEnvironmentsFolderWhenSetEvenIfEmpty)
 {
-    ScratchFolder folder;
+    TempFolder folder;
     const fs::path missing = folder / "no" / "such";
     {
         const ScopedEnvironment dataDir("QUILLMOOR_BOOTH_DATA_DIR", missing.string());
@@ -68,7 +68,7 @@ TEST(DefaultRoot, IsTheEnvironmentsFolderWhenSetEvenIfEmpty)
 
 TEST(DefaultRoot, IsMoviesQuillmoorBoothInTheHomeFolderOtherwise)
 {
-    ScratchFolder home;
+    TempFolder home;
     const ScopedEnvironment dataDir("QUILLMOOR_BOOTH_DATA_DIR", std::nullopt);
     const ScopedEnvironment homeDir("HOME", home.path().string());
 

@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 // The user's data folder (and so the home Trash) inside a scratch folder for one test.
 class SystemTrash : public ::testing::Test {
 protected:
-    ScratchFolder folder;
+    TempFolder folder;
     fs::path dataHome = folder / "data-home";
     std::string oldDataHome;
     bool hadDataHome = false;

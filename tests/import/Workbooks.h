@@ -1,6 +1,5 @@
 #pragma once
 
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -10,28 +9,9 @@
 
 #include <zip.h>
 
+#include "TempFolder.h"
+
 namespace qb::test {
-
-// A folder of its own for one test, removed with everything in it afterwards.
-class TempFolder final {
-public:
-    TempFolder()
-    {
-        static std::atomic<int> counter {0};
-        path_ = std::filesystem::temp_directory_path()
-            / ("qb-import-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_);
-    }
-    ~TempFolder() { std::filesystem::remove_all(path_); }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
-private:
-    std::filesystem::path path_;
-};
 
 struct Member {
     std::string name;

@@ -6,7 +6,7 @@
 
 #include <sys/stat.h>
 
-#include "TempFolder.h"
+#include "FileTestSupport.h"
 #include "platform/FileSystem.h"
 
 namespace qb::platform {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "TempFolder.h"
+#include "FileTestSupport.h"
 #include "TestServices.h"
 #include "localization/Strings.h"
 #include "model/Json.h"

@@ -12,7 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "TempFolder.h"
+#include "FileTestSupport.h"
 #include "TestServices.h"
 #include "localization/Strings.h"
 #include "model/BoothError.h"

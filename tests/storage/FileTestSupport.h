@@ -16,53 +16,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "TempFolder.h"
 #include "platform/FileSystem.h"
 
 namespace qb::test {
-
-// A fresh folder under the temporary folder, removed with everything in it at the end of the test.
-class TempFolder final {
-public:
-    TempFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qb-storage-XXXXXX").native();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("mkdtemp failed");
-        }
-        path_ = pattern;
-    }
-    ~TempFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
-
-private:
-    std::filesystem::path path_;
-};
-
-inline void writeBytes(const std::filesystem::path& file, std::string_view bytes)
-{
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) {
-        throw std::runtime_error("cannot write " + file.native());
-    }
-}
-
-inline std::string readBytes(const std::filesystem::path& file)
-{
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        throw std::runtime_error("cannot read " + file.native());
-    }
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // The names in a folder, sorted, joined with "|" (for comparing a folder before and after).
 inline std::string listing(const std::filesystem::path& folder)
