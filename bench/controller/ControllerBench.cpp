@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "LargeProject.h"
 #include "controller/Booth.h"
 #include "platform/SettingsStore.h"
 #include "storage/ProjectStore.h"
@@ -21,9 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int blockCount = 10000;
-constexpr int takeCount = 10000;
-
 // Opening never records or plays.
 class SilentDevice final : public platform::AudioDevice {
 public:
@@ -31,44 +29,7 @@ public:
     std::unique_ptr<platform::PlaybackStream> makePlaybackStream(int, int) override { return nullptr; }
 };
 
-class LargeProject {
-public:
-    LargeProject()
-    {
-        std::string pattern = (fs::temp_directory_path() / "qb-bench-XXXXXX").native();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("cannot make a temporary folder");
-        }
-        base_ = pattern;
-        std::vector<ScriptBlock> blocks;
-        for (int i = 0; i < blockCount; ++i) {
-            ScriptBlock block;
-            block.id = "block-" + std::to_string(i);
-            block.number = std::to_string(i + 1);
-            block.russian = "Строка сценария номер " + std::to_string(i) + ".";
-            block.english = "Script line number " + std::to_string(i) + ".";
-            blocks.push_back(std::move(block));
-        }
-        store_ = ProjectStore::create(base_, blocks, "Bench");
-        std::vector<Take> takes;
-        const auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
-        for (int i = 0; i < takeCount; ++i) {
-            Take take {Uuid::random(), "block-" + std::to_string(i % blockCount), "", now, true};
-            take.fileName = take.id.text() + ".wav";
-            std::ofstream(store_->root() / "Recordings" / take.fileName);
-            takes.push_back(std::move(take));
-        }
-        store_->saveTakes(takes);
-    }
-    ~LargeProject() { fs::remove_all(base_); }
-
-    const fs::path& base() const { return base_; }
-    const ProjectStore& store() const { return *store_; }
-
-private:
-    fs::path base_;
-    std::optional<ProjectStore> store_;
-};
+using bench::LargeProject;
 
 void openLargeProject(benchmark::State& state)
 {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "LargeProject.h"
 #include "model/Json.h"
 #include "storage/ProjectStore.h"
 
@@ -18,74 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int blockCount = 10000;
-constexpr int takeCount = 10000;
-
-std::vector<ScriptBlock> largeScript()
-{
-    std::vector<ScriptBlock> blocks;
-    for (int i = 0; i < blockCount; ++i) {
-        ScriptBlock block;
-        block.id = "block-" + std::to_string(i);
-        block.number = std::to_string(i + 1);
-        block.videoRussian = "Кадр " + std::to_string(i);
-        if (i % 10 == 0) {
-            const std::string a = "a" + std::to_string(i);
-            const std::string b = "b" + std::to_string(i);
-            block.russian = "[voice:" + a + "]\nПервая строка сцены.\n[voice:" + b + "]\nВторая строка.";
-            block.english = "[voice:" + a + "]\nThe first line of the scene.\n[voice:" + b + "]\nThe second line.";
-        } else {
-            block.russian = "Обычная строка сценария номер " + std::to_string(i) + ", с запятой и точкой.";
-            block.english = "An ordinary script line number " + std::to_string(i) + ", with a comma and a stop.";
-        }
-        blocks.push_back(std::move(block));
-    }
-    return blocks;
-}
-
-std::vector<Take> manyTakes()
-{
-    std::vector<Take> takes;
-    const auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
-    for (int i = 0; i < takeCount; ++i) {
-        Take take;
-        take.id = Uuid::random();
-        take.blockID = "block-" + std::to_string((i * 7 + 1) % blockCount);
-        take.fileName = take.id.text() + ".wav";
-        take.createdAt = now;
-        take.selected = i % 3 == 0;
-        takes.push_back(std::move(take));
-    }
-    return takes;
-}
-
-// A project folder under the temporary folder, with an (empty) audio file for every take.
-class LargeProject {
-public:
-    LargeProject()
-    {
-        std::string pattern = (fs::temp_directory_path() / "qb-bench-XXXXXX").native();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("cannot make a temporary folder");
-        }
-        base_ = pattern;
-        store_ = ProjectStore::create(base_, largeScript(), "Bench");
-        takes_ = manyTakes();
-        for (const Take& take : takes_) {
-            std::ofstream(store_->root() / "Recordings" / take.fileName);
-        }
-        store_->saveTakes(takes_);
-    }
-    ~LargeProject() { fs::remove_all(base_); }
-
-    const ProjectStore& store() const { return *store_; }
-    const std::vector<Take>& takes() const { return takes_; }
-
-private:
-    fs::path base_;
-    std::optional<ProjectStore> store_;
-    std::vector<Take> takes_;
-};
+using bench::LargeProject;
 
 void loadLargeProject(benchmark::State& state)
 {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "LargeProject.h"
 #include "controller/Booth.h"
 #include "platform/SettingsStore.h"
 #include "storage/ProjectStore.h"
@@ -30,43 +31,11 @@ namespace fs = std::filesystem;
 
 constexpr int blockCount = 10000;
 
-std::vector<ScriptBlock> largeScript()
-{
-    std::vector<ScriptBlock> blocks;
-    for (int i = 0; i < blockCount; ++i) {
-        ScriptBlock block;
-        block.id = "block-" + std::to_string(i);
-        block.number = std::to_string(i + 1);
-        block.videoEnglish = "Wide shot " + std::to_string(i);
-        if (i % 10 == 0) {
-            const std::string a = "a" + std::to_string(i);
-            const std::string b = "b" + std::to_string(i);
-            block.russian = "[voice:" + a + "]\nПервая строка сцены.\n[voice:" + b + "]\nВторая строка.";
-            block.english = "[voice:" + a + "]\nThe first line of the scene.\n[voice:" + b + "]\nThe second line.";
-        } else {
-            block.russian = "Обычная строка сценария номер " + std::to_string(i)
-                + ", с запятой и точкой. Каждое утро рыбаки выходят в море задолго до восхода солнца.";
-            block.english = "An ordinary script line number " + std::to_string(i)
-                + ", with a comma and a stop. Every morning the fishermen head out to sea long before sunrise.";
-        }
-        if (i % 7 == 0) {
-            block.voiceStatus = "Озвучено";
-        }
-        blocks.push_back(std::move(block));
-    }
-    return blocks;
-}
-
 class Fixture {
 public:
     Fixture()
     {
-        std::string pattern = (fs::temp_directory_path() / "qb-ui-bench-XXXXXX").native();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("cannot make a temporary folder");
-        }
-        folder = pattern;
-        const ProjectStore store = ProjectStore::create(folder / "projects", largeScript(), "Large");
+        const ProjectStore store = ProjectStore::create(folder / "projects", bench::largeScript(blockCount), "Large");
         std::vector<Take> takes;
         for (int i = 0; i < blockCount; i += 3) {
             Take take;
@@ -81,14 +50,10 @@ public:
         booth = std::make_unique<Booth>(folder / "data", defaults, false);
         booth->open(store);
     }
-    ~Fixture()
-    {
-        booth.reset();
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
-    }
+    ~Fixture() { booth.reset(); }
 
-    fs::path folder;
+    bench::BenchFolder scratch;
+    const fs::path& folder = scratch.path();
     platform::MemorySettingsStore defaults;
     std::unique_ptr<Booth> booth;
     ui::ScriptTextLineLimit lineLimit;
