@@ -1,6 +1,7 @@
 #include "ui/QtPanels.h"
 
 #include <QFileDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -23,6 +24,10 @@ void prepare(QMessageBox& box, const std::string& text, const std::string& infor
     box.setTextFormat(Qt::PlainText);
     box.setText(QString::fromStdString(text));
     box.setInformativeText(QString::fromStdString(informativeText));
+    // The text format set above reaches the main text only; the informative label would guess markup.
+    for (QLabel* label : box.findChildren<QLabel*>()) {
+        label->setTextFormat(Qt::PlainText);
+    }
     box.setWindowModality(Qt::ApplicationModal);
 }
 } // namespace
