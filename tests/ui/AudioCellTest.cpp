@@ -164,5 +164,34 @@ TEST_F(AudioCellLayout, MenusWhileATakeIsPendingKeepPlayAndBestButNotDeleteOrRec
     booth.cancelRecording();
 }
 
+// The twin texts only differ in some languages: Russian tells "mark this recording" from "mark this take", and
+// the recording's cancel from a dialog's.
+TEST_F(AudioCellLayout, EachControlUsesItsOwnTwinText)
+{
+    const Strings& ru = AppLanguage(AppLanguage::ru).strings();
+    ASSERT_NE(ru.markBest.view(), ru.markBestRecording.view());
+    ASSERT_NE(ru.cancel.view(), ru.cancelRecording.view());
+    OpenProject project({block("one", "1", "One"), block("two", "2", "Two")}, {"one", "two", "two"});
+    Booth& booth = *project.booth;
+    const AudioCellState one = audioCellState(booth, booth.blocks()[0]);
+    const AudioCellState two = audioCellState(booth, booth.blocks()[1]);
+
+    const std::vector<ContextMenuAction> single = audioCellMenu(booth, one, {0, AudioPart::segment}, ru);
+    ASSERT_EQ(single.size(), 4u);
+    EXPECT_EQ(single[0].title.toStdString(), ru.playRecording.view());
+    EXPECT_EQ(single[1].title.toStdString(), ru.markBestRecording.view());
+    EXPECT_EQ(single[3].title.toStdString(), ru.deleteRecording.view());
+    EXPECT_EQ(audioCellMenu(booth, one, {0, AudioPart::takeButton}, ru)[0].title.toStdString(), ru.markBest.view());
+    const std::vector<ContextMenuAction> several = audioCellMenu(booth, two, {0, AudioPart::segment}, ru);
+    ASSERT_EQ(several.size(), 2u);
+    ASSERT_EQ(several[0].children.size(), 4u);
+    EXPECT_EQ(several[0].children[0].title.toStdString(), ru.play.view());
+    EXPECT_EQ(several[0].children[1].title.toStdString(), ru.markBest.view());
+    EXPECT_EQ(several[0].children[3].title.toStdString(), ru.deleteEntry.view());
+
+    EXPECT_EQ(stripCancelLook(ru).text.toStdString(), ru.cancelRecording.view());
+    EXPECT_EQ(stripSaveLook(ru).text.toStdString(), ru.save.view());
+}
+
 } // namespace
 } // namespace qb::ui::test

@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "UiTestSupport.h"
+#include "localization/InterfaceLanguage.h"
 #include "ui/BarWidgets.h"
 #include "ui/BoothView.h"
 #include "ui/Meters.h"
@@ -92,6 +93,20 @@ TEST_F(BoothViewTest, LongNamesAndMessagesNeverWidenTheWindow)
     EXPECT_LE(view.minimumSizeHint().width(), std::max(minimum, 1120));
     EXPECT_LE(view.minimumSize().width(), 1120);
     EXPECT_EQ(view.findChild<ElidedLabel*>("message")->text().right(16).toStdString(), " <b>not bold</b>");
+}
+
+TEST_F(BoothViewTest, TheBottomBarsCancelIsTheRecordingsOwnText)
+{
+    makePending(booth, "a", true);
+    InterfaceLanguage::shared().setLanguage(AppLanguage::ru);
+    const Strings& ru = AppLanguage(AppLanguage::ru).strings();
+    const std::string cancel = button("cancel").text().toStdString();
+    const std::string save = button("save").text().toStdString();
+    InterfaceLanguage::shared().setLanguage(AppLanguage::en);
+    booth.cancelRecording();
+    EXPECT_EQ(cancel, ru.cancelRecording.view());
+    EXPECT_NE(cancel, ru.cancel.view());
+    EXPECT_EQ(save, ru.save.view());
 }
 
 } // namespace
