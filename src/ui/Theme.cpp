@@ -173,7 +173,11 @@ QString escapeMnemonic(const QString& title)
 
 QString plainToolTip(const QString& text)
 {
-    return text.isEmpty() ? QString() : Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal);
+    // Escaped, and every blank and line break kept while long texts still wrap: a name with two blanks in a row
+    // is shown with both.
+    return text.isEmpty()
+        ? QString()
+        : QStringLiteral("<p style='white-space:pre-wrap'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
 }
 
 } // namespace qb::ui
