@@ -25,11 +25,6 @@ constexpr double stripInsetY = 5;
 constexpr double stripSpacing = 10;
 constexpr double elapsedWidth = 38;
 
-QString qs(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 bool contains(const QRectF& rect, const QPointF& point)
 {
     return !rect.isEmpty() && rect.contains(point);

@@ -1,4 +1,5 @@
 #include "ui/AudioMenus.h"
+#include "ui/Theme.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -13,7 +14,7 @@ ContextMenuAction entry(std::string_view title, const char* symbol, std::functio
     bool destructive = false)
 {
     ContextMenuAction action;
-    action.title = QString::fromUtf8(title.data(), static_cast<qsizetype>(title.size()));
+    action.title = qs(title);
     action.systemImage = QString::fromLatin1(symbol);
     action.handler = std::move(handler);
     action.enabled = enabled;

@@ -28,11 +28,6 @@ namespace qb::ui {
 namespace {
 using Column = BlockTableModel::Column;
 
-QString qs(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 } // namespace
 
 const BlockTableView::ColumnWidths BlockTableView::columnWidths[7] = {

@@ -22,10 +22,6 @@
 namespace qb::ui {
 
 namespace {
-QString qs(std::string_view text)
-{
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 QFrame* divider()
 {

@@ -50,10 +50,8 @@ BoothWindow::~BoothWindow()
 void BoothWindow::retranslate()
 {
     const ShellTexts& texts = ShellTexts::of(InterfaceLanguage::shared().language());
-    settingsAction_->setText(escapeMnemonic(
-        QString::fromUtf8(texts.settingsMenu.data(), static_cast<qsizetype>(texts.settingsMenu.size()))));
-    quitAction_->setText(
-        escapeMnemonic(QString::fromUtf8(texts.quitMenu.data(), static_cast<qsizetype>(texts.quitMenu.size()))));
+    settingsAction_->setText(escapeMnemonic(qs(texts.settingsMenu)));
+    quitAction_->setText(escapeMnemonic(qs(texts.quitMenu)));
 }
 
 void BoothWindow::showSettings()
