@@ -1,11 +1,8 @@
 #include "controller/ProjectPaths.h"
 
-#include <unicode/brkiter.h>
-#include <unicode/unistr.h>
-
-#include <memory>
 
 #include "platform/FileSystem.h"
+#include "platform/Text.h"
 #include "platform/Uuid.h"
 
 namespace qb {
@@ -67,37 +64,17 @@ bool isWorkbookFile(const fs::path& file)
 
 std::optional<std::string> withoutUuidSuffix(std::string_view name)
 {
-    constexpr int uuidLength = 36;
-    const icu::UnicodeString text = icu::UnicodeString::fromUTF8(icu::StringPiece(name.data(), name.size()));
-    UErrorCode status = U_ZERO_ERROR;
-    const std::unique_ptr<icu::BreakIterator> characters(
-        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-    if (U_FAILURE(status)) {
+    constexpr std::size_t uuidLength = 36;
+    // The UUID, the one character before it, and at least one more.
+    const std::vector<std::size_t> boundaries = text::graphemeBoundaries(name);
+    const std::size_t characters = boundaries.size() - 1;
+    if (characters < uuidLength + 2) {
         return std::nullopt;
     }
-    characters->setText(text);
-
-    // Walk back over the UUID, then the one character before it; at least one more must remain.
-    int32_t uuidStart = characters->last();
-    for (int i = 0; i < uuidLength && uuidStart != icu::BreakIterator::DONE; ++i) {
-        uuidStart = characters->previous();
-    }
-    if (uuidStart == icu::BreakIterator::DONE || uuidStart == 0) {
+    if (!Uuid::parse(name.substr(boundaries[characters - uuidLength]))) {
         return std::nullopt;
     }
-    const int32_t cut = characters->previous();
-    if (cut == icu::BreakIterator::DONE || cut == 0) {
-        return std::nullopt;
-    }
-
-    std::string suffix;
-    text.tempSubString(uuidStart).toUTF8String(suffix);
-    if (!Uuid::parse(suffix)) {
-        return std::nullopt;
-    }
-    std::string kept;
-    text.tempSubString(0, cut).toUTF8String(kept);
-    return kept;
+    return std::string(name.substr(0, boundaries[characters - uuidLength - 1]));
 }
 
 } // namespace qb

@@ -8,6 +8,7 @@
 #include <unicode/normalizer2.h>
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
+#include <unicode/utext.h>
 
 namespace qb::text {
 namespace {
@@ -281,19 +282,28 @@ std::size_t graphemeCount(std::string_view s)
         }
         return count;
     }
+    return graphemeBoundaries(s).size() - 1;
+}
+
+std::vector<std::size_t> graphemeBoundaries(std::string_view s)
+{
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> breaks(
+    const std::unique_ptr<icu::BreakIterator> breaks(
         icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
+    // A UText over the UTF-8 bytes reports its breaks as byte offsets.
+    const std::unique_ptr<UText, decltype(&utext_close)> source(
+        utext_openUTF8(nullptr, s.data(), static_cast<std::int64_t>(s.size()), &status), &utext_close);
+    if (U_SUCCESS(status) && breaks) {
+        breaks->setText(source.get(), status);
+    }
     if (U_FAILURE(status) || !breaks) {
         throw std::runtime_error("Unicode character break data is not available");
     }
-    const icu::UnicodeString text = icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), s.size()));
-    breaks->setText(text);
-    std::size_t count = 0;
+    std::vector<std::size_t> boundaries {0};
     for (std::int32_t at = breaks->next(); at != icu::BreakIterator::DONE; at = breaks->next()) {
-        ++count;
+        boundaries.push_back(static_cast<std::size_t>(at));
     }
-    return count;
+    return boundaries;
 }
 
 } // namespace qb::text

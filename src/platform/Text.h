@@ -33,5 +33,8 @@ std::string withValidUtf8(std::string_view s);
 
 // User-perceived characters (extended grapheme clusters).
 std::size_t graphemeCount(std::string_view s);
+// The byte offsets where user-perceived characters begin, then s.size(): "" gives {0}. Ill-formed bytes
+// count as characters of their own.
+std::vector<std::size_t> graphemeBoundaries(std::string_view s);
 
 } // namespace qb::text

@@ -7,9 +7,7 @@
 #include <unordered_set>
 
 #include <nlohmann/json.hpp>
-#include <unicode/brkiter.h>
 #include <unicode/uchar.h>
-#include <unicode/utext.h>
 #include <unicode/utf8.h>
 
 #include "localization/AppLanguage.h"
@@ -72,26 +70,8 @@ bool keptInFolderName(UChar32 c)
 // The first `count` user-perceived characters of valid UTF-8 text.
 std::string firstCharacters(const std::string& text, std::size_t count)
 {
-    UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<icu::BreakIterator> characters(
-        icu::BreakIterator::createCharacterInstance(icu::Locale::getRoot(), status));
-    std::unique_ptr<UText, decltype(&utext_close)> source(
-        utext_openUTF8(nullptr, text.data(), static_cast<int64_t>(text.size()), &status), &utext_close);
-    if (U_SUCCESS(status)) {
-        characters->setText(source.get(), status);
-    }
-    if (U_FAILURE(status)) {
-        throw std::runtime_error(std::string("Unicode character breaking failed: ") + u_errorName(status));
-    }
-    int32_t end = characters->first();
-    for (std::size_t i = 0; i < count; ++i) {
-        const int32_t next = characters->next();
-        if (next == icu::BreakIterator::DONE) {
-            return text;
-        }
-        end = next;
-    }
-    return text.substr(0, static_cast<std::size_t>(end));
+    const std::vector<std::size_t> boundaries = text::graphemeBoundaries(text);
+    return count + 1 < boundaries.size() ? text.substr(0, boundaries[count]) : text;
 }
 
 struct UuidHash {
