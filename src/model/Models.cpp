@@ -162,9 +162,7 @@ std::size_t std::hash<qb::ScriptBlock>::operator()(const qb::ScriptBlock& block)
 std::size_t std::hash<qb::Take>::operator()(const qb::Take& take) const
 {
     std::size_t seed = 0;
-    for (const std::uint8_t byte : take.id.bytes()) {
-        qb::combine(seed, byte);
-    }
+    qb::combine(seed, std::hash<qb::Uuid> {}(take.id));
     qb::combine(seed, qb::textHash(take.blockID));
     qb::combine(seed, qb::textHash(take.fileName));
     qb::combine(seed, std::hash<qb::Timestamp::rep> {}(take.createdAt.time_since_epoch().count()));

@@ -2,7 +2,9 @@
 
 #include <array>
 #include <compare>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,7 +15,10 @@ namespace qb {
 class Uuid final {
 public:
     Uuid() = default;
-    explicit Uuid(const std::array<std::uint8_t, 16>& bytes) : bytes_(bytes) {}
+    explicit Uuid(const std::array<std::uint8_t, 16>& bytes)
+        : bytes_(bytes)
+    {
+    }
 
     static std::optional<Uuid> parse(std::string_view text);
     static Uuid random(); // version 4
@@ -24,7 +29,18 @@ public:
     friend auto operator<=>(const Uuid&, const Uuid&) = default;
 
 private:
-    std::array<std::uint8_t, 16> bytes_{};
+    std::array<std::uint8_t, 16> bytes_ {};
 };
 
 } // namespace qb
+
+template <> struct std::hash<qb::Uuid> {
+    std::size_t operator()(const qb::Uuid& id) const noexcept
+    {
+        std::size_t hash = 14695981039346656037ull; // FNV-1a over the 16 bytes
+        for (const std::uint8_t byte : id.bytes()) {
+            hash = (hash ^ byte) * 1099511628211ull;
+        }
+        return hash;
+    }
+};

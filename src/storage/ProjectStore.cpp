@@ -74,17 +74,6 @@ std::string firstCharacters(const std::string& text, std::size_t count)
     return count + 1 < boundaries.size() ? text.substr(0, boundaries[count]) : text;
 }
 
-struct UuidHash {
-    std::size_t operator()(const Uuid& id) const
-    {
-        std::size_t hash = 14695981039346656037ull;
-        for (std::uint8_t byte : id.bytes()) {
-            hash = (hash ^ byte) * 1099511628211ull;
-        }
-        return hash;
-    }
-};
-
 } // namespace
 
 fs::path ProjectStore::audioURL(const Take& take) const
@@ -112,7 +101,7 @@ fs::path ProjectStore::audioURL(const Take& take) const
 
 void ProjectStore::validate(const std::vector<Take>& takes) const
 {
-    std::unordered_set<Uuid, UuidHash> ids;
+    std::unordered_set<Uuid> ids;
     ids.reserve(takes.size());
     for (const Take& take : takes) {
         if (!ids.insert(take.id).second) {
