@@ -1,10 +1,13 @@
 #include "import/XLSXReader.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
 #include <memory>
+#include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include <zip.h>
 
@@ -59,11 +62,31 @@ Archive openArchive(const std::filesystem::path& path)
     return Archive(archive);
 }
 
+// Readers disagree on which of two members with one name counts (libzip takes the first, others the
+// last), so an archive that names a member twice holds no one workbook. Sorted rather than hashed: the
+// names are the file's own and could be made to collide.
+bool namesAMemberTwice(zip_t* archive)
+{
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    std::vector<std::string_view> names;
+    names.reserve(std::size_t(std::max<zip_int64_t>(count, 0)));
+    for (zip_int64_t index = 0; index < count; ++index) {
+        const char* name = zip_get_name(archive, zip_uint64_t(index), 0);
+        if (!name)
+            throw FileReadCorruptError();
+        names.emplace_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return std::adjacent_find(names.begin(), names.end()) != names.end();
+}
+
 } // namespace
 
 std::optional<std::string> XLSXReader::unzip(const std::filesystem::path& path, const char* entry, bool optional)
 {
     const Archive archive = openArchive(path);
+    if (namesAMemberTwice(archive.get()))
+        throw FileReadCorruptError();
 
     const zip_int64_t index = zip_name_locate(archive.get(), entry, 0);
     if (index < 0) {

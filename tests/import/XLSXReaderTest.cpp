@@ -284,6 +284,33 @@ TEST_F(XLSXReaderTest, DamagedMembersFailEvenWhenOptional)
     EXPECT_THROW(XLSXReader::read(brokenSheet), FileReadCorruptError);
 }
 
+// Gives the member stored as `stand-in` the name `name`, in its local header and in the directory;
+// a writer refuses to add a name twice, so an archive with twins is made this way.
+void rename(const std::filesystem::path& path, const std::string& standIn, const std::string& name)
+{
+    ASSERT_EQ(standIn.size(), name.size());
+    std::string bytes = test::readFile(path);
+    for (auto at = bytes.find(standIn); at != std::string::npos; at = bytes.find(standIn, at))
+        bytes.replace(at, name.size(), name);
+    test::writeFile(path, bytes);
+}
+
+// libzip reads the first of two members with one name, other readers the last: which script is meant
+// cannot be told, whichever member is the twin.
+TEST_F(XLSXReaderTest, AMemberNamedTwiceRefusesTheWorkbook)
+{
+    const auto rows = [](const char* russian) { return headerRow + "<row r=\"2\">" + text("D2", russian) + "</row>"; };
+    for (const std::string twin : {sheetMember, sharedMember, "xl/styles.xml"}) {
+        const std::string standIn = "X" + twin.substr(1);
+        std::vector<Member> members {{twin, sheet(rows("first"))}, {standIn, sheet(rows("second"))}};
+        if (twin != sheetMember)
+            members.push_back({sheetMember, sheet(rows("sheet"))});
+        const auto book = workbook(members);
+        rename(book, standIn, twin);
+        EXPECT_THROW(XLSXReader::read(book), FileReadCorruptError) << twin;
+    }
+}
+
 TEST_F(XLSXReaderTest, EncryptedMembersFailWithoutAskingForAPassword)
 {
     if (!zip_encryption_method_supported(ZIP_EM_AES_256, 1))
