@@ -28,6 +28,11 @@ std::optional<std::string_view> XmlAttributes::value(std::string_view name) cons
 namespace {
 
 constexpr float maxAmplification = 2.0F;
+// The template's deepest text lies seven elements down (worksheet, sheetData, row, c, is, r, t), and
+// what real writers nest deepest (form controls inside alternate content) about a dozen. Expat keeps
+// every open element, so without a bound a few kilobytes of compressed never-closed tags cost
+// gigabytes.
+constexpr int maxDepth = 32;
 
 struct ParserDeleter {
     void operator()(XML_Parser parser) const { XML_ParserFree(parser); }
@@ -35,10 +40,17 @@ struct ParserDeleter {
 
 // The C callbacks must not let an exception unwind through expat: the first one is kept and the parse
 // stopped, and it is rethrown once expat has returned.
+XmlParseError parseError(XML_Parser parser, const char* text)
+{
+    return XmlParseError(std::string("XML error at line ") + std::to_string(XML_GetCurrentLineNumber(parser))
+        + ", column " + std::to_string(XML_GetCurrentColumnNumber(parser)) + ": " + text);
+}
+
 struct Session {
     XML_Parser parser;
     XmlParserDelegate& delegate;
     std::exception_ptr failure;
+    int depth = 0;
 
     template <typename Event> void deliver(Event&& event)
     {
@@ -56,7 +68,11 @@ struct Session {
 void XMLCALL startElement(void* data, const XML_Char* name, const XML_Char** attributes)
 {
     auto& session = *static_cast<Session*>(data);
-    session.deliver([&] { session.delegate.didStartElement(name, XmlAttributes(attributes)); });
+    session.deliver([&] {
+        if (++session.depth > maxDepth)
+            throw parseError(session.parser, "elements nested too deeply");
+        session.delegate.didStartElement(name, XmlAttributes(attributes));
+    });
 }
 
 void XMLCALL characters(void* data, const XML_Char* text, int length)
@@ -68,16 +84,14 @@ void XMLCALL characters(void* data, const XML_Char* text, int length)
 void XMLCALL endElement(void* data, const XML_Char* name)
 {
     auto& session = *static_cast<Session*>(data);
+    --session.depth;
     session.deliver([&] { session.delegate.didEndElement(name); });
 }
 
 [[noreturn]] void throwParseError(XML_Parser parser)
 {
-    const XML_Error code = XML_GetErrorCode(parser);
-    const char* text = XML_ErrorString(code);
-    throw XmlParseError(std::string("XML error at line ") + std::to_string(XML_GetCurrentLineNumber(parser))
-        + ", column " + std::to_string(XML_GetCurrentColumnNumber(parser)) + ": "
-        + (text ? text : "malformed document"));
+    const char* text = XML_ErrorString(XML_GetErrorCode(parser));
+    throw parseError(parser, text ? text : "malformed document");
 }
 
 } // namespace

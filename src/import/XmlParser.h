@@ -32,9 +32,9 @@ public:
 };
 
 // Parses a whole document, feeding its events to the delegate. Throws XmlParseError when the document
-// is not well-formed (an empty one included). Internal entities are expanded, but a document they
-// would inflate to more than twice its size (past expat's 8 MiB threshold) is refused; external
-// entities are never loaded.
+// is not well-formed (an empty one included) or nests elements more than 32 deep. Internal entities
+// are expanded, but a document they would inflate to more than twice its size (past expat's 8 MiB
+// threshold) is refused; external entities are never loaded.
 void parseXml(std::string_view document, XmlParserDelegate& delegate);
 
 } // namespace qb

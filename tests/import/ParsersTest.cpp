@@ -133,6 +133,36 @@ TEST(XmlParserTest, EntitiesMayNotInflateADocumentManyTimesOver)
     EXPECT_THROW(parseXml(xml, parser), XmlParseError);
 }
 
+std::string repeated(const std::string& text, int count)
+{
+    std::string result;
+    for (int i = 0; i < count; ++i)
+        result += text;
+    return result;
+}
+
+struct CountingDelegate final : XmlParserDelegate {
+    int starts = 0;
+    void didStartElement(std::string_view, const XmlAttributes&) override { ++starts; }
+    void foundCharacters(std::string_view) override { }
+    void didEndElement(std::string_view) override { }
+};
+
+// The parser keeps every open element: a part of never-closed tags must end the parse at once, not
+// when the document runs out.
+TEST(XmlParserTest, DeepNestingStopsTheParse)
+{
+    CountingDelegate deepest;
+    EXPECT_NO_THROW(parseXml(repeated("<a>", 32) + repeated("</a>", 32), deepest));
+
+    CountingDelegate tooDeep;
+    EXPECT_THROW(parseXml(repeated("<a>", 33) + repeated("</a>", 33), tooDeep), XmlParseError);
+
+    CountingDelegate neverClosed;
+    EXPECT_THROW(parseXml(repeated("<a>", 1000000), neverClosed), XmlParseError);
+    EXPECT_EQ(neverClosed.starts, 32);
+}
+
 TEST(XmlParserTest, ExternalEntitiesAreNeverLoaded)
 {
     test::TempFolder folder;
