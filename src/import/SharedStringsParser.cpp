@@ -1,12 +1,14 @@
 #include "import/SharedStringsParser.h"
 
+#include "import/SpreadsheetML.h"
+
 namespace qb {
 
-void SharedStringsParser::didStartElement(std::string_view name, const XmlAttributes&)
+void SharedStringsParser::didStartElement(const XmlName& name, const XmlAttributes&)
 {
-    if (name == "si")
+    if (isSpreadsheetElement(name, "si"))
         text.clear();
-    else if (name == "t")
+    else if (isSpreadsheetElement(name, "t"))
         insideText = true;
 }
 
@@ -16,11 +18,11 @@ void SharedStringsParser::foundCharacters(std::string_view characters)
         text.append(characters);
 }
 
-void SharedStringsParser::didEndElement(std::string_view name)
+void SharedStringsParser::didEndElement(const XmlName& name)
 {
-    if (name == "t")
+    if (isSpreadsheetElement(name, "t"))
         insideText = false;
-    else if (name == "si")
+    else if (isSpreadsheetElement(name, "si"))
         strings.push_back(text);
 }
 

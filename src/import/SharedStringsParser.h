@@ -15,9 +15,9 @@ public:
     SharedStringsParser(const SharedStringsParser&) = delete;
     SharedStringsParser& operator=(const SharedStringsParser&) = delete;
 
-    void didStartElement(std::string_view name, const XmlAttributes& attributes) override;
+    void didStartElement(const XmlName& name, const XmlAttributes& attributes) override;
     void foundCharacters(std::string_view characters) override;
-    void didEndElement(std::string_view name) override;
+    void didEndElement(const XmlName& name) override;
 
     // A shared-string index is a position in this list.
     std::vector<std::string> strings;

@@ -1,6 +1,7 @@
 #include "import/SheetParser.h"
 
 #include "import/DecimalInteger.h"
+#include "import/SpreadsheetML.h"
 
 namespace qb {
 
@@ -9,13 +10,13 @@ SheetParser::SheetParser(std::vector<std::string> sharedStrings)
 {
 }
 
-void SheetParser::didStartElement(std::string_view name, const XmlAttributes& attributes)
+void SheetParser::didStartElement(const XmlName& name, const XmlAttributes& attributes)
 {
-    if (name == "c") {
+    if (isSpreadsheetElement(name, "c")) {
         reference = attributes.value("r").value_or("");
         type = attributes.value("t").value_or("");
         value.clear();
-    } else if (name == "v" || name == "t") {
+    } else if (isSpreadsheetElement(name, "v") || isSpreadsheetElement(name, "t")) {
         readingValue = true;
     }
 }
@@ -26,11 +27,11 @@ void SheetParser::foundCharacters(std::string_view characters)
         value.append(characters);
 }
 
-void SheetParser::didEndElement(std::string_view name)
+void SheetParser::didEndElement(const XmlName& name)
 {
-    if (name == "v" || name == "t")
+    if (isSpreadsheetElement(name, "v") || isSpreadsheetElement(name, "t"))
         readingValue = false;
-    else if (name == "c")
+    else if (isSpreadsheetElement(name, "c"))
         storeCell();
 }
 

@@ -20,9 +20,9 @@ public:
     SheetParser(const SheetParser&) = delete;
     SheetParser& operator=(const SheetParser&) = delete;
 
-    void didStartElement(std::string_view name, const XmlAttributes& attributes) override;
+    void didStartElement(const XmlName& name, const XmlAttributes& attributes) override;
     void foundCharacters(std::string_view characters) override;
-    void didEndElement(std::string_view name) override;
+    void didEndElement(const XmlName& name) override;
 
     // The text of a cell, empty for a cell that is present without a value, nothing when absent.
     std::optional<std::string_view> text(const std::string& cellReference) const;

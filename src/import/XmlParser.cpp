@@ -27,6 +27,17 @@ std::optional<std::string_view> XmlAttributes::value(std::string_view name) cons
 
 namespace {
 
+// Expat joins a namespace and a local name with this; a local name never holds it.
+constexpr char namespaceSeparator = '\n';
+
+XmlName splitName(std::string_view expanded)
+{
+    const auto separator = expanded.rfind(namespaceSeparator);
+    if (separator == std::string_view::npos)
+        return {{}, expanded};
+    return {expanded.substr(0, separator), expanded.substr(separator + 1)};
+}
+
 constexpr float maxAmplification = 2.0F;
 // The template's deepest text lies seven elements down (worksheet, sheetData, row, c, is, r, t), and
 // what real writers nest deepest (form controls inside alternate content) about a dozen. Expat keeps
@@ -71,7 +82,7 @@ void XMLCALL startElement(void* data, const XML_Char* name, const XML_Char** att
     session.deliver([&] {
         if (++session.depth > maxDepth)
             throw parseError(session.parser, "elements nested too deeply");
-        session.delegate.didStartElement(name, XmlAttributes(attributes));
+        session.delegate.didStartElement(splitName(name), XmlAttributes(attributes));
     });
 }
 
@@ -85,7 +96,7 @@ void XMLCALL endElement(void* data, const XML_Char* name)
 {
     auto& session = *static_cast<Session*>(data);
     --session.depth;
-    session.deliver([&] { session.delegate.didEndElement(name); });
+    session.deliver([&] { session.delegate.didEndElement(splitName(name)); });
 }
 
 [[noreturn]] void throwParseError(XML_Parser parser)
@@ -98,8 +109,8 @@ void XMLCALL endElement(void* data, const XML_Char* name)
 
 void parseXml(std::string_view document, XmlParserDelegate& delegate)
 {
-    // No namespace processing: "x:c" must reach the delegate as "x:c", not as "c".
-    std::unique_ptr<XML_ParserStruct, ParserDeleter> owner(XML_ParserCreate(nullptr));
+    // Writers differ in the prefix they give the same element ("x:c", "c"); only its namespace tells.
+    std::unique_ptr<XML_ParserStruct, ParserDeleter> owner(XML_ParserCreateNS(nullptr, namespaceSeparator));
     if (!owner)
         throw std::bad_alloc();
     XML_Parser parser = owner.get();

@@ -49,7 +49,14 @@ TEST(SharedStringsParserTest, CollectsTheTextOfEverySi)
         {"internal entity expanded", "<!DOCTYPE sst [<!ENTITY n \"Привет\">]><sst><si><t>&n;!</t></si></sst>",
             {"Привет!"}},
         {"CDATA kept", "<sst><si><t><![CDATA[<x>]]></t></si></sst>", {"<x>"}},
-        {"prefixed names not matched", "<x:sst xmlns:x=\"u\"><x:si><x:t>a</x:t></x:si></x:sst>", {}},
+        {"any prefix of the workbook namespace",
+            "<x:sst xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><x:si><x:t>a</x:t></x:si>"
+            "</x:sst>",
+            {"a"}},
+        {"strict namespace", "<sst xmlns=\"http://purl.oclc.org/ooxml/spreadsheetml/main\"><si><t>a</t></si></sst>",
+            {"a"}},
+        {"another namespace's elements not matched", "<x:sst xmlns:x=\"u\"><x:si><x:t>a</x:t></x:si></x:sst>", {}},
+        {"not even without a prefix", "<sst xmlns=\"u\"><si><t>a</t></si></sst>", {}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(sharedStringsOf(c.xml), c.strings) << c.name;
@@ -77,7 +84,11 @@ TEST(SheetParserTest, MapsReferencesToCellTexts)
         {"style-only cell present and empty", R"(<c r="D1" s="3"/>)", {{"D1", ""}}},
         {"no reference, nothing stored", R"(<c t="s"><v>1</v></c>)", {}},
         {"the later duplicate wins", R"(<c r="D2"><v>a</v></c><c r="D2"><v>b</v></c>)", {{"D2", "b"}}},
-        {"prefixed cell not recognised", R"(<x:c xmlns:x="u" r="D2"><x:v>a</x:v></x:c>)", {}},
+        {"prefixed cell of the workbook namespace",
+            R"(<x:c xmlns:x="http://schemas.openxmlformats.org/spreadsheetml/2006/main" r="D2" t="inlineStr">)"
+            R"(<x:is><x:t>a</x:t></x:is></x:c>)",
+            {{"D2", "a"}}},
+        {"another namespace's cell not recognised", R"(<x:c xmlns:x="u" r="D2"><x:v>a</x:v></x:c>)", {}},
         {"prefixed reference attribute not read", R"(<c xmlns:x="u" x:r="D2"><v>a</v></c>)", {}},
         {"formula gives its cached value", R"(<c r="D2"><f>1+1</f><v>2</v></c>)", {{"D2", "2"}}},
         {"inline string runs", R"(<c r="E2" t="inlineStr"><is><r><t>Hel</t></r><r><t>lo</t></r></is></c>)",
@@ -99,7 +110,8 @@ TEST(SheetParserTest, WithoutSharedStringsEveryIndexStaysDigits)
 
 TEST(XmlParserTest, MalformedDocumentsFail)
 {
-    for (const std::string xml : {"", "   ", "<sst><si>", "<sst></si>", "<sst/><sst/>", "<sst>&undeclared;</sst>"}) {
+    for (const std::string xml :
+        {"", "   ", "<sst><si>", "<sst></si>", "<sst/><sst/>", "<sst>&undeclared;</sst>", "<x:sst/>"}) {
         SharedStringsParser parser;
         EXPECT_THROW(parseXml(xml, parser), XmlParseError) << xml;
     }
@@ -143,9 +155,9 @@ std::string repeated(const std::string& text, int count)
 
 struct CountingDelegate final : XmlParserDelegate {
     int starts = 0;
-    void didStartElement(std::string_view, const XmlAttributes&) override { ++starts; }
+    void didStartElement(const XmlName&, const XmlAttributes&) override { ++starts; }
     void foundCharacters(std::string_view) override { }
-    void didEndElement(std::string_view) override { }
+    void didEndElement(const XmlName&) override { }
 };
 
 // The parser keeps every open element: a part of never-closed tags must end the parse at once, not
@@ -196,13 +208,13 @@ TEST(XmlParserTest, DelegateFailureStopsTheParseAndComesOut)
 {
     struct Failing final : XmlParserDelegate {
         int starts = 0;
-        void didStartElement(std::string_view, const XmlAttributes&) override
+        void didStartElement(const XmlName&, const XmlAttributes&) override
         {
             if (++starts == 2)
                 throw std::length_error("full");
         }
         void foundCharacters(std::string_view) override { }
-        void didEndElement(std::string_view) override { }
+        void didEndElement(const XmlName&) override { }
     } delegate;
 
     EXPECT_THROW(parseXml("<a><b/><c/><d/></a>", delegate), std::length_error);

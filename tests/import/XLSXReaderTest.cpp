@@ -118,6 +118,19 @@ TEST_F(XLSXReaderTest, ReadsATemplateRow)
     EXPECT_EQ(fields(blocks), (std::vector<Fields> {{"row-2", "1", none, none, "Привет", "Hello", none, ""}}));
 }
 
+// Some writers give every element a prefix; the elements are the same.
+TEST_F(XLSXReaderTest, ReadsAWorkbookWrittenWithPrefixes)
+{
+    const std::string ns = "xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
+    const auto book = workbook({{sharedMember, "<x:sst " + ns + "><x:si><x:t>Привет</x:t></x:si></x:sst>"},
+        {sheetMember,
+            "<x:worksheet " + ns + "><x:sheetData><x:row r=\"1\"><x:c r=\"D1\"/><x:c r=\"E1\"/></x:row><x:row r=\"2\">"
+                + "<x:c r=\"D2\" t=\"s\"><x:v>0</x:v></x:c></x:row></x:sheetData></x:worksheet>"}});
+
+    EXPECT_EQ(
+        fields(XLSXReader::read(book)), (std::vector<Fields> {{"row-2", "1", none, none, "Привет", "", none, none}}));
+}
+
 struct TemplateCase {
     const char* name;
     std::string rows; // below the header row
