@@ -1,0 +1,116 @@
+// The whole road of one take with nothing faked but the desktop: the controller records from the private test
+// server's microphone (a 480 Hz sine at half of full scale, see scripts/audio-test-server), saves, plays the take
+// to the server's null sink and moves it to a Trash in a scratch data folder.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "AudioTestSupport.h"
+#include "BoothTestSupport.h"
+#include "controller/Trash.h"
+#include "platform/audio/PulseAudioDevice.h"
+
+namespace qb::test {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+double seconds(Clock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
+
+// The user's data folder, and so the home Trash, inside the test's folder while the test runs.
+class ScopedDataHome final {
+public:
+    explicit ScopedDataHome(const fs::path& folder)
+    {
+        if (const char* old = std::getenv("XDG_DATA_HOME")) {
+            old_ = old;
+        }
+        ::setenv("XDG_DATA_HOME", folder.c_str(), 1);
+    }
+    ~ScopedDataHome()
+    {
+        if (old_) {
+            ::setenv("XDG_DATA_HOME", old_->c_str(), 1);
+        } else {
+            ::unsetenv("XDG_DATA_HOME");
+        }
+    }
+    ScopedDataHome(const ScopedDataHome&) = delete;
+    ScopedDataHome& operator=(const ScopedDataHome&) = delete;
+
+private:
+    std::optional<std::string> old_;
+};
+
+TEST(EndToEnd, RecordSavePlayAndTrashATakeOnTheSoundServer)
+{
+    ASSERT_NE(std::getenv("PULSE_SERVER"), nullptr) << "run through ctest: it starts the server";
+    BoothHarness harness;
+    const fs::path dataHome = harness.folder / "data-home";
+    ScopedDataHome scopedDataHome(dataHome);
+    Booth booth(harness.dataFolder(), harness.defaults, false,
+        BoothServices {platform::makePulseAudioDevice(), nullptr, makeSystemTrash(), nullptr, nullptr});
+    const ProjectStore store = harness.makeProject({block("b1", "1", "Hello there.", "Привет.")});
+    booth.open(store);
+
+    // Record about a second of the line.
+    booth.record(booth.blocks().at(0));
+    ASSERT_TRUE(waitFor([&] { return booth.audio().recording(); }, 5s)) << booth.message();
+    const auto started = Clock::now();
+    ASSERT_TRUE(booth.pendingTake());
+    const Take take = *booth.pendingTake();
+    waitFor([] { return false; }, 1000ms);
+    const double recorded = seconds(Clock::now() - started);
+    booth.stopRecording();
+
+    EXPECT_EQ(booth.message(), "Take saved");
+    EXPECT_FALSE(booth.pendingTake());
+    EXPECT_EQ(booth.takes(), std::vector<Take> {take});
+    const std::vector<Take> listed = json::decodeManifest(json::parse(readBytes(store.root() / "manifest.json"))).takes;
+    ASSERT_EQ(listed, std::vector<Take> {take});
+    EXPECT_EQ(listed[0].blockID, "b1");
+    EXPECT_TRUE(listed[0].selected);
+    EXPECT_EQ(listed[0].fileName, take.id.text() + ".wav");
+    EXPECT_FALSE(fs::exists(store.root() / "pending-take.json"));
+
+    const fs::path audioFile = store.root() / "Recordings" / take.fileName;
+    const WavFile wav = WavFile::read(audioFile);
+    ASSERT_TRUE(wav.readable);
+    EXPECT_EQ(wav.formatTag, 1);
+    EXPECT_EQ(wav.channels, 1);
+    EXPECT_EQ(wav.sampleRate, 48000u);
+    EXPECT_EQ(wav.bitsPerSample, 24);
+    EXPECT_EQ(wav.dataSize, wav.samples.size() * 3);
+    // The sound of the time the recorder ran: the server hands capture over in blocks of a few tens of ms.
+    const double length = double(wav.samples.size()) / 48000;
+    EXPECT_NEAR(length, recorded, 0.15);
+    EXPECT_NEAR(rms(wav.samples), 0.5 / M_SQRT2, 0.02);
+
+    // Play it to the end.
+    const auto playStarted = Clock::now();
+    booth.togglePlayback(take);
+    EXPECT_EQ(booth.audio().playingID(), take.id) << booth.message();
+    ASSERT_TRUE(waitFor([&] { return !booth.audio().playingID(); }, 5s));
+    EXPECT_GE(seconds(Clock::now() - playStarted), length - 0.1);
+
+    // Delete it: off the list and the disk, into the Trash.
+    booth.deleteTake(take);
+
+    EXPECT_EQ(booth.message(), "Take moved to Trash");
+    EXPECT_TRUE(booth.takes().empty());
+    EXPECT_TRUE(json::decodeManifest(json::parse(readBytes(store.root() / "manifest.json"))).takes.empty());
+    EXPECT_FALSE(fs::exists(audioFile));
+    EXPECT_EQ(WavFile::read(dataHome / "Trash" / "files" / take.fileName).data, wav.data);
+    EXPECT_TRUE(fs::exists(dataHome / "Trash" / "info" / (take.fileName + ".trashinfo")));
+}
+
+} // namespace
+} // namespace qb::test
