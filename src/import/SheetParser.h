@@ -1,44 +1,71 @@
 #pragma once
 
+#include <compare>
+#include <cstdint>
 #include <deque>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "import/XmlParser.h"
 
 namespace qb {
 
-// Turns a worksheet into a map from cell reference ("D12", as written) to cell text, resolving
-// shared-string indices through the list it is made with. Serves one parse.
+// A cell's place in a sheet: row 1, column 1 (A) is the top left.
+struct CellPosition {
+    std::int64_t row = 0;
+    std::int64_t column = 0;
+
+    friend auto operator<=>(const CellPosition&, const CellPosition&) = default;
+};
+
+struct Cell {
+    CellPosition position;
+    std::string_view text; // empty for a cell that is present without a value
+};
+
+// Turns a worksheet into its cells, resolving shared-string indices through the list it is made with.
+// A cell is placed by its reference ("D12"); one written without a reference takes the column after the
+// cell before it, in the row being read, and a row written without a number is the one after the row
+// before it. Serves one parse.
 class SheetParser final : public XmlParserDelegate {
 public:
     explicit SheetParser(std::vector<std::string> sharedStrings);
-    // The map's texts point into the parser's own storage, so it stays where it is made.
+    // The cells' texts point into the parser's own storage, so it stays where it is made.
     SheetParser(const SheetParser&) = delete;
     SheetParser& operator=(const SheetParser&) = delete;
 
     void didStartElement(const XmlName& name, const XmlAttributes& attributes) override;
     void foundCharacters(std::string_view characters) override;
     void didEndElement(const XmlName& name) override;
+    void didEndDocument() override;
 
-    // The text of a cell, empty for a cell that is present without a value, nothing when absent.
-    std::optional<std::string_view> text(const std::string& cellReference) const;
+    // The text of the cell at `position`, nothing when there is none.
+    std::optional<std::string_view> text(CellPosition position) const;
 
-    // Every stored cell. A shared-string cell refers to its entry of the list instead of copying it,
-    // so a sheet that uses one long string in every row costs one copy, not one per row.
-    const std::unordered_map<std::string, std::string_view>& cells() const { return cells_; }
+    // Every cell once the document has ended: in row order, within a row in column order, one per
+    // position (the last one written there). Sorted rather than hashed, since the positions come from
+    // the file and any fixed hash of them could be made to collide. A shared-string cell refers to its
+    // entry of the list instead of copying it, so a sheet that uses one long string in every row costs
+    // one copy, not one per row.
+    const std::deque<Cell>& cells() const { return cells_; }
 
 private:
     void storeCell();
 
     const std::vector<std::string> sharedStrings;
-    std::unordered_map<std::string, std::string_view> cells_;
+    std::deque<Cell> cells_; // a deque, so a long sheet grows without copying what it has read
+    bool inOrder = true;
     std::deque<std::string> ownTexts; // a deque never moves what it holds, so the views stay valid
 
-    std::string reference;
+    // Nothing where a malformed reference or row number leaves a place unknown; the cells that would
+    // follow from it are dropped.
+    std::optional<std::int64_t> row; // the row being read
+    std::optional<std::int64_t> previousRow = 0;
+    std::optional<std::int64_t> previousColumn; // of the cell before, in the row being read
+    std::optional<CellPosition> position; // of the cell being read
+
     std::string type;
     std::string value;
     bool readingValue = false;

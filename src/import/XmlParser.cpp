@@ -138,6 +138,7 @@ void parseXml(std::string_view document, XmlParserDelegate& delegate)
             throwParseError(parser);
         document.remove_prefix(length);
     } while (!document.empty());
+    delegate.didEndDocument();
 }
 
 } // namespace qb

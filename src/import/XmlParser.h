@@ -26,7 +26,7 @@ private:
     const char** pairs_;
 };
 
-// The three events a streaming parse reports, in document order.
+// The events a streaming parse reports, in document order.
 class XmlParserDelegate {
 public:
     virtual ~XmlParserDelegate() = default;
@@ -35,6 +35,8 @@ public:
     // One text node may come in several runs; CDATA sections come as ordinary characters.
     virtual void foundCharacters(std::string_view characters) = 0;
     virtual void didEndElement(const XmlName& name) = 0;
+    // The whole document was read and is well-formed.
+    virtual void didEndDocument() { }
 };
 
 // Parses a whole document, feeding its events to the delegate. Throws XmlParseError when the document

@@ -21,13 +21,21 @@ std::vector<std::string> sharedStringsOf(const std::string& xml)
     return parser.strings;
 }
 
+std::string referenceOf(CellPosition position)
+{
+    std::string letters;
+    for (auto column = position.column; column > 0; column = (column - 1) / 26)
+        letters.insert(letters.begin(), char('A' + (column - 1) % 26));
+    return letters + std::to_string(position.row);
+}
+
 std::map<std::string, std::string> cellsOf(const std::string& xml, std::vector<std::string> sharedStrings = {})
 {
     SheetParser parser(std::move(sharedStrings));
     parseXml(xml, parser);
     std::map<std::string, std::string> cells;
-    for (const auto& [reference, text] : parser.cells())
-        cells.emplace(reference, text);
+    for (const auto& [position, text] : parser.cells())
+        EXPECT_TRUE(cells.emplace(referenceOf(position), text).second) << "placed twice: " << referenceOf(position);
     return cells;
 }
 
@@ -82,14 +90,21 @@ TEST(SheetParserTest, MapsReferencesToCellTexts)
         {"type must be exactly s", R"(<c r="D2" t="S"><v>1</v></c>)", {{"D2", "1"}}},
         {"number as written", R"(<c r="A2"><v>1.0</v></c>)", {{"A2", "1.0"}}},
         {"style-only cell present and empty", R"(<c r="D1" s="3"/>)", {{"D1", ""}}},
-        {"no reference, nothing stored", R"(<c t="s"><v>1</v></c>)", {}},
+        {"the column after the cell before", R"(<c r="C2"/><c t="s"><v>1</v></c><c/>)",
+            {{"C2", ""}, {"D2", "s1"}, {"E2", ""}}},
+        {"the first cell without reference in column A", R"(<c><v>a</v></c><c r="C2"/>)", {{"A2", "a"}, {"C2", ""}}},
+        {"references that name no cell place nothing",
+            R"(<c r="d2"/><c r="D02"/><c r="D+2"/><c r="D0"/><c r="AAAA2"/><c r="2"/><c r=""/><c r="D"/><c/>)", {}},
         {"the later duplicate wins", R"(<c r="D2"><v>a</v></c><c r="D2"><v>b</v></c>)", {{"D2", "b"}}},
+        {"also when placed without reference", R"(<c r="B2"><v>a</v></c><c r="A2"/><c><v>b</v></c>)",
+            {{"A2", ""}, {"B2", "b"}}},
+        {"cells in any order", R"(<c r="B2"/><c r="AA2"/><c r="A2"/>)", {{"A2", ""}, {"B2", ""}, {"AA2", ""}}},
         {"prefixed cell of the workbook namespace",
             R"(<x:c xmlns:x="http://schemas.openxmlformats.org/spreadsheetml/2006/main" r="D2" t="inlineStr">)"
             R"(<x:is><x:t>a</x:t></x:is></x:c>)",
             {{"D2", "a"}}},
         {"another namespace's cell not recognised", R"(<x:c xmlns:x="u" r="D2"><x:v>a</x:v></x:c>)", {}},
-        {"prefixed reference attribute not read", R"(<c xmlns:x="u" x:r="D2"><v>a</v></c>)", {}},
+        {"prefixed reference attribute not read", R"(<c xmlns:x="u" x:r="D2"><v>a</v></c>)", {{"A2", "a"}}},
         {"formula gives its cached value", R"(<c r="D2"><f>1+1</f><v>2</v></c>)", {{"D2", "2"}}},
         {"inline string runs", R"(<c r="E2" t="inlineStr"><is><r><t>Hel</t></r><r><t>lo</t></r></is></c>)",
             {{"E2", "Hello"}}},
@@ -100,6 +115,25 @@ TEST(SheetParserTest, MapsReferencesToCellTexts)
         const std::string xml = "<worksheet><sheetData><row r=\"2\">" + c.cellsXml + "</row></sheetData></worksheet>";
         EXPECT_EQ(cellsOf(xml, five), c.cells) << c.name;
     }
+}
+
+// A row without a number follows the row before it; where a number cannot be read, the rows and cells
+// that would count on from it have no place.
+TEST(SheetParserTest, RowsWithoutNumberFollowTheRowBefore)
+{
+    const std::vector<SheetCase> cases = {
+        {"from row 1", R"(<row><c><v>a</v></c></row><row><c/></row>)", {{"A1", "a"}, {"A2", ""}}},
+        {"after a numbered row", R"(<row r="7"/><row><c/></row><row r="3"><c/></row><row><c/></row>)",
+            {{"A8", ""}, {"A3", ""}, {"A4", ""}}},
+        {"a cell's own reference overrides its row", R"(<row r="2"><c r="D9"/><c/></row>)", {{"D9", ""}, {"E2", ""}}},
+        {"an unreadable number", R"(<row r="02"><c/><c r="D2"/></row><row><c/></row><row r="5"><c/></row>)",
+            {{"D2", ""}, {"A5", ""}}},
+        {"no row after the last one", R"(<row r="9223372036854775807"><c/></row><row><c/></row>)",
+            {{"A9223372036854775807", ""}}},
+        {"a cell outside any row has none", R"(<row r="2"/><c/>)", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(cellsOf("<worksheet><sheetData>" + c.cellsXml + "</sheetData></worksheet>"), c.cells) << c.name;
 }
 
 TEST(SheetParserTest, WithoutSharedStringsEveryIndexStaysDigits)

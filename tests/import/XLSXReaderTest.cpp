@@ -131,6 +131,20 @@ TEST_F(XLSXReaderTest, ReadsAWorkbookWrittenWithPrefixes)
         fields(XLSXReader::read(book)), (std::vector<Fields> {{"row-2", "1", none, none, "Привет", "", none, none}}));
 }
 
+// Some writers leave references out: a cell is then the column after the cell before it, a row the row
+// after the row before it.
+TEST_F(XLSXReaderTest, ReadsAWorkbookWrittenWithoutReferences)
+{
+    const auto cell = [](const std::string& value) { return "<c t=\"inlineStr\"><is><t>" + value + "</t></is></c>"; };
+    const std::string rows = "<row>" + cell("№") + cell("Video") + cell("Видео") + cell("RU") + cell("EN") + "</row>"
+        + "<row>" + cell("7") + text("D2", "Привет") + cell("Hello") + "</row>" + "<row><c/><c/><c/><c/>" + cell("Bye")
+        + cell("Озвучено") + "</row>";
+
+    EXPECT_EQ(fields(readSheet(rows)),
+        (std::vector<Fields> {{"row-2", "7", none, none, "Привет", "Hello", none, none},
+            {"row-3", "2", "", "", "", "Bye", "Озвучено", none}}));
+}
+
 struct TemplateCase {
     const char* name;
     std::string rows; // below the header row
