@@ -1,5 +1,6 @@
 #include "import/SharedStringsParser.h"
 
+#include "import/CharacterEscapes.h"
 #include "import/SpreadsheetML.h"
 
 namespace qb {
@@ -8,21 +9,24 @@ void SharedStringsParser::didStartElement(const XmlName& name, const XmlAttribut
 {
     if (isSpreadsheetElement(name, "si"))
         text.clear();
-    else if (isSpreadsheetElement(name, "t"))
+    else if (isSpreadsheetElement(name, "t")) {
         insideText = true;
+        run.clear();
+    }
 }
 
 void SharedStringsParser::foundCharacters(std::string_view characters)
 {
     if (insideText)
-        text.append(characters);
+        run.append(characters);
 }
 
 void SharedStringsParser::didEndElement(const XmlName& name)
 {
-    if (isSpreadsheetElement(name, "t"))
+    if (isSpreadsheetElement(name, "t")) {
         insideText = false;
-    else if (isSpreadsheetElement(name, "si"))
+        text += decodeCharacterEscapes(run);
+    } else if (isSpreadsheetElement(name, "si"))
         strings.push_back(text);
 }
 

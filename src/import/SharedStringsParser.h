@@ -8,7 +8,7 @@
 namespace qb {
 
 // Collects a workbook's shared-string table: the text of every "si", its "t" runs joined (rich-text
-// and phonetic runs alike), in document order. Serves one parse.
+// and phonetic runs alike) with their character escapes decoded, in document order. Serves one parse.
 class SharedStringsParser final : public XmlParserDelegate {
 public:
     SharedStringsParser() = default;
@@ -24,6 +24,7 @@ public:
 
 private:
     std::string text;
+    std::string run; // of the "t" being read, decoded when it ends
     bool insideText = false;
 };
 

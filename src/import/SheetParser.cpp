@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "import/CharacterEscapes.h"
 #include "import/DecimalInteger.h"
 #include "import/SpreadsheetML.h"
 
@@ -69,25 +70,34 @@ void SheetParser::didStartElement(const XmlName& name, const XmlAttributes& attr
         previousColumn = position ? std::optional(position->column) : std::nullopt;
         type = attributes.value("t").value_or("");
         value.clear();
-    } else if (isSpreadsheetElement(name, "v") || isSpreadsheetElement(name, "t")) {
+    } else if (isSpreadsheetElement(name, "v")) {
         readingValue = true;
+    } else if (isSpreadsheetElement(name, "t")) {
+        readingText = true;
+        run.clear();
     }
 }
 
 void SheetParser::foundCharacters(std::string_view characters)
 {
-    if (readingValue)
+    if (readingText)
+        run.append(characters);
+    else if (readingValue)
         value.append(characters);
 }
 
 void SheetParser::didEndElement(const XmlName& name)
 {
-    if (isSpreadsheetElement(name, "v") || isSpreadsheetElement(name, "t"))
+    if (isSpreadsheetElement(name, "v")) {
         readingValue = false;
-    else if (isSpreadsheetElement(name, "c"))
+    } else if (isSpreadsheetElement(name, "t")) {
+        readingText = false;
+        value += decodeCharacterEscapes(run);
+    } else if (isSpreadsheetElement(name, "c")) {
         storeCell();
-    else if (isSpreadsheetElement(name, "row"))
+    } else if (isSpreadsheetElement(name, "row")) {
         row = std::nullopt;
+    }
 }
 
 void SheetParser::storeCell()

@@ -25,7 +25,8 @@ struct Cell {
     std::string_view text; // empty for a cell that is present without a value
 };
 
-// Turns a worksheet into its cells, resolving shared-string indices through the list it is made with.
+// Turns a worksheet into its cells, resolving shared-string indices through the list it is made with
+// and decoding the character escapes of inline strings.
 // A cell is placed by its reference ("D12"); one written without a reference takes the column after the
 // cell before it, in the row being read, and a row written without a number is the one after the row
 // before it. Serves one parse.
@@ -67,8 +68,10 @@ private:
     std::optional<CellPosition> position; // of the cell being read
 
     std::string type;
-    std::string value;
+    std::string value; // of the cell being read: its "v" and its inline string's "t" texts, in order
+    std::string run; // of the "t" being read, decoded when it ends
     bool readingValue = false;
+    bool readingText = false;
 };
 
 } // namespace qb

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "Workbooks.h"
+#include "import/CharacterEscapes.h"
 #include "import/ImportErrors.h"
 #include "import/SharedStringsParser.h"
 #include "import/SheetParser.h"
@@ -56,6 +57,9 @@ TEST(SharedStringsParserTest, CollectsTheTextOfEverySi)
         {"entities decoded", "<sst><si><t>a&amp;b&#x439;</t></si></sst>", {"a&bй"}},
         {"internal entity expanded", "<!DOCTYPE sst [<!ENTITY n \"Привет\">]><sst><si><t>&n;!</t></si></sst>",
             {"Привет!"}},
+        {"escapes decoded in every run",
+            "<sst><si><r><t>[voice:A]_x000D_\n</t></r><r><t>Hi_x000a_</t></r><rPh><t>_x005F_</t></rPh></si></sst>",
+            {"[voice:A]\r\nHi\n_"}},
         {"CDATA kept", "<sst><si><t><![CDATA[<x>]]></t></si></sst>", {"<x>"}},
         {"any prefix of the workbook namespace",
             "<x:sst xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><x:si><x:t>a</x:t></x:si>"
@@ -108,6 +112,7 @@ TEST(SheetParserTest, MapsReferencesToCellTexts)
         {"formula gives its cached value", R"(<c r="D2"><f>1+1</f><v>2</v></c>)", {{"D2", "2"}}},
         {"inline string runs", R"(<c r="E2" t="inlineStr"><is><r><t>Hel</t></r><r><t>lo</t></r></is></c>)",
             {{"E2", "Hello"}}},
+        {"inline string escapes decoded", R"(<c r="E2" t="inlineStr"><is><t>a_x000D_b</t></is></c>)", {{"E2", "a\rb"}}},
         {"v and t joined in order", R"(<c r="E2"><v>a</v><is><t>b</t></is></c>)", {{"E2", "ab"}}},
         {"text between cells never stored", R"(<c r="A2"><v>1</v></c>stray<c r="B2"/>)", {{"A2", "1"}, {"B2", ""}}},
     };
@@ -140,6 +145,31 @@ TEST(SheetParserTest, WithoutSharedStringsEveryIndexStaysDigits)
 {
     EXPECT_EQ(cellsOf(R"(<worksheet><c r="D2" t="s"><v>0</v></c></worksheet>)"),
         (std::map<std::string, std::string> {{"D2", "0"}}));
+}
+
+TEST(CharacterEscapesTest, DecodesUtf16CodeUnitsWrittenAsHex)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"line_x000D_\nbreak", "line\r\nbreak"},
+        {"_x000d__x000a_", "\r\n"},
+        {"_x0041__x00e9__x4E2D_", "Aé中"},
+        {"_x0000_", std::string(1, '\0')},
+        {"_xD83D__xDE00_", "😀"},
+        // "_x005F_" is the escaped "_": what follows it is text, not another escape.
+        {"_x005F_x000D_", "_x000D_"},
+        {"_x005F__x005F_", "__"},
+        // Surrogates without their partner name no character and stay as written.
+        {"_xD83D_", "_xD83D_"},
+        {"_xD83D_a", "_xD83D_a"},
+        {"_xD83D__x0041_", "_xD83D_A"},
+        {"_xDE00__xD83D_", "_xDE00__xD83D_"},
+        // Not escapes.
+        {"_X000D_ _x00D_ _x000D _x000G_ x000D_ _x_000D_", "_X000D_ _x00D_ _x000D _x000G_ x000D_ _x_000D_"},
+        {"snake_case_x", "snake_case_x"},
+        {"", ""},
+    };
+    for (const auto& [escaped, text] : cases)
+        EXPECT_EQ(decodeCharacterEscapes(escaped), text) << escaped;
 }
 
 TEST(XmlParserTest, MalformedDocumentsFail)

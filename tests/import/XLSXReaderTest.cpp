@@ -145,6 +145,21 @@ TEST_F(XLSXReaderTest, ReadsAWorkbookWrittenWithoutReferences)
             {"row-3", "2", "", "", "", "Bye", "Озвучено", none}}));
 }
 
+// Writers put down a carriage return as "_x000D_", so a cell's line breaks reach the part as
+// "_x000D_" and a line feed; undecoded, every marker line would end in that text and be refused.
+TEST_F(XLSXReaderTest, LineBreaksWrittenAsEscapesKeepTheMarkupValid)
+{
+    const auto blocks = readSheet(headerRow + "<row r=\"2\">" + shared("D2", 0)
+            + text("E2", "[voice:1]_x000D_\nHi_x000D_\n[voice:2]_x000D_\nBye") + "</row>",
+        sharedStrings({"[voice:1]_x000D_\nПривет_x000D_\n[voice:2]_x000D_\nПока"}));
+
+    ASSERT_EQ(blocks.size(), 1u);
+    EXPECT_EQ(blocks[0].russian, "[voice:1]\r\nПривет\r\n[voice:2]\r\nПока");
+    EXPECT_EQ(blocks[0].english, "[voice:1]\r\nHi\r\n[voice:2]\r\nBye");
+    EXPECT_EQ(blocks[0].voiceMarkerIssue(), std::nullopt);
+    EXPECT_EQ(blocks[0].voiceSegments().size(), 2u);
+}
+
 struct TemplateCase {
     const char* name;
     std::string rows; // below the header row
