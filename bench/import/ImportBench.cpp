@@ -161,6 +161,8 @@ void BM_inflate_and_bare_parse(benchmark::State& state)
     for (auto _ : state) {
         int error = 0;
         zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY, &error);
+        if (!archive)
+            throw std::runtime_error("cannot open the workbook");
         NoDelegate nothing;
         qb::parseXml(member(archive, "xl/sharedStrings.xml"), nothing);
         qb::parseXml(member(archive, "xl/worksheets/sheet1.xml"), nothing);

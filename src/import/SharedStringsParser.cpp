@@ -7,9 +7,9 @@ namespace qb {
 
 void SharedStringsParser::didStartElement(const XmlName& name, const XmlAttributes&)
 {
-    if (isSpreadsheetElement(name, "si"))
+    if (isSpreadsheetElement(name, "si")) {
         text.clear();
-    else if (isSpreadsheetElement(name, "t")) {
+    } else if (isSpreadsheetElement(name, "t")) {
         insideText = true;
         run.clear();
     }
@@ -26,8 +26,9 @@ void SharedStringsParser::didEndElement(const XmlName& name)
     if (isSpreadsheetElement(name, "t")) {
         insideText = false;
         text += decodeCharacterEscapes(run);
-    } else if (isSpreadsheetElement(name, "si"))
+    } else if (isSpreadsheetElement(name, "si")) {
         strings.push_back(text);
+    }
 }
 
 } // namespace qb
