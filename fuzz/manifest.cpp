@@ -1,0 +1,76 @@
+// A project's take list and pending-take journal as loading reads them: "manifest.json", then
+// "pending-take.json" (the input after its first NUL; none without one), decoded and checked against the
+// folder, a journalled take recovered when its audio file exists. The folder holds a fixed script and two audio
+// files, "take.wav" and "Take 2.WAV".
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "FuzzSupport.h"
+#include "model/BoothError.h"
+#include "model/Json.h"
+#include "storage/ProjectStore.h"
+
+using namespace qb;
+
+namespace {
+
+// The project folder every run loads, made once.
+struct Project {
+    fuzz::ScratchFolder folder;
+
+    Project()
+    {
+        std::filesystem::create_directory(folder.path() / "Recordings");
+        fuzz::writeBytes(folder.path() / "Recordings" / "take.wav", "RIFF");
+        fuzz::writeBytes(folder.path() / "Recordings" / "Take 2.WAV", "RIFF");
+        fuzz::writeBytes(folder.path() / "scenario.json",
+            R"([{"id":"b1","number":"1","english":"One.","russian":"Раз."},)"
+            R"({"id":"b2","number":"2","english":"[voice:b2-a]\nA.\n[voice:b2-b]\nB.","russian":""}])");
+    }
+};
+
+// What a reload must give again: everything the file keeps (dates keep whole seconds only).
+auto kept(const std::vector<Take>& takes)
+{
+    std::vector<std::tuple<Uuid, std::string, std::string, bool>> out;
+    for (const Take& take : takes) {
+        out.emplace_back(take.id, take.blockID, take.fileName, take.selected);
+    }
+    return out;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static const Project project;
+    const std::filesystem::path& root = project.folder.path();
+    const auto parts = fuzz::fields(data, size, 2);
+    fuzz::writeBytes(root / "manifest.json", parts[0]);
+    std::error_code ignored;
+    if (parts.size() > 1) {
+        fuzz::writeBytes(root / "pending-take.json", parts[1]);
+    } else {
+        std::filesystem::remove(root / "pending-take.json", ignored);
+    }
+
+    const ProjectStore store(root);
+    ProjectStore::Loaded loaded;
+    try {
+        loaded = store.load();
+    } catch (const BoothError&) {
+        return 0;
+    } catch (const JsonDecodeError&) {
+        return 0;
+    }
+    // A recovered take is on disk now: loading again finds it listed and no journal.
+    const ProjectStore::Loaded again = store.load();
+    if (kept(again.takes) != kept(loaded.takes) || std::filesystem::exists(root / "pending-take.json")) {
+        std::abort();
+    }
+    return 0;
+}
