@@ -62,7 +62,9 @@ void ProjectStore::begin(const Take& take) const
     if (platform::itemExists(journalURL(), FinalLink::follow)) {
         const Take journalled = json::decodeTake(readJSON(journalURL()));
         const Manifest manifest = json::decodeManifest(readJSON(manifestURL()));
-        if (listed(manifest.takes, journalled)) {
+        // Nothing is left to recover when the take is listed (its save went through and only the journal's
+        // removal failed) or its audio is gone (the take deleted or split away since, or never recorded).
+        if (listed(manifest.takes, journalled) || !audioExists(audioURL(journalled))) {
             platform::removeFile(journalURL());
         }
     }

@@ -299,6 +299,8 @@ TEST_F(TakeRecording, AnUnsavedJournalRefusesTheStart)
     openProject();
     const Take leftover = take("b1", true, false);
     store->begin(leftover);
+    // Recorded, not yet saved: a take to recover, not a journal to clear.
+    writeBytes(audioFile(leftover), "RIFF");
 
     booth->record(blockAt(2));
     deliverPosted();

@@ -181,23 +181,46 @@ TEST_F(Journal, BeginWritesTheTakeBeforeAnyAudioExists)
     EXPECT_TRUE(fs::is_empty(recordings()));
 }
 
-TEST_F(Journal, BeginRefusesWhileAnotherTakeIsPending)
+// A journal left behind is settled when nothing is left to recover: its take is listed (by id, whatever else
+// changed since) or its audio is gone. Only a journalled take with audio still waits to be saved or cancelled.
+TEST_F(Journal, BeginClearsASettledJournalAndRefusesAPendingOne)
 {
+    const Take earlier = makeTake("earlier.wav");
+    Take markedBestSince = earlier;
+    markedBestSince.selected = true;
     const Take foreign = makeTake("foreign.wav");
-    writeJournal(foreign);
-    const std::string before = readBytes(journalFile());
-    EXPECT_EQ(boothError([&] { store().begin(makeTake("new.wav")); }), Strings::en.errFinishPreviousSave.view());
-    EXPECT_EQ(readBytes(journalFile()), before);
-}
+    const struct {
+        const char* name;
+        Take journalled;
+        std::vector<Take> manifest;
+        bool journalAudio;
+        bool refused;
+    } cases[] = {
+        {"listed, changed since", earlier, {markedBestSince}, true, false},
+        {"deleted since, audio gone", foreign, {markedBestSince}, false, false},
+        {"pending with its audio", foreign, {markedBestSince}, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(recordings());
+        fs::create_directory(recordings());
+        writeManifest(c.manifest);
+        writeJournal(c.journalled);
+        if (c.journalAudio) {
+            recordAudio(c.journalled);
+        }
+        const std::string before = readBytes(journalFile());
+        const Take take = makeTake("new.wav");
 
-TEST_F(Journal, BeginRemovesAStaleJournalFirst)
-{
-    const Take committed = makeTake("old.wav");
-    writeManifest({committed});
-    writeJournal(committed);
-    const Take take = makeTake("new.wav");
-    store().begin(take);
-    EXPECT_EQ(json::decodeTake(json::parse(readBytes(journalFile()))), take);
+        if (c.refused) {
+            EXPECT_EQ(boothError([&] { store().begin(take); }), Strings::en.errFinishPreviousSave.view());
+            EXPECT_EQ(readBytes(journalFile()), before);
+        } else {
+            store().begin(take);
+            EXPECT_EQ(json::decodeTake(json::parse(readBytes(journalFile()))), take);
+        }
+        EXPECT_EQ(manifestTakes(), c.manifest);
+    }
 }
 
 TEST_F(Journal, BeginRefusesAnExistingAudioFileOrABadName)
