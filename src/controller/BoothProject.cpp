@@ -41,7 +41,8 @@ void Booth::open(const ProjectStore& requested)
 
     // Every step that can fail comes before the first change; a new lease not kept is released on the way out.
     std::unique_ptr<ProjectLease> newLease;
-    if (!store_ || standardizedFolder(store_->root()) != standardizedFolder(store.root())) {
+    // The lock held is kept only for the very folder it locks: a link may now lead elsewhere.
+    if (!lease_ || !lease_->locks(store.root())) {
         newLease = std::make_unique<ProjectLease>(store.root());
     }
     ProjectStore::Loaded loaded = store.load();

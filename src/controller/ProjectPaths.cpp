@@ -1,7 +1,5 @@
 #include "controller/ProjectPaths.h"
 
-
-#include "platform/FileSystem.h"
 #include "platform/Text.h"
 #include "platform/Uuid.h"
 
@@ -30,11 +28,6 @@ fs::path absoluteFolder(const fs::path& path)
         absolute = path;
     }
     return withoutTrailingSeparator(std::move(absolute));
-}
-
-fs::path standardizedFolder(const fs::path& path)
-{
-    return platform::resolvingSymlinks(absoluteFolder(path));
 }
 
 std::string lastPathComponent(const fs::path& path)

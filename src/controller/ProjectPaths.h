@@ -13,10 +13,6 @@ namespace qb {
 // an empty path is the current folder.
 std::filesystem::path absoluteFolder(const std::filesystem::path& path);
 
-// The absolute form with links resolved, "." and ".." folded and no trailing separator: two paths that reach the
-// same folder this way compare equal, so reopening a project by another spelling keeps its own lock.
-std::filesystem::path standardizedFolder(const std::filesystem::path& path);
-
 // The last element of the path, trailing separators ignored; "/" for the root.
 std::string lastPathComponent(const std::filesystem::path& path);
 

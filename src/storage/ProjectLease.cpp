@@ -12,10 +12,20 @@ namespace qb {
 
 ProjectLease::ProjectLease(const std::filesystem::path& root)
 {
-    const std::filesystem::path path = root / ".quillmoor.lock";
-    // Close-on-exec: a child process (the file browser showing the folder, say) would otherwise inherit
-    // the descriptor and keep the project locked after this lease is gone.
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    // The lock file is opened in the folder whose identity is kept, so the two cannot come from different
+    // folders should a link along the path change in between.
+    const int folder = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    struct stat status { };
+    if (folder < 0 || ::fstat(folder, &status) != 0) {
+        if (folder >= 0) {
+            ::close(folder);
+        }
+        throw BoothError(currentStrings().errNoFolderAccess.str());
+    }
+    // Close-on-exec: a child process (the file browser showing the folder, say) would otherwise inherit the
+    // descriptor and keep the project locked after this lease is gone.
+    const int fd = ::openat(folder, ".quillmoor.lock", O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    ::close(folder);
     if (fd < 0) {
         throw BoothError(currentStrings().errNoFolderAccess.str());
     }
@@ -26,11 +36,19 @@ ProjectLease::ProjectLease(const std::filesystem::path& root)
         throw BoothError(currentStrings().errProjectAlreadyOpen.str());
     }
     descriptor = fd;
+    folderDevice = status.st_dev;
+    folderInode = status.st_ino;
 }
 
 ProjectLease::~ProjectLease()
 {
     ::close(descriptor);
+}
+
+bool ProjectLease::locks(const std::filesystem::path& root) const
+{
+    struct stat status { };
+    return ::stat(root.c_str(), &status) == 0 && status.st_dev == folderDevice && status.st_ino == folderInode;
 }
 
 } // namespace qb

@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include <sys/types.h>
+
 namespace qb {
 
 // The open project's lock: an exclusive flock on the empty file ".quillmoor.lock" in the project folder,
@@ -19,8 +21,14 @@ public:
     ProjectLease(ProjectLease&&) = delete;
     ProjectLease& operator=(ProjectLease&&) = delete;
 
+    // Whether `root` is the very folder this lease locks (the same device and inode), however either path is
+    // spelled and wherever its links now lead. A folder that cannot be examined is not.
+    bool locks(const std::filesystem::path& root) const;
+
 private:
     int descriptor;
+    dev_t folderDevice;
+    ino_t folderInode;
 };
 
 } // namespace qb

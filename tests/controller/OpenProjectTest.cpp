@@ -178,6 +178,26 @@ TEST_F(OpenProject, TheOpenFolderReachedThroughALinkIsTheSameFolder)
     EXPECT_THROW(ProjectLease {first.root()}, BoothError);
 }
 
+// The lock kept is the open folder's, not its path's: once the link leads to another project, opening it takes
+// that project's lock, or is refused while another window holds it.
+TEST_F(OpenProject, ALinkNowLeadingToAnotherProjectTakesThatProjectsLock)
+{
+    const ProjectStore second = harness.makeProject(script, {}, "Second");
+    const fs::path link = harness.folder / "link";
+    fs::create_directory_symlink(first.root(), link);
+    booth->open(ProjectStore(link));
+    fs::remove(link);
+    fs::create_directory_symlink(second.root(), link);
+
+    {
+        const ProjectLease elsewhere(second.root());
+        expectRefused(ProjectStore(link), "This project is already open in another window or app instance");
+    }
+    booth->open(ProjectStore(link));
+    EXPECT_THROW(ProjectLease {second.root()}, BoothError);
+    EXPECT_NO_THROW(ProjectLease {first.root()});
+}
+
 TEST_F(OpenProject, ThePreviousFolderIsReleasedOnceAnotherHasOpened)
 {
     booth->open(first);

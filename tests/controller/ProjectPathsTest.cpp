@@ -35,8 +35,6 @@ TEST(FolderPath, TrailingSeparatorsAndDotsDoNotMakeAnotherFolder)
     EXPECT_EQ(lastPathComponent("/a/Quillmoor Booth/"), "Quillmoor Booth");
     EXPECT_EQ(lastPathComponent("/"), "/");
     EXPECT_EQ(absoluteFolder("/a/b//"), "/a/b");
-    EXPECT_EQ(standardizedFolder("/nonexistent/a/./b/../c/"), "/nonexistent/a/c");
-    EXPECT_EQ(standardizedFolder("/nonexistent/a"), standardizedFolder("/nonexistent//a/"));
 }
 
 } // namespace
