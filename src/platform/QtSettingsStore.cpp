@@ -37,6 +37,8 @@ std::optional<SettingValue> QtSettingsStore::value(std::string_view key) const
     switch (stored.typeId()) {
     case QMetaType::QString:
         return SettingValue(stored.toString().toStdString());
+    case QMetaType::QByteArray:
+        return SettingValue(stored.toByteArray().toStdString());
     case QMetaType::Int:
     case QMetaType::LongLong:
     case QMetaType::UInt:
@@ -50,7 +52,14 @@ void QtSettingsStore::setValue(std::string_view key, const SettingValue& value)
 {
     std::lock_guard lock(mutex_);
     if (const auto* text = std::get_if<std::string>(&value)) {
-        settings_.setValue(encodeKey(key), QString::fromStdString(*text));
+        // A path is bytes and need not be UTF-8: what text cannot hold whole is kept as bytes, while UTF-8 stays
+        // text, as settings files have always held it.
+        const QString asText = QString::fromStdString(*text);
+        if (asText.toStdString() == *text) {
+            settings_.setValue(encodeKey(key), asText);
+        } else {
+            settings_.setValue(encodeKey(key), QByteArray::fromStdString(*text));
+        }
     } else {
         settings_.setValue(encodeKey(key), std::get<long long>(value));
     }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include "platform/QtSettingsStore.h"
@@ -35,6 +36,46 @@ TEST(QtSettingsStore, KeysWithSlashesStayFlatAndValuesSurviveAReopen)
     const QByteArray contents = file.readAll();
     EXPECT_FALSE(contents.contains("[projectPath")) << contents.toStdString();
     EXPECT_FALSE(contents.contains("/home/me/Movies")) << "a key must not become a group: " << contents.toStdString();
+}
+
+// A remembered project path is whatever bytes the folder's name holds; UTF-8 text stays text in the file, so
+// settings written before read the same and the other way round.
+TEST(QtSettingsStore, TextComesBackByteForByteAndUtf8StaysText)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("settings.ini");
+    const struct {
+        const char* name;
+        std::string value;
+        bool plainText;
+    } cases[] = {
+        {"utf8", "/home/me/Проекты/Сцена-1", true},
+        {"latin1 byte", "/home/me/Sc\xe8ne", false},
+        {"cut sequence", "/home/me/\xd0", false},
+        {"looks like bytes", "@ByteArray(x)", true},
+    };
+    {
+        QtSettingsStore store(path);
+        for (const auto& c : cases) {
+            store.setValue(c.name, c.value);
+        }
+    }
+    QtSettingsStore reopened(path);
+    QSettings plain(path, QSettings::IniFormat);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(reopened.string(c.name), c.value);
+        const QVariant raw = plain.value(QString::fromUtf8(c.name));
+        EXPECT_EQ(raw.typeId() == QMetaType::QString, c.plainText);
+        if (c.plainText) {
+            EXPECT_EQ(raw.toString(), QString::fromStdString(c.value));
+        }
+    }
+
+    plain.setValue("written before", QStringLiteral("/home/me/Проекты"));
+    plain.sync();
+    EXPECT_EQ(QtSettingsStore(path).string("written before"), "/home/me/Проекты");
 }
 
 TEST(SettingsStore, IntegerAcceptsOnlyWholeNumbers)
