@@ -111,19 +111,24 @@ TEST_F(AudioControllerRecording, AFileThatCannotBeMadeThrowsTheSystemErrorAndSto
     EXPECT_FALSE(Access::meterRunning(audio));
 }
 
+// However the input fails to start (refused, or its start throws a system's text), the user reads one message.
 TEST_F(AudioControllerRecording, AMicrophoneThatDoesNotStartLeavesNoTakeFile)
 {
-    writeTone(dir / "played.wav", 1);
-    audio.togglePlayback(takeWithID(1), dir / "played.wav");
-    device->captureStarts = false;
-    Announcements announced(audio);
+    for (const bool throws : {false, true}) {
+        SCOPED_TRACE(throws ? "throws" : "refuses");
+        writeTone(dir / "played.wav", 1);
+        audio.togglePlayback(takeWithID(1), dir / "played.wav");
+        device->captureStarts = false;
+        device->captureThrows = throws;
+        Announcements announced(audio);
 
-    EXPECT_EQ(boothMessage([&] { audio.start(dir / "take.wav"); }), "The microphone didn't start recording");
+        EXPECT_EQ(boothMessage([&] { audio.start(dir / "take.wav"); }), "The microphone didn't start recording");
 
-    EXPECT_FALSE(std::filesystem::exists(dir / "take.wav"));
-    EXPECT_FALSE(audio.recording());
-    EXPECT_FALSE(Access::meterRunning(audio));
-    EXPECT_EQ(announced.log, std::vector<std::string> {"playingID=nil"});
+        EXPECT_FALSE(std::filesystem::exists(dir / "take.wav"));
+        EXPECT_FALSE(audio.recording());
+        EXPECT_FALSE(Access::meterRunning(audio));
+        EXPECT_EQ(announced.log, std::vector<std::string> {"playingID=nil"});
+    }
 }
 
 TEST_F(AudioControllerRecording, EachTickShowsTheLevelOfTheSamplesSinceThePreviousTick)

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <vector>
 
 #include "platform/audio/AudioDevice.h"
@@ -12,8 +13,10 @@ namespace qb::test {
 // playback stream would play, and ends either one as a device would. Feeding and ending may happen on any thread.
 class FakeAudioDevice final : public platform::AudioDevice {
 public:
-    // What the next stream's start() answers.
+    // What the next stream's start() answers; with captureThrows it throws instead, as a stream that cannot get a
+    // thread or memory would.
     bool captureStarts = true;
+    bool captureThrows = false;
     bool playbackStarts = true;
 
     // What resuming a paused playback stream answers from now on.
@@ -89,7 +92,7 @@ public:
 
     std::unique_ptr<platform::CaptureStream> makeCaptureStream() override
     {
-        return std::make_unique<Capture>(state_, captureStarts);
+        return std::make_unique<Capture>(state_, captureStarts, captureThrows);
     }
 
     std::unique_ptr<platform::PlaybackStream> makePlaybackStream(int, int) override
@@ -110,14 +113,18 @@ private:
 
     class Capture final : public platform::CaptureStream {
     public:
-        Capture(std::shared_ptr<State> state, bool starts)
+        Capture(std::shared_ptr<State> state, bool starts, bool throws)
             : state_(std::move(state))
             , starts_(starts)
+            , throws_(throws)
         {
         }
         ~Capture() override { stop(); }
         bool start(platform::CaptureSink& sink) override
         {
+            if (throws_) {
+                throw std::runtime_error("No thread for the capture stream");
+            }
             if (!starts_) {
                 return false;
             }
@@ -139,6 +146,7 @@ private:
     private:
         std::shared_ptr<State> state_;
         bool starts_;
+        bool throws_;
         platform::CaptureSink* sink_ = nullptr;
     };
 

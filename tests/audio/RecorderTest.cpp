@@ -148,7 +148,7 @@ TEST(Recorder, AStartThatFailsLeavesNoFile)
         EXPECT_FALSE(std::filesystem::exists(dir / "refused.wav"));
 
         Recorder throwing(dir / "throwing.wav", std::make_unique<ThrowingStream>());
-        EXPECT_THROW(throwing.record(), std::runtime_error);
+        EXPECT_FALSE(throwing.record());
         EXPECT_FALSE(std::filesystem::exists(dir / "throwing.wav"));
     }
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <system_error>
 
 #include "platform/audio/TakeFormat.h"
 #include "platform/audio/WavWriter.h"
@@ -50,15 +51,20 @@ bool Recorder::record()
     if (started_) {
         return !stopped_;
     }
-    // Should the thread not start, started_ stays false and the destructor removes the file.
-    writerThread_ = std::thread(&Recorder::writeLoop, this);
+    // A writer thread or a stream that cannot start (no thread, no memory, a stream that throws) is an input that
+    // did not start: the caller reports that, not the system's text.
+    try {
+        writerThread_ = std::thread(&Recorder::writeLoop, this);
+    } catch (const std::system_error&) {
+        writer_->discard();
+        return false;
+    }
     started_ = true;
     bool capturing = false;
     try {
         capturing = stream_->start(*this);
     } catch (...) {
-        abandon();
-        throw;
+        capturing = false;
     }
     if (!capturing) {
         abandon();

@@ -46,7 +46,8 @@ public:
     // Thread-safe. Once it returns, no report to the previous delegate is under way or will come.
     void setDelegate(RecorderDelegate* delegate);
 
-    // Starts capturing into the file; false when the input did not start, and the file is then removed.
+    // Starts capturing into the file; false when the input did not start (also when starting it threw), and the
+    // file is then removed.
     bool record();
     // Ends capture, writes every captured sample, finishes the header and closes the file. Nothing is reported.
     void stop();
