@@ -45,6 +45,8 @@ void Booth::open(const ProjectStore& requested)
     if (!lease_ || !lease_->locks(store.root())) {
         newLease = std::make_unique<ProjectLease>(store.root());
     }
+    // Locked now, so no other window writes there: what a killed process left half-written is garbage.
+    store.removeLeftovers();
     ProjectStore::Loaded loaded = store.load();
 
     audio_->stopPlayback();

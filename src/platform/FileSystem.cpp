@@ -2,13 +2,18 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <random>
+#include <string>
 #include <system_error>
 #include <utility>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,17 +23,40 @@ namespace {
 
 namespace fs = std::filesystem;
 
-testing::FaultHook& faultHook()
+struct FaultHookSlot {
+    std::mutex mutex;
+    std::shared_ptr<const testing::FaultHook> hook;
+};
+
+FaultHookSlot& faultHookSlot()
 {
-    static testing::FaultHook hook;
-    return hook;
+    static FaultHookSlot slot;
+    return slot;
 }
 
+// The hook runs outside the lock: it may throw, or set another hook.
 void fault(std::string_view step, const fs::path& path)
 {
-    if (faultHook()) {
-        faultHook()(step, path);
+    std::shared_ptr<const testing::FaultHook> hook;
+    {
+        FaultHookSlot& slot = faultHookSlot();
+        std::lock_guard lock(slot.mutex);
+        hook = slot.hook;
     }
+    if (hook) {
+        (*hook)(step, path);
+    }
+}
+
+// The error number of a system call, or of the failure a test's hook makes of it at `step`.
+template <typename Call> int attempt(std::string_view step, const fs::path& path, Call call)
+{
+    try {
+        fault(step, path);
+    } catch (const FileError& error) {
+        return error.error();
+    }
+    return call() < 0 ? errno : 0;
 }
 
 std::string describe(std::string_view operation, const fs::path& path, std::string_view reason)
@@ -67,15 +95,33 @@ private:
     int fd_;
 };
 
+constexpr std::string_view temporaryInfix = ".tmp-";
+constexpr std::size_t temporarySuffixLength = 16;
+
+// The target of a name made by temporaryName(); nothing for any other name.
+std::optional<std::string_view> temporaryTarget(std::string_view name)
+{
+    const std::size_t tail = temporaryInfix.size() + temporarySuffixLength;
+    if (name.size() <= 1 + tail || name.front() != '.') {
+        return std::nullopt;
+    }
+    const std::string_view suffix = name.substr(name.size() - temporarySuffixLength);
+    if (name.substr(name.size() - tail, temporaryInfix.size()) != temporaryInfix
+        || suffix.find_first_not_of("0123456789abcdef") != suffix.npos) {
+        return std::nullopt;
+    }
+    return name.substr(1, name.size() - 1 - tail);
+}
+
 std::string temporaryName(std::string_view name)
 {
     static thread_local std::mt19937_64 generator {std::random_device {}()};
     static constexpr char digits[] = "0123456789abcdef";
     std::string text = ".";
     text += name;
-    text += ".tmp-";
+    text += temporaryInfix;
     std::uint64_t value = generator();
-    for (int i = 0; i < 16; ++i, value >>= 4) {
+    for (std::size_t i = 0; i < temporarySuffixLength; ++i, value >>= 4) {
         text += digits[value & 0xF];
     }
     return text;
@@ -289,6 +335,30 @@ void removeFileInFolder(const fs::path& folder, std::string_view name)
     }
 }
 
+void removeTemporaryFiles(const fs::path& folder, const std::function<bool(std::string_view)>& isTarget)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        return;
+    }
+    DIR* listing = ::fdopendir(fd);
+    if (listing == nullptr) {
+        ::close(fd);
+        return;
+    }
+    std::vector<std::string> leftovers;
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::optional<std::string_view> target = temporaryTarget(entry->d_name);
+        if (target && isTarget(*target)) {
+            leftovers.emplace_back(entry->d_name);
+        }
+    }
+    for (const std::string& name : leftovers) {
+        ::unlinkat(fd, name.c_str(), 0);
+    }
+    ::closedir(listing);
+}
+
 void createDirectories(const fs::path& folder)
 {
     // The folders about to be made, deepest first. A failure to examine one is left to the creation.
@@ -323,11 +393,122 @@ void createDirectories(const fs::path& folder)
     }
 }
 
+NewFile::NewFile(const fs::path& file, mode_t mode)
+    : file_(file)
+{
+    const fs::path folder = folderOf(file);
+    const std::string name = file.filename().native();
+    if (name.empty() || name == "." || name == "..") {
+        throw FileError(EISDIR, "create", file);
+    }
+    folder_ = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder_ < 0) {
+        throw FileError(errno, "create", file);
+    }
+    try {
+        // Asked first, so a taken name costs no write: publish() refuses it all the same.
+        struct stat status { };
+        if (::fstatat(folder_, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
+            throw FileError(EEXIST, "create", file);
+        }
+        if (errno != ENOENT) {
+            throw FileError(errno, "create", file);
+        }
+        const int error = attempt("create", file, [&] {
+            fd_ = ::openat(folder_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
+            return fd_;
+        });
+        if (error == EOPNOTSUPP || error == EISDIR || error == EINVAL) {
+            // The file system makes no unnamed files: a hidden name stands in until publish().
+            for (int tries = 0; fd_ < 0 && tries < 16; ++tries) {
+                temporary_ = temporaryName(name);
+                fd_ = ::openat(folder_, temporary_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+                if (fd_ < 0 && errno != EEXIST) {
+                    break;
+                }
+            }
+            if (fd_ < 0) {
+                temporary_.clear();
+                throw FileError(errno, "create", file);
+            }
+        } else if (error != 0) {
+            throw FileError(error, "create", file);
+        }
+    } catch (...) {
+        ::close(folder_);
+        throw;
+    }
+}
+
+NewFile::~NewFile()
+{
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+    if (!temporary_.empty()) {
+        ::unlinkat(folder_, temporary_.c_str(), 0);
+    }
+    ::close(folder_);
+}
+
+void NewFile::publish()
+{
+    const std::string name = file_.filename().native();
+    fault("flush", file_);
+    if (::fsync(fd_) != 0) {
+        throw FileError(errno, "write", file_);
+    }
+    int error = 0;
+    if (temporary_.empty()) {
+        // An unnamed file is linked through its /proc entry; without /proc, by its descriptor, which needs a
+        // privilege an ordinary user may lack.
+        const std::string self = "/proc/self/fd/" + std::to_string(fd_);
+        error = attempt(
+            "link", file_, [&] { return ::linkat(AT_FDCWD, self.c_str(), folder_, name.c_str(), AT_SYMLINK_FOLLOW); });
+        if (error == ENOENT) {
+            error = ::linkat(fd_, "", folder_, name.c_str(), AT_EMPTY_PATH) != 0 ? errno : 0;
+        }
+    } else {
+        error = attempt("link", file_, [&] { return ::linkat(folder_, temporary_.c_str(), folder_, name.c_str(), 0); });
+        if (error == 0) {
+            ::unlinkat(folder_, temporary_.c_str(), 0);
+            temporary_.clear();
+        } else if (error == EPERM || error == EOPNOTSUPP) {
+            // No hard links here (FAT, exFAT): a rename that refuses to replace does the same.
+            error = ::renameat2(folder_, temporary_.c_str(), folder_, name.c_str(), RENAME_NOREPLACE) != 0 ? errno : 0;
+            if (error == 0) {
+                temporary_.clear();
+            }
+        }
+    }
+    if (error != 0) {
+        throw FileError(error, "create", file_);
+    }
+    try {
+        flushFolder(folder_, folderOf(file_), file_);
+    } catch (...) {
+        ::unlinkat(folder_, name.c_str(), 0);
+        throw;
+    }
+}
+
+int NewFile::release()
+{
+    return std::exchange(fd_, -1);
+}
+
 namespace testing {
 
 void setFaultHook(FaultHook hook)
 {
-    faultHook() = std::move(hook);
+    FaultHookSlot& slot = faultHookSlot();
+    std::lock_guard lock(slot.mutex);
+    slot.hook = hook ? std::make_shared<const FaultHook>(std::move(hook)) : nullptr;
+}
+
+void faultPoint(std::string_view step, const fs::path& path)
+{
+    fault(step, path);
 }
 
 } // namespace testing

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include <sys/types.h>
+
 // File operations for the project folder. Every descriptor opened here is close-on-exec, so no child
 // process inherits one; none of them deletes a folder.
 namespace qb::platform {
@@ -56,19 +58,56 @@ void removeFile(const std::filesystem::path& path);
 // opened without following a link, so a link put in the folder's place cannot redirect the removal.
 void removeFileInFolder(const std::filesystem::path& folder, std::string_view name);
 
+// Removes the temporary files that an interrupted writeFileAtomically (or NewFile) left in `folder`: hidden
+// names made of a target name and a random suffix, for the targets `isTarget` accepts. Names that only resemble
+// them, folders and a missing folder are left alone, and so is a leftover that cannot be removed: it is garbage,
+// never a reason to fail.
+void removeTemporaryFiles(const std::filesystem::path& folder, const std::function<bool(std::string_view)>& isTarget);
+
 // Creates `folder` and any missing parents with the default permissions; an existing folder is fine.
 // The folder holding each new folder is flushed, so the new folders survive a power cut.
 void createDirectories(const std::filesystem::path& folder);
+
+// A new file that shows up under its name only once its first content is on the disk: it is made without a name
+// (or, on a file system that cannot, under a hidden temporary name in the same folder), written through
+// descriptor(), then published: flushed and linked to its name without replacing anything there. A process that
+// dies before that leaves nothing at the name.
+class NewFile final {
+public:
+    // Throws FileError: EEXIST when an item is at `file` already, or the system's error.
+    explicit NewFile(const std::filesystem::path& file, mode_t mode = 0666);
+    // An unpublished file goes with the object.
+    ~NewFile();
+    NewFile(const NewFile&) = delete;
+    NewFile& operator=(const NewFile&) = delete;
+
+    int descriptor() const { return fd_; }
+    // Flushes the content, names the file (EEXIST when the name was taken meanwhile: nothing is replaced), and
+    // flushes the folder so that the name survives a power cut. Throws FileError and then leaves no name behind.
+    void publish();
+    // Hands the descriptor of the published file over to the caller, who closes it.
+    int release();
+
+private:
+    std::filesystem::path file_;
+    int folder_ = -1;
+    int fd_ = -1;
+    std::string temporary_; // the hidden name while it has one
+};
 
 namespace testing {
 
 // A test can make a file operation fail at a named step to see what the failure leaves behind: the
 // hook runs before the step and may throw. Steps: "write", "flush" (the temporary file) and "rename" of
-// writeFileAtomically (given the target); "flush folder" of writeFileAtomically and createDirectories
-// (given the folder); "read" of readFile, once the file is open; "unlink" of removeFile and
-// removeFileInFolder (given the item). Unset in the program.
+// writeFileAtomically (given the target); "flush folder" of writeFileAtomically, createDirectories and
+// NewFile (given the folder); "read" of readFile, once the file is open; "unlink" of removeFile and
+// removeFileInFolder (given the item); "create" (before the file is made), "flush" and "link" of NewFile (given
+// the file), where a FileError the hook throws at "create" or "link" stands for that call failing with its error
+// number. Unset in the program; the hook may run on any thread.
 using FaultHook = std::function<void(std::string_view step, const std::filesystem::path& path)>;
 void setFaultHook(FaultHook hook);
+// Runs the hook for a step taken outside this file: "write" of a take file (given the file).
+void faultPoint(std::string_view step, const std::filesystem::path& path);
 
 } // namespace testing
 

@@ -55,6 +55,10 @@ public:
     std::vector<Take> complete(const Take& take, std::vector<Take> takes) const;
     void cancel(const Take& take) const;
 
+    // Removes the temporary files an interrupted write left in the folder and in "Recordings" (JSON files and
+    // new audio files alike). Only while holding the folder's lease: no write of another window is under way then.
+    void removeLeftovers() const;
+
     // The part of a project folder's name taken from `name`: every character that is not a letter, a
     // number, a blank, "_" or "-" becomes "_", and at most 60 user-perceived characters are kept.
     static std::string folderNamePart(std::string_view name);

@@ -14,6 +14,7 @@
 
 #include "AudioTestSupport.h"
 #include "FakeAudioDevice.h"
+#include "platform/FileSystem.h"
 #include "platform/audio/Recorder.h"
 
 namespace qb::test {
@@ -88,6 +89,30 @@ TEST(Recorder, KeepsTheHeaderValidWhileRecording)
     ASSERT_TRUE(wav.readable);
     ASSERT_EQ(wav.samples.size(), 5 * chunk.size());
     EXPECT_TRUE(std::equal(chunk.begin(), chunk.end(), wav.samples.end() - 2880));
+}
+
+// A process killed while the take file is made must not leave at the take's name a file that is no WAV: the name
+// appears only once the header is written and on the disk.
+TEST(Recorder, TheTakesNameOnlyEverHoldsAWholeHeader)
+{
+    TempFolder dir;
+    FakeAudioDevice device;
+    const auto path = dir / "take.wav";
+    std::vector<std::string> namedAt;
+    platform::testing::setFaultHook([&](std::string_view step, const std::filesystem::path& at) {
+        if (at == path && std::filesystem::exists(std::filesystem::symlink_status(path))) {
+            namedAt.emplace_back(step);
+        }
+    });
+    Recorder recorder(path, device.makeCaptureStream());
+    platform::testing::setFaultHook({});
+
+    EXPECT_EQ(namedAt, std::vector<std::string> {});
+    const WavFile wav = WavFile::read(path);
+    EXPECT_TRUE(wav.readable);
+    EXPECT_EQ(wav.channels, 1);
+    EXPECT_EQ(wav.dataSize, 0u);
+    EXPECT_EQ(wav.riffSize, wav.fileSize - 8);
 }
 
 // Run only as the child of the crash test: records with the path from the environment, then dies unannounced.

@@ -242,6 +242,75 @@ TEST(FileSystem, ResolvingReplacesLinksInTheExistingPartOnly)
     EXPECT_EQ(resolvingSymlinks("/"), fs::path("/"));
 }
 
+// Wherever the file system cannot make unnamed files or hard links, the stand-ins keep the promise: nothing at the
+// name before publish(), the whole content there after it, nothing replaced, no other name left behind.
+TEST(FileSystem, NewFileShowsUpOnlyWholeAndNeverReplacesAnything)
+{
+    const struct {
+        const char* name;
+        int unnamedError; // what making an unnamed file answers (0: it works)
+        int linkError; // what a hard link answers
+    } cases[] = {
+        {"unnamed file", 0, 0},
+        {"hidden name, then a link", EOPNOTSUPP, 0},
+        {"hidden name, then a rename", EOPNOTSUPP, EPERM},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempFolder folder;
+        testing::setFaultHook([&](std::string_view step, const fs::path&) {
+            if (step == "create" && c.unnamedError != 0) {
+                throw FileError(c.unnamedError, "test", "");
+            }
+            if (step == "link" && c.linkError != 0) {
+                throw FileError(c.linkError, "test", "");
+            }
+        });
+        {
+            NewFile file(folder / "take.wav");
+            ASSERT_EQ(::write(file.descriptor(), "RIFF", 4), 4);
+            EXPECT_FALSE(fs::exists(fs::symlink_status(folder / "take.wav")));
+            file.publish();
+            ::close(file.release());
+        }
+        EXPECT_EQ(readBytes(folder / "take.wav"), "RIFF");
+
+        // A name taken before or while the file is made is refused, and what holds it stays as it was.
+        EXPECT_EQ(errorOf([&] { NewFile again(folder / "take.wav"); }), EEXIST);
+        {
+            NewFile late(folder / "late.wav");
+            writeBytes(folder / "late.wav", "an earlier take");
+            EXPECT_EQ(errorOf([&] { late.publish(); }), EEXIST);
+        }
+        testing::setFaultHook({});
+        EXPECT_EQ(readBytes(folder / "late.wav"), "an earlier take");
+        EXPECT_EQ(listing(folder.path()), "late.wav|take.wav|");
+    }
+}
+
+TEST(FileSystem, OnlyThisProgramsOwnTemporaryFilesAreRemoved)
+{
+    TempFolder folder;
+    const std::vector<std::string> leftovers
+        = {".manifest.json.tmp-0123456789abcdef", ".pending-take.json.tmp-fedcba9876543210"};
+    const std::vector<std::string> kept = {"manifest.json", ".notes.txt.tmp-0123456789abcdef",
+        ".manifest.json.tmp-0123", ".manifest.json.tmp-0123456789ABCDEF", "manifest.json.tmp-0123456789abcdef"};
+    for (const auto& name : leftovers) {
+        writeBytes(folder / name, "");
+    }
+    for (const auto& name : kept) {
+        writeBytes(folder / name, "");
+    }
+    fs::create_directory(folder / ".scenario.json.tmp-0000000000000000");
+
+    removeTemporaryFiles(folder.path(), [](std::string_view target) { return target.ends_with(".json"); });
+
+    EXPECT_EQ(listing(folder.path()),
+        ".manifest.json.tmp-0123|.manifest.json.tmp-0123456789ABCDEF|.notes.txt.tmp-0123456789abcdef|"
+        ".scenario.json.tmp-0000000000000000|manifest.json|manifest.json.tmp-0123456789abcdef|");
+    removeTemporaryFiles(folder / "missing", [](std::string_view) { return true; });
+}
+
 TEST(FileSystem, CreatingFoldersMakesTheMissingParents)
 {
     TempFolder folder;

@@ -170,6 +170,25 @@ TEST_F(Loading, CrashBetweenSavingAndRemovingTheJournalLosesNothing)
     EXPECT_FALSE(journalExists());
 }
 
+using Leftovers = test::ProjectTest;
+
+TEST_F(Leftovers, TheTemporaryFilesOfProjectFilesAndNewTakesGo)
+{
+    for (const char* name : {".manifest.json.tmp-0123456789abcdef", ".pending-take.json.tmp-0123456789abcdef",
+             ".scenario.json.tmp-0123456789abcdef", ".settings.json.tmp-0123456789abcdef"}) {
+        writeBytes(root() / name, "");
+    }
+    for (const char* name :
+        {".A.wav.tmp-0123456789abcdef", ".B.WAV.tmp-0123456789abcdef", "A.wav", ".notes.txt.tmp-0123456789abcdef"}) {
+        writeBytes(recordings() / name, "");
+    }
+
+    store().removeLeftovers();
+
+    EXPECT_EQ(listing(root()), ".settings.json.tmp-0123456789abcdef|Recordings|manifest.json|scenario.json|");
+    EXPECT_EQ(listing(recordings()), ".notes.txt.tmp-0123456789abcdef|A.wav|");
+}
+
 using Journal = test::ProjectTest;
 
 TEST_F(Journal, BeginWritesTheTakeBeforeAnyAudioExists)

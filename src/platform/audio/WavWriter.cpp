@@ -4,13 +4,16 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <system_error>
+#include <utility>
 
 #include <fcntl.h>
 #include <sndfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/FileSystem.h"
 #include "platform/audio/AudioFileError.h"
 #include "platform/audio/TakeFormat.h"
 
@@ -48,6 +51,12 @@ struct WavFileIO {
 
     static sf_count_t write(const void* data, sf_count_t count, void* self)
     {
+        try {
+            testing::faultPoint("write", writer(self).path_);
+        } catch (const FileError& error) {
+            writer(self).lastSystemError_ = error.error();
+            return 0;
+        }
         const auto* bytes = static_cast<const char*>(data);
         sf_count_t done = 0;
         while (done < count) {
@@ -69,11 +78,15 @@ struct WavFileIO {
 
 std::unique_ptr<WavWriter> WavWriter::create(const std::filesystem::path& path)
 {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        throw std::system_error(errno, std::generic_category());
+    // The take's name only ever holds a file with a whole header: a process killed while the file is being made
+    // leaves nothing there, or a header-only take.
+    std::optional<NewFile> file;
+    try {
+        file.emplace(path, 0644);
+    } catch (const FileError& error) {
+        throw std::system_error(error.error(), std::generic_category());
     }
-    std::unique_ptr<WavWriter> writer(new WavWriter(path, fd));
+    std::unique_ptr<WavWriter> writer(new WavWriter(path, file->descriptor()));
     SF_INFO info {};
     info.samplerate = TakeFormat::sampleRate;
     info.channels = TakeFormat::channels;
@@ -83,11 +96,23 @@ std::unique_ptr<WavWriter> WavWriter::create(const std::filesystem::path& path)
     if (writer->file_ == nullptr) {
         const std::string text
             = writer->lastSystemError_ != 0 ? systemText(writer->lastSystemError_) : std::string(sf_strerror(nullptr));
-        writer->discard();
+        writer->fd_ = -1; // the new file's, which goes with it
         throw AudioFileError(text);
     }
     // Rewrite the header's sizes after every write: a crash then leaves a playable file.
     sf_command(writer->file_, SFC_SET_UPDATE_HEADER_AUTO, nullptr, SF_TRUE);
+    // The header written on opening holds placeholder sizes; the one that gets the name is exact.
+    sf_command(writer->file_, SFC_UPDATE_HEADER_NOW, nullptr, 0);
+    try {
+        file->publish();
+    } catch (const FileError& error) {
+        sf_close(writer->file_);
+        writer->file_ = nullptr;
+        writer->fd_ = -1;
+        throw std::system_error(error.error(), std::generic_category());
+    }
+    writer->fd_ = file->release();
+    writer->named_ = true;
     return writer;
 }
 
@@ -134,22 +159,9 @@ bool WavWriter::write(std::span<const std::int32_t> samples)
 
 bool WavWriter::sync()
 {
-    if (fd_ < 0) {
-        return true;
-    }
-    if (::fsync(fd_) != 0) {
+    if (fd_ >= 0 && ::fsync(fd_) != 0) {
         fail(systemText(errno));
         return false;
-    }
-    if (!folderSynced_) {
-        // The file's entry in its folder must reach the disk too, or a power cut can lose the whole take.
-        const int folder = ::open(
-            path_.parent_path().empty() ? "." : path_.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (folder >= 0) {
-            ::fsync(folder);
-            ::close(folder);
-        }
-        folderSynced_ = true;
     }
     return true;
 }
@@ -171,7 +183,9 @@ bool WavWriter::close()
 void WavWriter::discard()
 {
     close();
-    ::unlink(path_.c_str());
+    if (std::exchange(named_, false)) {
+        ::unlink(path_.c_str());
+    }
 }
 
 void WavWriter::fail(const std::string& text)

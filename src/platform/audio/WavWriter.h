@@ -17,14 +17,15 @@ namespace qb::platform {
 class WavWriter final {
 public:
     // Creates the file, which must not exist yet (an existing take is never overwritten, a symbolic link never
-    // followed). Throws std::system_error or AudioFileError when it cannot.
+    // followed); it shows up under its name with its header written and on the disk. Throws std::system_error or
+    // AudioFileError when it cannot.
     static std::unique_ptr<WavWriter> create(const std::filesystem::path& path);
     ~WavWriter();
 
     // 24-bit samples, clamped to the 24-bit range. False on a write error; errorText() then says why (empty when
     // memory ran out).
     bool write(std::span<const std::int32_t> samples);
-    // Flushes the file (and, the first time, its folder) to the disk. False on failure.
+    // Flushes the file to the disk (its name is already there). False on failure.
     bool sync();
     // Closes the file; false when its final header could not be written.
     bool close();
@@ -47,7 +48,7 @@ private:
     int fd_;
     int lastSystemError_ = 0; // of the last failed write, as the system gave it
     SNDFILE* file_ = nullptr;
-    bool folderSynced_ = false;
+    bool named_ = false; // the file has its name, which discard() takes away
     std::uint64_t framesWritten_ = 0;
     std::vector<int> buffer_;
     std::string errorText_;
