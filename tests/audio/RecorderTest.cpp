@@ -2,18 +2,23 @@
 // a crash, and the files a failed start leaves.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <csignal>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "AudioTestSupport.h"
 #include "FakeAudioDevice.h"
+#include "SystemCallLog.h"
 #include "platform/FileSystem.h"
 #include "platform/audio/Recorder.h"
 
@@ -21,6 +26,12 @@ namespace qb::test {
 namespace {
 
 using platform::Recorder;
+
+ino_t inodeOf(const std::filesystem::path& path)
+{
+    struct stat status { };
+    return ::stat(path.c_str(), &status) == 0 ? status.st_ino : 0;
+}
 
 bool waitForFrames(const Recorder& recorder, std::uint64_t frames)
 {
@@ -113,6 +124,88 @@ TEST(Recorder, TheTakesNameOnlyEverHoldsAWholeHeader)
     EXPECT_EQ(wav.channels, 1);
     EXPECT_EQ(wav.dataSize, 0u);
     EXPECT_EQ(wav.riffSize, wav.fileSize - 8);
+}
+
+// What the disk holds after a power cut: the take's header is flushed before the take gets its name, the folder
+// once after it, so the name survives; and the take while it is still recording, so a cut costs half a second.
+TEST(Recorder, FlushesTheHeaderBeforeNamingTheTakeTheFolderOnceAfterAndTheTakeWhileRecording)
+{
+    TempFolder dir;
+    FakeAudioDevice device;
+    const auto path = dir / "take.wav";
+    const auto folder = std::filesystem::canonical(dir.path());
+    const SystemCallLog log;
+    Recorder recorder(path, device.makeCaptureStream());
+    const ino_t inode = inodeOf(path);
+    const off_t headerSize = static_cast<off_t>(std::filesystem::file_size(path));
+    ASSERT_TRUE(recorder.record());
+    device.feed(std::vector<std::int32_t>(4800, 1000));
+
+    // Flushed with its first samples while the recorder still runs.
+    const auto flushedWithSamples = [&] {
+        const auto calls = log.calls();
+        return std::any_of(calls.begin(), calls.end(), [&](const SystemCall& call) {
+            return call.call == "fsync" && call.inode == inode && call.size > headerSize;
+        });
+    };
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!flushedWithSamples() && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(flushedWithSamples()) << "not flushed while recording";
+    recorder.stop();
+
+    std::vector<std::string> calls;
+    for (const SystemCall& call : log.calls()) {
+        if (call.call == "fsync" && call.inode == inode && call.size == headerSize && calls.empty()) {
+            calls.push_back("fsync header");
+        } else if (call.call == "link" || call.call == "rename") {
+            calls.push_back(call.call + (call.path == folder / "take.wav" ? " to take.wav" : " elsewhere"));
+        } else if (call.call == "fsync" && call.path == folder) {
+            calls.push_back("fsync folder");
+        }
+    }
+    EXPECT_EQ(calls, (std::vector<std::string> {"fsync header", "link to take.wav", "fsync folder"}));
+}
+
+// After a failed write the take keeps a header that covers what it holds: nothing more may be appended behind a
+// gap, even once the disk takes writes again.
+TEST(Recorder, NothingMoreReachesTheTakeAfterAFailedWrite)
+{
+    struct Reports final : platform::RecorderDelegate {
+        std::atomic_int encodeErrors {0};
+        void recorderDidFinishRecording(Recorder&, bool) override { }
+        void recorderEncodeErrorDidOccur(Recorder&, const std::optional<std::string>&) override { ++encodeErrors; }
+    } reports;
+    TempFolder dir;
+    FakeAudioDevice device;
+    const auto path = dir / "take.wav";
+    Recorder recorder(path, device.makeCaptureStream());
+    recorder.setDelegate(&reports);
+    ASSERT_TRUE(recorder.record());
+    device.feed(std::vector<std::int32_t>(480, 1000));
+    ASSERT_TRUE(waitForFrames(recorder, 480));
+
+    std::atomic_int failing {1};
+    platform::testing::setFaultHook([&](std::string_view step, const std::filesystem::path& at) {
+        if (step == "write" && at == path && failing.fetch_sub(1) > 0) {
+            throw platform::FileError(ENOSPC, "test", at);
+        }
+    });
+    device.feed(std::vector<std::int32_t>(480, 2000));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (reports.encodeErrors == 0 && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(reports.encodeErrors, 1);
+    device.feed(std::vector<std::int32_t>(480, 3000));
+    recorder.stop();
+    platform::testing::setFaultHook({});
+
+    const WavFile wav = WavFile::read(path);
+    EXPECT_EQ(wav.samples, std::vector<std::int32_t>(480, 1000));
+    EXPECT_EQ(wav.dataSize, 3u * 480);
+    EXPECT_EQ(reports.encodeErrors, 1);
 }
 
 // Run only as the child of the crash test: records with the path from the environment, then dies unannounced.

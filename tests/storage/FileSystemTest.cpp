@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "FileTestSupport.h"
+#include "SystemCallLog.h"
 #include "platform/FileSystem.h"
 
 namespace qb::platform {
@@ -130,6 +131,27 @@ TEST(FileSystem, WriteFlushesTheFileBeforeTheRenameAndTheFolderAfterIt)
         {"flush folder", folder.path()},
     };
     EXPECT_EQ(steps, expected);
+
+    // The calls themselves, not only their labels: the new content is flushed before the rename makes it the
+    // file, and the folder after it.
+    const test::SystemCallLog log;
+    writeFileAtomically(folder / "file.json", "{\"a\" : 1}");
+    const fs::path real = fs::canonical(folder.path());
+    struct stat status { };
+    ASSERT_EQ(::stat((folder / "file.json").c_str(), &status), 0);
+    const ino_t written = status.st_ino;
+    std::vector<std::string> calls;
+    for (const test::SystemCall& call : log.calls()) {
+        if (call.inode == written && call.call == "fsync") {
+            calls.push_back("fsync new content of " + std::to_string(call.size) + " bytes");
+        } else if (call.path == real / "file.json") {
+            calls.push_back(call.call + " to file.json");
+        } else if (call.path == real && call.call == "fsync") {
+            calls.push_back("fsync folder");
+        }
+    }
+    EXPECT_EQ(
+        calls, (std::vector<std::string> {"fsync new content of 9 bytes", "rename to file.json", "fsync folder"}));
 
     // A folder that cannot be flushed fails the write, so no caller goes on as if it were durable.
     FaultAt fault("flush folder");
