@@ -63,23 +63,69 @@ std::vector<Take> takesFor(const std::vector<Take>& takes, std::string_view line
 BlockStatus blockStatus(
     const ScriptBlock& block, const std::vector<Take>& takes, std::string_view selectedRecordingID, bool recording);
 
-// The two questions the status rules ask of a take list, answered without a scan. Made once from one take list
-// for the status of many blocks at a time (every block of a long script scans the list several times); it
-// answers for that list only, so it is made anew whenever the list is replaced.
+// A hash for maps keyed by outside text: seeded per process, so a crafted script cannot make its ids collide.
+struct TextKeyHash {
+    std::size_t operator()(std::string_view key) const noexcept;
+};
+
+// What a block's markup makes of it: its lines, its problem, and the canonical keys the status rules look up.
+// Worked out once when the script changes, not on every question.
+struct BlockLines {
+    std::vector<VoiceSegment> lines; // never empty
+    std::vector<std::string> lineKeys; // the lines' ids, canonical
+    std::string idKey; // the block's id, canonical
+    bool marked = false;
+    std::optional<MarkerProblem> problem;
+
+    static BlockLines of(const ScriptBlock& block);
+    // The problem's message in the current language.
+    std::optional<std::string> issue() const;
+};
+
+// The takes of each line of one take list, by canonical line id: where in the list they stand (manifest order)
+// and how many are marked best. Kept current with the list through the three changes the workflow makes to it,
+// so a question about a line is one lookup and a new take costs one insertion.
 class TakeIndex final {
 public:
     explicit TakeIndex(const std::vector<Take>& takes);
 
+    // `takes` gained its last element.
+    void appended(const std::vector<Take>& takes);
+    // The best-take marks of the line's takes changed; nothing else did.
+    void marksChanged(const std::vector<Take>& takes, std::string_view lineID);
+    // The take that stood at `position` left the list, which is now `takes`; marks of its line may have changed.
+    void removed(const std::vector<Take>& takes, std::size_t position, std::string_view lineID);
+
     bool hasTake(std::string_view lineID) const;
     bool hasSelectedTake(std::string_view lineID) const;
+    // The same by a key already in canonical form.
+    bool hasTakeKey(const std::string& key) const;
+    bool hasSelectedTakeKey(const std::string& key) const;
+    // The positions in the list of the line's takes, in manifest order.
+    const std::vector<std::size_t>& positions(std::string_view lineID) const;
+
+    std::optional<Take> selectedTake(const std::vector<Take>& takes, std::string_view lineID) const;
+    // The line's takes, oldest first; takes made at the same moment keep their manifest order.
+    std::vector<Take> takesFor(const std::vector<Take>& takes, std::string_view lineID) const;
+
+    friend bool operator==(const TakeIndex& a, const TakeIndex& b);
 
 private:
-    // Canonical line id -> whether one of its takes is marked best.
-    std::unordered_map<std::string, bool> lines_;
+    struct Line {
+        std::vector<std::size_t> positions;
+        std::size_t selected = 0;
+        friend bool operator==(const Line&, const Line&) = default;
+    };
+    void recount(const std::vector<Take>& takes, Line& line);
+
+    std::unordered_map<std::string, Line, TextKeyHash> lines_;
 };
 
 // The same status as above, the take list's answers taken from its index.
 BlockStatus blockStatus(
     const ScriptBlock& block, const TakeIndex& takes, std::string_view selectedRecordingID, bool recording);
+// The same again from the block's lines worked out beforehand and the selected line's canonical key.
+BlockStatus blockStatus(const ScriptBlock& block, const BlockLines& lines, const TakeIndex& takes,
+    const std::string& selectedRecordingKey, bool recording);
 
 } // namespace qb

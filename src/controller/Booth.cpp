@@ -110,12 +110,11 @@ std::filesystem::path Booth::defaultRoot()
 std::optional<ScriptBlock> Booth::selectedBlock() const
 {
     // The selection is matched under canonical equivalence, so the block it matched must be found the same way.
-    const auto found = std::find_if(blocks_.begin(), blocks_.end(),
-        [&](const ScriptBlock& block) { return text::canonicallyEqual(block.id, selectedBlockID_); });
-    if (found == blocks_.end()) {
+    const std::optional<std::size_t> position = script_.blockPosition(selectedBlockID_);
+    if (!position) {
         return std::nullopt;
     }
-    return *found;
+    return blocks_[*position];
 }
 
 void Booth::report(const std::exception& error)
@@ -132,12 +131,35 @@ void Booth::recordingFailed(const std::string& reason)
 
 void Booth::setBlocks(std::vector<ScriptBlock> value)
 {
+    script_.update(blocks_, value);
     publish(*this, blocks_, std::move(value), &Booth::blocksChanged);
 }
 
-void Booth::setTakes(std::vector<Take> value)
+void Booth::setTakes(std::vector<Take> value, const TakeChange& change)
 {
-    publish(*this, takes_, std::move(value), &Booth::takesChanged);
+    const std::size_t before = takes_.size();
+    takes_ = std::move(value);
+    switch (change.kind) {
+    case TakeChange::appended:
+        if (takes_.size() == before + 1) {
+            takeIndex_.appended(takes_);
+            break;
+        }
+        takeIndex_ = TakeIndex(takes_);
+        break;
+    case TakeChange::marked:
+        takeIndex_.marksChanged(takes_, change.lineID);
+        break;
+    case TakeChange::removed:
+        takeIndex_.removed(takes_, change.position, change.lineID);
+        break;
+    case TakeChange::replaced:
+        takeIndex_ = TakeIndex(takes_);
+        break;
+    }
+    Q_ASSERT(takeIndex_ == TakeIndex(takes_));
+    emit takesChanged(takes_);
+    emit changed();
 }
 
 void Booth::setSelectedBlockID(std::string value)
@@ -147,6 +169,7 @@ void Booth::setSelectedBlockID(std::string value)
 
 void Booth::setSelectedRecordingID(std::string value)
 {
+    selectedRecordingKey_ = text::canonicalKey(value);
     publish(*this, selectedRecordingID_, std::move(value), &Booth::selectedRecordingIDChanged);
 }
 

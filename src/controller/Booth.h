@@ -15,8 +15,10 @@
 #include <vector>
 
 #include "audio/AudioController.h"
+#include "controller/BlockStatus.h"
 #include "controller/MicrophonePermission.h"
 #include "controller/Panels.h"
+#include "controller/ScriptIndex.h"
 #include "controller/Trash.h"
 #include "model/Models.h"
 #include "platform/SettingsStore.h"
@@ -26,8 +28,6 @@
 
 namespace qb {
 
-class BlockStatus;
-
 // What the controller reaches of the desktop. An empty member takes the program's own choice.
 struct BoothServices {
     std::shared_ptr<platform::AudioDevice> audioDevice; // the desktop's sound server
@@ -36,6 +36,13 @@ struct BoothServices {
     std::shared_ptr<MicrophonePermission> microphone; // always authorised
     // The sample script's bytes, nothing when the program carries none; the built-in resource by default.
     std::function<std::optional<std::string>()> sampleScript;
+};
+
+// How a new take list differs from the published one, so the take index follows it without being made again.
+struct TakeChange {
+    enum Kind { replaced, appended, marked, removed } kind = replaced;
+    std::string lineID; // marked, removed: the line whose takes changed
+    std::size_t position = 0; // removed: where the take stood
 };
 
 // The one controller of the process: the open project's observable state, and every action on it. Lives on the
@@ -110,11 +117,28 @@ public:
     void selectSegment(const ScriptBlock& block, const VoiceSegment& segment);
 
     BlockStatus status(const ScriptBlock& block) const;
+    // The status of the script's block at `position`.
+    BlockStatus status(std::size_t position) const;
     bool hasTake(std::string_view lineID) const;
     bool hasSelectedTake(std::string_view lineID) const;
     std::optional<Take> selectedTake(std::string_view lineID) const;
     // The line's takes, oldest first.
     std::vector<Take> takes(std::string_view lineID) const;
+
+    // What is derived from the blocks and takes, kept current with them: the views read it instead of working
+    // it out again. Positions are those of `blocks()` and `takes()`.
+    const BlockLines& blockLines(std::size_t position) const { return script_.lines(position); }
+    // Changes exactly when the block at the position is replaced by a different one.
+    std::uint64_t blockRevision(std::size_t position) const { return script_.revision(position); }
+    // The first block with the id, and the block holding the line, under canonical equivalence.
+    std::optional<std::size_t> blockPosition(std::string_view id) const { return script_.blockPosition(id); }
+    std::optional<std::size_t> lineBlockPosition(std::string_view lineID) const
+    {
+        return script_.lineBlockPosition(lineID);
+    }
+    const TakeIndex& takeIndex() const { return takeIndex_; }
+    // The position of `block` when it is an element of `blocks()` itself (not a copy), else nothing.
+    std::optional<std::size_t> positionOf(const ScriptBlock& block) const;
 
 signals:
     void blocksChanged(const std::vector<qb::ScriptBlock>& blocks);
@@ -137,7 +161,7 @@ private:
     void report(const std::exception& error);
 
     void setBlocks(std::vector<ScriptBlock> value);
-    void setTakes(std::vector<Take> value);
+    void setTakes(std::vector<Take> value, const TakeChange& change = {});
     void setSelectedBlockID(std::string value);
     void setSelectedRecordingID(std::string value);
     void setMessage(std::string value);
@@ -160,6 +184,9 @@ private:
     std::vector<Take> takes_;
     std::string selectedBlockID_;
     std::string selectedRecordingID_;
+    ScriptIndex script_;
+    TakeIndex takeIndex_ = TakeIndex(std::vector<Take>());
+    std::string selectedRecordingKey_;
     std::string message_;
     bool busy_ = false;
     std::optional<Take> pendingTake_;

@@ -13,7 +13,6 @@
 #include "localization/AppLanguage.h"
 #include "model/BoothError.h"
 #include "platform/FileSystem.h"
-#include "platform/Text.h"
 
 namespace qb {
 
@@ -93,7 +92,7 @@ void Booth::record(const ScriptBlock& block)
 {
     const std::vector<VoiceSegment> lines = block.voiceSegments();
     const auto next = std::find_if(
-        lines.begin(), lines.end(), [this](const VoiceSegment& line) { return !qb::hasSelectedTake(takes_, line.id); });
+        lines.begin(), lines.end(), [this](const VoiceSegment& line) { return !takeIndex_.hasSelectedTake(line.id); });
     record(block, next != lines.end() ? *next : lines.front());
 }
 
@@ -103,8 +102,7 @@ void Booth::record(const ScriptBlock& block, const VoiceSegment& segment)
     if (locked() || block.voiceMarkerIssue()) {
         return;
     }
-    if (std::none_of(blocks_.begin(), blocks_.end(),
-            [&](const ScriptBlock& stored) { return text::canonicallyEqual(stored.id, block.id); })) {
+    if (!script_.blockPosition(block.id)) {
         return;
     }
     const std::vector<VoiceSegment> lines = block.voiceSegments();
@@ -120,7 +118,7 @@ void Booth::record(const ScriptBlock& block, const VoiceSegment& segment)
     // Whole seconds, as the manifest keeps them: the listed take stays equal to the one a reload gives.
     take.createdAt = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
     // The first take of a line becomes its best take; so does any take of a line none of whose takes is marked.
-    take.selected = !qb::hasSelectedTake(takes_, take.blockID);
+    take.selected = !takeIndex_.hasSelectedTake(take.blockID);
     setSelectedRecordingID(take.blockID);
     setBusy(true);
 
@@ -145,7 +143,7 @@ void Booth::stopRecording()
         }
         std::vector<Take> saved = store_->complete(take, takes_);
         // Published together, after the manifest was written: never listed and pending at once.
-        setTakes(std::move(saved));
+        setTakes(std::move(saved), {TakeChange::appended, {}, 0});
         setPendingTake(std::nullopt);
         setMessage(currentStrings().takeSaved.str());
     } catch (const std::exception& error) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "controller/Booth.h"
-#include "platform/Text.h"
 
 namespace qb {
 
@@ -14,16 +13,15 @@ void Booth::selectBlock(std::string_view id)
         return;
     }
     // The table hands in "" when its selection is cleared; no block has that id, so the selection stays.
-    const auto found = std::find_if(
-        blocks_.begin(), blocks_.end(), [&](const ScriptBlock& block) { return text::canonicallyEqual(block.id, id); });
-    if (found == blocks_.end()) {
+    const std::optional<std::size_t> position = script_.blockPosition(id);
+    if (!position) {
         return;
     }
-    const std::vector<VoiceSegment> lines = found->voiceSegments();
+    // Copied: an observer of the first assignment may replace the script.
+    const BlockLines lines = script_.lines(*position);
     setSelectedBlockID(std::string(id));
-    if (std::none_of(lines.begin(), lines.end(),
-            [&](const VoiceSegment& line) { return text::canonicallyEqual(line.id, selectedRecordingID_); })) {
-        setSelectedRecordingID(lines.front().id);
+    if (std::find(lines.lineKeys.begin(), lines.lineKeys.end(), selectedRecordingKey_) == lines.lineKeys.end()) {
+        setSelectedRecordingID(lines.lines.front().id);
     }
     audio_->stopPlayback();
 }

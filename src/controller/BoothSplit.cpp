@@ -17,30 +17,37 @@ void Booth::splitIntoSentences(const ScriptBlock& block)
     if (locked() || !store_) {
         return;
     }
-    const auto found = std::find_if(blocks_.begin(), blocks_.end(),
-        [&](const ScriptBlock& stored) { return text::canonicallyEqual(stored.id, block.id); });
-    if (found == blocks_.end()) {
+    const std::optional<std::size_t> found = script_.blockPosition(block.id);
+    if (!found) {
         return;
     }
-    const auto position = found - blocks_.begin();
+    const std::size_t position = *found;
     if (block.voiceMarkerIssue()) {
         setMessage(currentStrings().fixMarkupFirst(block.number));
         return;
     }
 
+    // The block's takes in manifest order: those of each of its lines, found through the index.
+    std::vector<std::size_t> takePositions;
     std::unordered_set<std::string> lineIDs;
     for (const VoiceSegment& line : block.voiceSegments()) {
-        lineIDs.insert(text::canonicalKey(line.id));
+        if (lineIDs.insert(text::canonicalKey(line.id)).second) {
+            const std::vector<std::size_t>& positions = takeIndex_.positions(line.id);
+            takePositions.insert(takePositions.end(), positions.begin(), positions.end());
+        }
     }
+    std::sort(takePositions.begin(), takePositions.end());
     std::vector<Take> blockTakes;
-    std::copy_if(takes_.begin(), takes_.end(), std::back_inserter(blockTakes),
-        [&](const Take& take) { return lineIDs.contains(text::canonicalKey(take.blockID)); });
+    for (const std::size_t at : takePositions) {
+        blockTakes.push_back(takes_[at]);
+    }
 
     std::unordered_set<std::string> existingLineIDs;
-    for (const ScriptBlock& other : blocks_) {
-        if (!text::canonicallyEqual(other.id, block.id)) {
-            for (VoiceSegment& line : other.voiceSegments()) {
-                existingLineIDs.insert(std::move(line.id));
+    const std::string blockKey = text::canonicalKey(block.id);
+    for (std::size_t other = 0; other < blocks_.size(); ++other) {
+        if (script_.lines(other).idKey != blockKey) {
+            for (const VoiceSegment& line : script_.lines(other).lines) {
+                existingLineIDs.insert(line.id);
             }
         }
     }
@@ -48,7 +55,7 @@ void Booth::splitIntoSentences(const ScriptBlock& block)
     // The new script is made and checked before any take is touched: a block that cannot be split keeps its takes.
     std::vector<ScriptBlock> script = blocks_;
     try {
-        script[static_cast<std::size_t>(position)] = SentenceSplitter::split(block, existingLineIDs);
+        script[position] = SentenceSplitter::split(block, existingLineIDs);
         ScriptBlock::validate(script);
     } catch (const std::exception& error) {
         report(error);
@@ -86,7 +93,7 @@ void Booth::splitIntoSentences(const ScriptBlock& block)
         report(error);
         return;
     }
-    const ScriptBlock split = script[static_cast<std::size_t>(position)];
+    const ScriptBlock split = script[position];
     const std::vector<VoiceSegment> lines = split.voiceSegments();
     setBlocks(std::move(script));
     setSelectedBlockID(split.id);

@@ -1,12 +1,12 @@
 #include <QThread>
 
 #include <algorithm>
+#include <functional>
 
 #include "controller/BlockStatus.h"
 #include "controller/Booth.h"
 #include "localization/AppLanguage.h"
 #include "platform/FileSystem.h"
-#include "platform/Text.h"
 
 namespace qb {
 
@@ -49,10 +49,8 @@ void Booth::select(const Take& take)
     }
     const std::string lineID = chosen->blockID;
     std::vector<Take> marked = takes_;
-    for (Take& other : marked) {
-        if (text::canonicallyEqual(other.blockID, lineID)) {
-            other.selected = other.id == take.id;
-        }
+    for (const std::size_t position : takeIndex_.positions(lineID)) {
+        marked[position].selected = marked[position].id == take.id;
     }
     try {
         store_->saveTakes(marked);
@@ -60,7 +58,7 @@ void Booth::select(const Take& take)
         report(error);
         return;
     }
-    setTakes(std::move(marked));
+    setTakes(std::move(marked), {TakeChange::marked, lineID, 0});
     setMessage(currentStrings().bestTakeSelected.str());
 }
 
@@ -76,20 +74,24 @@ void Booth::deleteTake(const Take& take)
     }
     // The line and the file come from the listed take, so a stale value cannot send another take's file away.
     const Take deleted = *found;
+    const auto deletedPosition = static_cast<std::size_t>(found - takes_.begin());
     audio_->stopPlayback();
 
     std::vector<Take> remaining;
     remaining.reserve(takes_.size());
     std::copy_if(takes_.begin(), takes_.end(), std::back_inserter(remaining),
         [&](const Take& other) { return other.id != deleted.id; });
-    // A line that keeps takes keeps a best take: the first one listed when none is marked.
-    const auto ofLine = [&](const Take& other) { return text::canonicallyEqual(other.blockID, deleted.blockID); };
-    if (std::none_of(
-            remaining.begin(), remaining.end(), [&](const Take& other) { return other.selected && ofLine(other); })) {
-        const auto first = std::find_if(remaining.begin(), remaining.end(), ofLine);
-        if (first != remaining.end()) {
-            first->selected = true;
+    // A line that keeps takes keeps a best take: the first one listed when none is marked. The line's takes are
+    // found through the index, at their places in the remaining list.
+    std::vector<std::size_t> line;
+    for (const std::size_t position : takeIndex_.positions(deleted.blockID)) {
+        if (takes_[position].id != deleted.id) {
+            line.push_back(position - (position > deletedPosition ? 1 : 0));
         }
+    }
+    if (!line.empty()
+        && std::none_of(line.begin(), line.end(), [&](std::size_t position) { return remaining[position].selected; })) {
+        remaining[line.front()].selected = true;
     }
 
     std::filesystem::path audioFile;
@@ -102,7 +104,7 @@ void Booth::deleteTake(const Take& take)
     }
     // The manifest no longer lists the take before its file leaves: a failed move leaves an unlisted file behind,
     // never a listed take without its audio.
-    setTakes(std::move(remaining));
+    setTakes(std::move(remaining), {TakeChange::removed, deleted.blockID, deletedPosition});
     try {
         if (platform::itemExists(audioFile, platform::FinalLink::follow)) {
             trash().moveToTrash(audioFile);
@@ -116,27 +118,47 @@ void Booth::deleteTake(const Take& take)
 
 BlockStatus Booth::status(const ScriptBlock& block) const
 {
-    return blockStatus(block, takes_, selectedRecordingID_, audio_->recording());
+    // A block of the script has its lines worked out already; any other value is examined as it is.
+    if (const std::optional<std::size_t> position = positionOf(block)) {
+        return status(*position);
+    }
+    return blockStatus(block, BlockLines::of(block), takeIndex_, selectedRecordingKey_, audio_->recording());
+}
+
+std::optional<std::size_t> Booth::positionOf(const ScriptBlock& block) const
+{
+    const ScriptBlock* const first = blocks_.data();
+    if (std::less_equal<const ScriptBlock*>()(first, &block)
+        && std::less<const ScriptBlock*>()(&block, first + blocks_.size())) {
+        return static_cast<std::size_t>(&block - first);
+    }
+    return std::nullopt;
+}
+
+BlockStatus Booth::status(std::size_t position) const
+{
+    return blockStatus(
+        blocks_[position], script_.lines(position), takeIndex_, selectedRecordingKey_, audio_->recording());
 }
 
 bool Booth::hasTake(std::string_view lineID) const
 {
-    return qb::hasTake(takes_, lineID);
+    return takeIndex_.hasTake(lineID);
 }
 
 bool Booth::hasSelectedTake(std::string_view lineID) const
 {
-    return qb::hasSelectedTake(takes_, lineID);
+    return takeIndex_.hasSelectedTake(lineID);
 }
 
 std::optional<Take> Booth::selectedTake(std::string_view lineID) const
 {
-    return qb::selectedTake(takes_, lineID);
+    return takeIndex_.selectedTake(takes_, lineID);
 }
 
 std::vector<Take> Booth::takes(std::string_view lineID) const
 {
-    return takesFor(takes_, lineID);
+    return takeIndex_.takesFor(takes_, lineID);
 }
 
 } // namespace qb

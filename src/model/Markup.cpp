@@ -9,8 +9,6 @@ namespace {
 
 constexpr std::string_view markerOpen = "[voice:";
 
-enum class MarkerProblem { preamble, invalid, unique, mismatch };
-
 // The first problem of one non-blank text; its marked line ids go to `lineIDs`.
 std::optional<MarkerProblem> examine(std::string_view text, const ScriptBlock& block, std::vector<std::string>& lineIDs)
 {
@@ -93,8 +91,18 @@ std::optional<std::string> ScriptBlock::voiceMarkerIssue() const
     if (!problem) {
         return std::nullopt;
     }
+    return markerProblemMessage(*problem);
+}
+
+std::optional<MarkerProblem> ScriptBlock::voiceMarkerProblem() const
+{
+    return markerProblem(*this);
+}
+
+std::string ScriptBlock::markerProblemMessage(MarkerProblem problem)
+{
     const Strings& strings = currentStrings();
-    switch (*problem) {
+    switch (problem) {
     case MarkerProblem::preamble:
         return strings.markerPreamble.str();
     case MarkerProblem::invalid:
@@ -104,7 +112,7 @@ std::optional<std::string> ScriptBlock::voiceMarkerIssue() const
     case MarkerProblem::mismatch:
         return strings.markerMismatch.str();
     }
-    return std::nullopt;
+    return {};
 }
 
 void ScriptBlock::validate(const std::vector<ScriptBlock>& blocks)

@@ -30,6 +30,9 @@ struct VoiceSegment {
     friend bool operator==(const VoiceSegment& a, const VoiceSegment& b);
 };
 
+// The kinds of markup problem a block can have, as its check finds them.
+enum class MarkerProblem { preamble, invalid, unique, mismatch };
+
 // One block of the bilingual script.
 struct ScriptBlock {
     std::string id;
@@ -45,6 +48,10 @@ struct ScriptBlock {
     bool hasVoiceMarkers() const;
     // The message of the block's first markup problem, in the current language, or nothing.
     std::optional<std::string> voiceMarkerIssue() const;
+    // The same problem by its kind, which stays true whatever the language.
+    std::optional<MarkerProblem> voiceMarkerProblem() const;
+    // A problem's message in the current language.
+    static std::string markerProblemMessage(MarkerProblem problem);
 
     // The whole-script check: throws a BoothError at the first problem.
     static void validate(const std::vector<ScriptBlock>& blocks);

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "controller/BlockStatus.h"
+#include "model/Models.h"
+
+namespace qb {
+
+// What the script's blocks make of their markup, worked out when the blocks change: each block's lines and
+// problem, where each block id and line id stands, and a revision per block that changes only when the block
+// does. A block left as it was keeps what was worked out for it.
+class ScriptIndex final {
+public:
+    // `before` is the script the index was made for, `after` the one it is made for now.
+    void update(const std::vector<ScriptBlock>& before, const std::vector<ScriptBlock>& after);
+
+    const BlockLines& lines(std::size_t position) const { return blocks_[position].lines; }
+    std::uint64_t revision(std::size_t position) const { return blocks_[position].revision; }
+    // The first block with the id, and the block holding the line, under canonical equivalence.
+    std::optional<std::size_t> blockPosition(std::string_view id) const;
+    std::optional<std::size_t> lineBlockPosition(std::string_view lineID) const;
+
+private:
+    struct Block {
+        BlockLines lines;
+        std::uint64_t revision = 0;
+    };
+    std::vector<Block> blocks_;
+    std::unordered_map<std::string, std::size_t, TextKeyHash> blockPositions_;
+    std::unordered_map<std::string, std::size_t, TextKeyHash> linePositions_;
+    std::uint64_t nextRevision_ = 1;
+};
+
+} // namespace qb

@@ -1,0 +1,153 @@
+// What the controller keeps worked out (each block's lines and markup problem, where each id stands, the take
+// index) must answer exactly what the published blocks and takes give when worked out afresh, after every kind
+// of change.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "TakeTestSupport.h"
+#include "controller/BlockStatus.h"
+#include "localization/AppLanguage.h"
+
+namespace qb::test {
+namespace {
+
+void expectCurrent(const Booth& booth)
+{
+    const std::vector<ScriptBlock>& blocks = booth.blocks();
+    const std::vector<Take>& takes = booth.takes();
+    EXPECT_TRUE(booth.takeIndex() == TakeIndex(takes)) << "the take index differs from one made afresh";
+    for (std::size_t position = 0; position < blocks.size(); ++position) {
+        const ScriptBlock& block = blocks[position];
+        const BlockLines fresh = BlockLines::of(block);
+        const BlockLines& kept = booth.blockLines(position);
+        EXPECT_EQ(kept.lines, fresh.lines) << block.id;
+        EXPECT_EQ(kept.marked, block.hasVoiceMarkers()) << block.id;
+        EXPECT_EQ(kept.issue(), block.voiceMarkerIssue()) << block.id;
+        EXPECT_EQ(booth.blockPosition(block.id), position) << block.id;
+        EXPECT_TRUE(
+            booth.status(position) == blockStatus(block, takes, booth.selectedRecordingID(), booth.audio().recording()))
+            << block.id;
+        for (const VoiceSegment& line : fresh.lines) {
+            EXPECT_EQ(booth.lineBlockPosition(line.id), position) << line.id;
+        }
+    }
+    for (const Take& take : takes) {
+        EXPECT_EQ(booth.takes(take.blockID), takesFor(takes, take.blockID)) << take.blockID;
+        EXPECT_EQ(booth.selectedTake(take.blockID), selectedTake(takes, take.blockID)) << take.blockID;
+    }
+}
+
+class DerivedState : public TakeWorkflowTest {
+public:
+    DerivedState()
+    {
+        // A block whose id takes name in both forms: the index must file them under one key.
+        script.push_back(block(decomposed, "4", "Short."));
+    }
+    const std::string decomposed = "\u0438\u0306";
+    const std::string precomposed = "\u0439";
+};
+
+TEST_F(DerivedState, FollowsEveryChangeOfTheTakeList)
+{
+    const Take first = take("voice:b2-a", true);
+    const Take second = take(precomposed);
+    const Take third = take(decomposed, true);
+    openProject({first, second, take("b1"), third});
+    expectCurrent(*booth);
+
+    booth->record(blockAt(3));
+    deliverPosted();
+    ASSERT_TRUE(booth->pendingTake()) << booth->message();
+    booth->stopRecording();
+    ASSERT_EQ(booth->takes().size(), 5u) << booth->message();
+    expectCurrent(*booth);
+    EXPECT_EQ(booth->takes(precomposed).size(), 3u);
+
+    booth->select(second);
+    expectCurrent(*booth);
+    EXPECT_EQ(booth->selectedTake(decomposed)->id, second.id);
+
+    // Deleting the best take marks the line's first remaining one; deleting a line's last take leaves it bare.
+    booth->deleteTake(second);
+    expectCurrent(*booth);
+    EXPECT_EQ(booth->selectedTake(precomposed)->id, third.id);
+    booth->deleteTake(first);
+    expectCurrent(*booth);
+    EXPECT_FALSE(booth->hasTake("voice:b2-a"));
+    EXPECT_EQ(booth->status(1), BlockStatus::notRecorded);
+}
+
+TEST_F(DerivedState, FollowsASplitThatRemovesTheBlocksTakes)
+{
+    openProject({take("b3", true), take("b1", true), take("b3")});
+    booth->confirmTakeRemoval = [](const ScriptBlock&, long long) { return true; };
+    const std::uint64_t untouched = booth->blockRevision(0);
+    const std::uint64_t replaced = booth->blockRevision(2);
+
+    booth->splitIntoSentences(blockAt(2));
+
+    ASSERT_EQ(booth->takes().size(), 1u) << booth->message();
+    expectCurrent(*booth);
+    EXPECT_EQ(booth->blockLines(2).lines.size(), 3u);
+    EXPECT_EQ(booth->blockRevision(0), untouched);
+    EXPECT_NE(booth->blockRevision(2), replaced);
+}
+
+TEST_F(DerivedState, FollowsAReopeningAndAnotherProjectOfTheSameLength)
+{
+    openProject({take("b1", true)});
+    // Same ids in the same places, other texts and takes: nothing of the first project may carry over.
+    std::vector<ScriptBlock> other = script;
+    other[0].english = other[0].russian = "[voice:x]\nNow marked.";
+    other[2].english = "Changed three.";
+    const ProjectStore second = harness.makeProject(other, {}, "Other");
+    second.saveTakes({takeOf(second, "voice:x", true, true)});
+
+    booth->open(second);
+    expectCurrent(*booth);
+    EXPECT_TRUE(booth->blockLines(0).marked);
+    EXPECT_EQ(booth->blockLines(2).lines.front().text, "Changed three.");
+    EXPECT_EQ(booth->status(0), BlockStatus::approved);
+
+    // The same project again, its take list changed on disk meanwhile.
+    store->saveTakes({take("b3")});
+    booth->open(*store);
+    expectCurrent(*booth);
+    EXPECT_EQ(booth->status(0), BlockStatus::notRecorded);
+    EXPECT_EQ(booth->status(2), BlockStatus::hasTakes);
+}
+
+TEST_F(DerivedState, FollowsAnImport)
+{
+    openProject({take("b1", true)});
+    const std::filesystem::path file = harness.folder / "imported.json";
+    writeBytes(file, json::write(json::encode(std::vector<ScriptBlock> {block("b1", "1", "Other text.")})));
+    harness.panels->scriptAnswer = file;
+
+    booth->importScenario();
+    ASSERT_TRUE(waitFor([&] { return !booth->busy(); }));
+
+    ASSERT_EQ(booth->blocks().size(), 1u) << booth->message();
+    expectCurrent(*booth);
+    EXPECT_EQ(booth->status(0), BlockStatus::notRecorded);
+}
+
+TEST_F(DerivedState, AMarkupProblemSpeaksTheLanguageOfTheMomentItIsRead)
+{
+    openProject();
+    std::vector<ScriptBlock> broken = booth->blocks();
+    broken[0].english = "Preamble\n[voice:a]\nFirst.";
+    BoothTestAccess::setBlocks(*booth, broken);
+    const std::optional<std::string> english = booth->blockLines(0).issue();
+
+    AppLanguage::setCurrent(AppLanguage::ru);
+
+    EXPECT_NE(booth->blockLines(0).issue(), english);
+    expectCurrent(*booth);
+}
+
+} // namespace
+} // namespace qb::test
