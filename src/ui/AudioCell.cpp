@@ -66,14 +66,17 @@ AudioCellState audioCellState(const Booth& booth, const ScriptBlock& block)
     AudioCellState state;
     state.block = block;
     state.locked = booth.locked();
-    if (const std::optional<std::string> issue = block.voiceMarkerIssue()) {
+    // A block of the script has its lines worked out already; a copy is examined as it is.
+    const std::optional<std::size_t> position = booth.positionOf(block);
+    const BlockLines lines = position ? BlockLines {} : BlockLines::of(block);
+    const BlockLines& known = position ? booth.blockLines(*position) : lines;
+    if (const std::optional<std::string> issue = known.issue()) {
         state.issue = QString::fromStdString(*issue);
         return state;
     }
-    const bool showLabel = block.hasVoiceMarkers();
     const bool recording = booth.audio().recording();
     const std::optional<Uuid>& playingID = booth.audio().playingID();
-    for (VoiceSegment& segment : block.voiceSegments()) {
+    for (const VoiceSegment& segment : known.lines) {
         SegmentState line;
         line.selected = booth.selectedRecordingID() == segment.id;
         line.isRecording = recording && line.selected;
@@ -81,8 +84,8 @@ AudioCellState audioCellState(const Booth& booth, const ScriptBlock& block)
         line.shown = shownTake(line.takes, booth.selectedTake(segment.id));
         line.playing = line.shown && playingID && *playingID == line.shown->take.id;
         line.action = actionKind(line.isRecording, !line.takes.empty(), block.voiceStatus);
-        line.showLabel = showLabel;
-        line.segment = std::move(segment);
+        line.showLabel = known.marked;
+        line.segment = segment;
         state.segments.push_back(std::move(line));
     }
     return state;

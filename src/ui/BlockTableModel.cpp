@@ -2,6 +2,8 @@
 
 #include <QThread>
 
+#include <algorithm>
+
 #include "controller/Booth.h"
 #include "localization/InterfaceLanguage.h"
 #include "platform/Text.h"
@@ -47,20 +49,17 @@ void BlockTableModel::setSearch(const QString& search)
 void BlockTableModel::blocksChanged()
 {
     Q_ASSERT(QThread::currentThread() == thread());
-    const std::vector<ScriptBlock>& blocks = booth_.blocks();
+    const std::size_t count = booth_.blocks().size();
     haystacks_.clear();
-    haystacks_.reserve(blocks.size());
-    std::vector<std::size_t> hashes;
-    hashes.reserve(blocks.size());
-    for (const ScriptBlock& block : blocks) {
-        haystacks_.push_back({canonical(block.number), canonical(block.russian), canonical(block.english)});
-        hashes.push_back(std::hash<ScriptBlock> {}(block));
+    std::vector<std::uint64_t> revisions(count);
+    for (std::size_t position = 0; position < count; ++position) {
+        revisions[position] = booth_.blockRevision(position);
     }
     const std::vector<int> rows = filter();
-    if (rows != rows_ || hashes.size() != shownHashes_.size()) {
+    if (rows != rows_ || revisions.size() != shownRevisions_.size()) {
         beginResetModel();
         rows_ = rows;
-        shownHashes_ = std::move(hashes);
+        shownRevisions_ = std::move(revisions);
         endResetModel();
         return;
     }
@@ -69,11 +68,11 @@ void BlockTableModel::blocksChanged()
     std::vector<int> replaced;
     for (int row = 0; row < static_cast<int>(rows_.size()); ++row) {
         const auto at = static_cast<std::size_t>(rows_[static_cast<std::size_t>(row)]);
-        if (shownHashes_[at] != hashes[at]) {
+        if (shownRevisions_[at] != revisions[at]) {
             replaced.push_back(row);
         }
     }
-    shownHashes_ = std::move(hashes);
+    shownRevisions_ = std::move(revisions);
     if (replaced.size() > 16) {
         beginResetModel();
         endResetModel();
@@ -86,21 +85,34 @@ void BlockTableModel::blocksChanged()
     emit contentChanged();
 }
 
-std::vector<int> BlockTableModel::filter() const
+std::vector<int> BlockTableModel::filter()
 {
     std::vector<int> rows;
     const int count = static_cast<int>(booth_.blocks().size());
     rows.reserve(static_cast<std::size_t>(count));
+    if (search_.isEmpty()) {
+        for (int i = 0; i < count; ++i) {
+            rows.push_back(i);
+        }
+        return rows;
+    }
+    if (haystacks_.size() != static_cast<std::size_t>(count)) {
+        haystacks_.clear();
+        haystacks_.reserve(static_cast<std::size_t>(count));
+        for (const ScriptBlock& block : booth_.blocks()) {
+            haystacks_.push_back({canonical(block.number), canonical(block.russian), canonical(block.english)});
+        }
+    }
     const QString needle = search_.normalized(QString::NormalizationForm_C);
     for (int i = 0; i < count; ++i) {
-        if (search_.isEmpty() || matches(static_cast<std::size_t>(i), needle)) {
+        if (matches(static_cast<std::size_t>(i), needle)) {
             rows.push_back(i);
         }
     }
     return rows;
 }
 
-bool BlockTableModel::matches(std::size_t block, const QString& needle) const
+bool BlockTableModel::matches(std::size_t block, const QString& needle)
 {
     for (const QString& field : haystacks_[block]) {
         if (field.contains(needle, Qt::CaseInsensitive)) {
@@ -127,12 +139,12 @@ const ScriptBlock& BlockTableModel::block(int row) const
 
 BlockStatus BlockTableModel::status(int row) const
 {
-    return booth_.status(block(row));
+    return booth_.status(position(row));
 }
 
-std::size_t BlockTableModel::blockHash(int row) const
+std::uint64_t BlockTableModel::blockRevision(int row) const
 {
-    return shownHashes_[static_cast<std::size_t>(rows_[static_cast<std::size_t>(row)])];
+    return shownRevisions_[position(row)];
 }
 
 bool BlockTableModel::needsRecording(int row) const
@@ -155,14 +167,12 @@ int BlockTableModel::rowOf(std::string_view blockID) const
     if (blockID.empty()) {
         return -1;
     }
-    const std::vector<ScriptBlock>& blocks = booth_.blocks();
-    for (int row = 0; row < static_cast<int>(rows_.size()); ++row) {
-        if (text::canonicallyEqual(
-                blocks[static_cast<std::size_t>(rows_[static_cast<std::size_t>(row)])].id, blockID)) {
-            return row;
-        }
+    const std::optional<std::size_t> position = booth_.blockPosition(blockID);
+    if (!position) {
+        return -1;
     }
-    return -1;
+    const auto found = std::lower_bound(rows_.begin(), rows_.end(), static_cast<int>(*position));
+    return found != rows_.end() && *found == static_cast<int>(*position) ? static_cast<int>(found - rows_.begin()) : -1;
 }
 
 QVariant BlockTableModel::data(const QModelIndex& index, int role) const
@@ -179,10 +189,10 @@ QVariant BlockTableModel::data(const QModelIndex& index, int role) const
     case russianColumn:
         return QString::fromStdString(b.russian);
     case statusColumn:
-        return statusTitle(booth_.status(b), InterfaceLanguage::shared().s());
+        return statusTitle(status(index.row()), InterfaceLanguage::shared().s());
     case audioColumn:
         return role == Qt::AccessibleTextRole
-            ? audioDescription(b)
+            ? audioDescription(index.row())
             : QString::fromUtf8(InterfaceLanguage::shared().s().audioFilesA11y.view());
     case videoRussianColumn:
         return QString::fromStdString(b.videoRussian.value_or(std::string()));
@@ -193,17 +203,18 @@ QVariant BlockTableModel::data(const QModelIndex& index, int role) const
     }
 }
 
-QString BlockTableModel::audioDescription(const ScriptBlock& b) const
+QString BlockTableModel::audioDescription(int row) const
 {
     // What a screen reader says for the painted line cells: each line's label and text (or "Audio files" for a
     // block without markers), and the running recording.
     const Strings& s = InterfaceLanguage::shared().s();
-    if (const std::optional<std::string> issue = b.voiceMarkerIssue()) {
+    const BlockLines& lines = booth_.blockLines(position(row));
+    if (const std::optional<std::string> issue = lines.issue()) {
         return QString::fromStdString(*issue);
     }
     QStringList parts;
-    const bool marked = b.hasVoiceMarkers();
-    for (const VoiceSegment& segment : b.voiceSegments()) {
+    const bool marked = lines.marked;
+    for (const VoiceSegment& segment : lines.lines) {
         parts.append(marked ? QString::fromStdString(segment.label + ". " + segment.text)
                             : QString::fromUtf8(s.audioFilesA11y.view()));
         if (booth_.audio().recording() && booth_.selectedRecordingID() == segment.id) {

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -57,8 +58,10 @@ public:
     std::optional<int> visibleLines() const;
     bool splitDisabled() const;
 
-    // A hash of the row's block as last shown; it differs once the block was replaced.
-    std::size_t blockHash(int row) const;
+    // The position in the controller's script of the row's block.
+    std::size_t position(int row) const { return static_cast<std::size_t>(rows_[static_cast<std::size_t>(row)]); }
+    // The row's block's revision as last shown; it differs once the block was replaced.
+    std::uint64_t blockRevision(int row) const;
 
     // The row showing the block, -1 when it is filtered out or absent.
     int rowOf(std::string_view blockID) const;
@@ -71,19 +74,19 @@ signals:
 
 private:
     void blocksChanged();
-    std::vector<int> filter() const;
-    QString audioDescription(const ScriptBlock& block) const;
-    bool matches(std::size_t block, const QString& needle) const;
+    std::vector<int> filter();
+    QString audioDescription(int row) const;
+    bool matches(std::size_t block, const QString& needle);
 
     Booth& booth_;
     ScriptTextLineLimit& lineLimit_;
     QString search_;
     // Positions in the controller's script of the rows, in script order.
     std::vector<int> rows_;
-    // The searched fields of every block, in canonical (NFC) form.
+    // The searched fields of every block, in canonical (NFC) form; made at the first search after a change.
     std::vector<std::array<QString, 3>> haystacks_;
-    // Hashes of the blocks last shown, to tell which rows were replaced.
-    std::vector<std::size_t> shownHashes_;
+    // Revisions of the blocks last shown, to tell which rows were replaced.
+    std::vector<std::uint64_t> shownRevisions_;
 };
 
 } // namespace qb::ui

@@ -108,14 +108,14 @@ const BlockTableView::RowMeasure& BlockTableView::measureOf(int row) const
         measures_.assign(blocks, {});
     }
     const ScriptBlock& block = model_.block(row);
-    const std::size_t at = static_cast<std::size_t>(&block - booth().blocks().data());
+    const std::size_t at = model_.position(row);
     RowMeasure& measure = measures_[at];
-    const std::size_t hash = model_.blockHash(row);
-    if (measure.valid && measure.hash == hash) {
+    const std::uint64_t revision = model_.blockRevision(row);
+    if (measure.valid && measure.revision == revision) {
         return measure;
     }
     measure = {};
-    measure.hash = hash;
+    measure.revision = revision;
     measure.valid = true;
     for (const bool english : {true, false}) {
         TextCell cell;
@@ -133,13 +133,13 @@ const BlockTableView::RowMeasure& BlockTableView::measureOf(int row) const
         (russian ? measure.videoRussian : measure.videoEnglish)
             = textMetrics_.regular.measure(shownPieces(cell).front());
     }
-    if (const std::optional<std::string> issue = block.voiceMarkerIssue()) {
+    const BlockLines& lines = booth().blockLines(at);
+    if (const std::optional<std::string> issue = lines.issue()) {
         measure.issue = audioMetrics_.issueMeasure.measure(QString::fromStdString(*issue));
     } else {
-        const std::vector<VoiceSegment> segments = block.voiceSegments();
-        measure.lineCount = segments.size();
-        if (block.hasVoiceMarkers()) {
-            for (const VoiceSegment& segment : segments) {
+        measure.lineCount = lines.lines.size();
+        if (lines.marked) {
+            for (const VoiceSegment& segment : lines.lines) {
                 measure.lineTexts.push_back(audioMetrics_.lineMeasure.measure(QString::fromStdString(segment.text)));
             }
         }

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QTableView>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -98,7 +99,7 @@ private:
     bool userSized_ = false;
     // The texts of a row's block measured once; wrapping them again at other widths costs no text layout.
     struct RowMeasure {
-        std::size_t hash = 0;
+        std::uint64_t revision = 0;
         bool valid = false;
         std::vector<MeasuredText> english, russian;
         MeasuredText videoRussian, videoEnglish;

@@ -221,9 +221,9 @@ void BoothView::refresh()
     cancel_->setVisible(pending);
     save_->setVisible(pending);
     setButton(*save_, qs(recording ? s.save.view() : s.retrySave.view()), QStringLiteral("checkmark"), Qt::white);
-    const std::optional<ScriptBlock> selected = pending ? std::nullopt : booth_.selectedBlock();
+    const std::optional<std::size_t> selected = pending ? std::nullopt : booth_.blockPosition(booth_.selectedBlockID());
     recordNext_->setVisible(selected.has_value());
-    recordNext_->setEnabled(selected && !locked && !selected->voiceMarkerIssue());
+    recordNext_->setEnabled(selected && !locked && !booth_.blockLines(*selected).problem);
 }
 
 void BoothView::showProject()

@@ -93,11 +93,9 @@ bool countsAsVoiced(const BlockStatus& status)
 
 long long voicedCount(const Booth& booth)
 {
-    const TakeIndex index(booth.takes());
     long long count = 0;
-    const bool recording = booth.audio().recording();
-    for (const ScriptBlock& block : booth.blocks()) {
-        if (countsAsVoiced(blockStatus(block, index, booth.selectedRecordingID(), recording))) {
+    for (std::size_t position = 0; position < booth.blocks().size(); ++position) {
+        if (countsAsVoiced(booth.status(position))) {
             ++count;
         }
     }

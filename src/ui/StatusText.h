@@ -27,8 +27,7 @@ bool needsRecording(const BlockStatus& status);
 // The block counts as voiced in the header's progress.
 bool countsAsVoiced(const BlockStatus& status);
 
-// The number of voiced blocks of the whole script, with the same statuses as Booth::status gives; the take list is
-// indexed once for all of them.
+// The number of voiced blocks of the whole script: one status lookup per block.
 long long voicedCount(const Booth& booth);
 
 } // namespace qb::ui
