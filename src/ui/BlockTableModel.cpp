@@ -168,11 +168,14 @@ int BlockTableModel::rowOf(std::string_view blockID) const
         return -1;
     }
     const std::optional<std::size_t> position = booth_.blockPosition(blockID);
-    if (!position) {
-        return -1;
-    }
-    const auto found = std::lower_bound(rows_.begin(), rows_.end(), static_cast<int>(*position));
-    return found != rows_.end() && *found == static_cast<int>(*position) ? static_cast<int>(found - rows_.begin()) : -1;
+    return position ? rowOfPosition(*position) : -1;
+}
+
+int BlockTableModel::rowOfPosition(std::size_t position) const
+{
+    const auto at = static_cast<int>(position);
+    const auto found = std::lower_bound(rows_.begin(), rows_.end(), at);
+    return found != rows_.end() && *found == at ? static_cast<int>(found - rows_.begin()) : -1;
 }
 
 QVariant BlockTableModel::data(const QModelIndex& index, int role) const

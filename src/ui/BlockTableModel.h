@@ -65,6 +65,8 @@ public:
 
     // The row showing the block, -1 when it is filtered out or absent.
     int rowOf(std::string_view blockID) const;
+    // The row showing the script's block at the position, -1 when it is filtered out.
+    int rowOfPosition(std::size_t position) const;
 
 signals:
     // The rows' shape is the same but what they show may differ (takes, selection, recorder, lock).

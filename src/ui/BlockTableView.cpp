@@ -115,13 +115,8 @@ BlockTableView::BlockTableView(BlockTableModel& model, QWidget* parent)
     waveform_.setTarget(audio.levelHistory());
     connect(&audio, &AudioController::levelHistoryChanged, this,
         [this](const std::vector<float>& levels) { waveform_.setTarget(levels); });
-    // The recorded line may belong to another block than the selected one: the visible audio cells are drawn again.
-    connect(&waveform_, &MeterTween::updated, this, [this] {
-        if (booth().audio().recording()) {
-            viewport()->update(QRect(columnViewportPosition(Column::audioColumn), 0, columnWidth(Column::audioColumn),
-                viewport()->height()));
-        }
-    });
+    // Only the strip moves while recording; the recorded line may belong to another block than the selected one.
+    connect(&waveform_, &MeterTween::updated, this, &BlockTableView::updateRecordingStrip);
     updateRowHeights();
     showSelection();
 }
@@ -181,6 +176,30 @@ std::pair<int, AudioHit> BlockTableView::audioHitAt(const QPoint& point) const
     }
     const AudioCellState state = audioState(index.row());
     return {index.row(), hitTest(audioGeometry(state, visualRect(index)), state, point)};
+}
+
+void BlockTableView::updateRecordingStrip()
+{
+    Booth& b = booth();
+    if (!b.audio().recording()) {
+        return;
+    }
+    const std::optional<std::size_t> position = b.lineBlockPosition(b.selectedRecordingID());
+    const int row = position ? model_.rowOfPosition(*position) : -1;
+    if (row < 0) {
+        return;
+    }
+    const QRect cell = visualRect(model_.index(row, Column::audioColumn));
+    if (!cell.intersects(viewport()->rect())) {
+        return;
+    }
+    const AudioCellState state = audioState(row);
+    const AudioCellGeometry geometry = audioGeometry(state, cell);
+    for (const SegmentGeometry& segment : geometry.segments) {
+        if (!segment.strip.isEmpty()) {
+            viewport()->update(segment.strip.toAlignedRect().adjusted(-1, -1, 1, 1));
+        }
+    }
 }
 
 void BlockTableView::updateAudioCell(int row)

@@ -80,6 +80,8 @@ private:
     void scheduleRowHeights();
     void clampSection(int column, int size);
     void updateAudioCell(int row);
+    // Repaints the recording strip alone, where it is in view.
+    void updateRecordingStrip();
     void updateTextEditor(const QPoint& point);
     void closeTextEditor();
     // Shares the viewport's width among the columns within their limits, until the user sizes one by hand.
