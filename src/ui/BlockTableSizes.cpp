@@ -1,6 +1,7 @@
 // The block table's sizes: the columns' widths within their limits and the rows' heights from their texts.
 #include "ui/BlockTableView.h"
 
+#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QTimer>
@@ -29,6 +30,7 @@ void BlockTableView::resizeEvent(QResizeEvent* event)
 {
     QTableView::resizeEvent(event);
     fitColumns();
+    measureVisibleRows();
 }
 
 void BlockTableView::fitColumns()
@@ -182,23 +184,113 @@ void BlockTableView::scheduleRowHeights()
 
 void BlockTableView::updateRowHeights()
 {
-    const int rows = model_.rowCount();
-    const int top = rows > 0 ? rowAt(0) : -1;
+    // Every row is measured again, the visible ones now and the others in slices while the program is idle, so
+    // the first paint of a long script does not wait for all of them.
+    ++heightGeneration_;
+    rowGenerations_.assign(static_cast<std::size_t>(model_.rowCount()), 0);
+    nextUnmeasured_ = 0;
+    measureVisibleRows();
+    if (!rowGenerations_.empty()) {
+        idleHeights_.start();
+    }
+    viewport()->update();
+}
+
+bool BlockTableView::measureRow(int row)
+{
+    std::uint32_t& generation = rowGenerations_[static_cast<std::size_t>(row)];
+    if (generation == heightGeneration_) {
+        return false;
+    }
+    generation = heightGeneration_;
+    const int height = rowHeightFor(row);
+    if (rowHeight(row) == height) {
+        return false;
+    }
+    verticalHeader()->resizeSection(row, height);
+    return true;
+}
+
+void BlockTableView::measureRows(int first, int last)
+{
+    if (measuring_ || rowGenerations_.size() != static_cast<std::size_t>(model_.rowCount())) {
+        return;
+    }
+    measuring_ = true;
+    // Rows above the top one change its place: it is put back where it was.
+    const int top = rowAt(0);
     const int offset = top >= 0 ? rowViewportPosition(top) : 0;
     QHeaderView* header = verticalHeader();
     header->setUpdatesEnabled(false);
-    for (int row = 0; row < rows; ++row) {
-        const int height = rowHeightFor(row);
-        if (rowHeight(row) != height) {
-            header->resizeSection(row, height);
-        }
+    bool changed = false;
+    for (int row = std::max(first, 0); row <= last && row < model_.rowCount(); ++row) {
+        changed = measureRow(row) || changed;
     }
     header->setUpdatesEnabled(true);
-    updateGeometries();
-    if (top >= 0) {
-        verticalScrollBar()->setValue(header->sectionPosition(top) - offset);
+    if (changed) {
+        updateGeometries();
+        if (top >= 0 && first < top) {
+            verticalScrollBar()->setValue(header->sectionPosition(top) - offset);
+        }
+        viewport()->update();
     }
-    viewport()->update();
+    measuring_ = false;
+}
+
+void BlockTableView::measureVisibleRows()
+{
+    const int rows = model_.rowCount();
+    if (measuring_ || rows == 0 || rowGenerations_.size() != static_cast<std::size_t>(rows)) {
+        return;
+    }
+    measuring_ = true;
+    QHeaderView* header = verticalHeader();
+    header->setUpdatesEnabled(false);
+    bool changed = false;
+    const int top = std::max(rowAt(0), 0);
+    // Rows below the top one do not move it; each one measured may push the later ones out of view.
+    int y = rowViewportPosition(top);
+    for (int row = top; row < rows && y < viewport()->height(); ++row) {
+        changed = measureRow(row) || changed;
+        y += rowHeight(row);
+    }
+    header->setUpdatesEnabled(true);
+    if (changed) {
+        updateGeometries();
+        viewport()->update();
+    }
+    measuring_ = false;
+}
+
+void BlockTableView::measureIdleSlice()
+{
+    const int rows = model_.rowCount();
+    if (rowGenerations_.size() != static_cast<std::size_t>(rows)) {
+        return;
+    }
+    QElapsedTimer slice;
+    slice.start();
+    const int first = nextUnmeasured_;
+    int last = first;
+    // Rows are measured first, then applied at once: a few milliseconds' worth per turn of the event loop.
+    while (last < rows && (last - first < 16 || slice.elapsed() < 8)) {
+        ++last;
+    }
+    measureRows(first, last - 1);
+    nextUnmeasured_ = last;
+    if (nextUnmeasured_ >= rows) {
+        idleHeights_.stop();
+    }
+}
+
+void BlockTableView::scrollTo(const QModelIndex& index, ScrollHint hint)
+{
+    // The rows that may share the view with the target are measured before it is placed.
+    if (index.isValid()) {
+        const int reach = viewport()->height() / minimumRowHeight + 1;
+        measureRows(index.row() - reach, index.row() + reach);
+    }
+    QTableView::scrollTo(index, hint);
 }
 
 } // namespace qb::ui

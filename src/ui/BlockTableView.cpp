@@ -62,6 +62,9 @@ BlockTableView::BlockTableView(BlockTableModel& model, QWidget* parent)
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setMinimumSectionSize(minimumRowHeight);
+    verticalHeader()->setDefaultSectionSize(minimumRowHeight);
+    idleHeights_.setInterval(0);
+    connect(&idleHeights_, &QTimer::timeout, this, &BlockTableView::measureIdleSlice);
 
     QHeaderView* header = horizontalHeader();
     header->setSectionResizeMode(QHeaderView::Interactive);
@@ -100,10 +103,14 @@ BlockTableView::BlockTableView(BlockTableModel& model, QWidget* parent)
     });
     connect(&model_, &BlockTableModel::rowsReplaced, this, [this](int first, int last) {
         for (int row = first; row <= last; ++row) {
+            if (static_cast<std::size_t>(row) < rowGenerations_.size()) {
+                rowGenerations_[static_cast<std::size_t>(row)] = heightGeneration_;
+            }
             setRowHeight(row, rowHeightFor(row));
         }
     });
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &BlockTableView::closeTextEditor);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &BlockTableView::measureVisibleRows);
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &BlockTableView::closeTextEditor);
     connect(&model_, &QAbstractItemModel::modelAboutToBeReset, this, &BlockTableView::closeTextEditor);
     connect(&model_, &BlockTableModel::rowsReplaced, this, &BlockTableView::closeTextEditor);

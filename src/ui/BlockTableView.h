@@ -3,6 +3,7 @@
 #include <QPersistentModelIndex>
 #include <QPointer>
 #include <QTableView>
+#include <QTimer>
 
 #include <cstdint>
 #include <optional>
@@ -58,8 +59,11 @@ public:
     // The part of the audio cell at a point of the viewport (the row and the hit).
     std::pair<int, AudioHit> audioHitAt(const QPoint& point) const;
 
-    // The row heights from the texts at the current widths, applied at once with the top row kept in place.
+    // The row heights from the texts at the current widths: the visible rows at once, the others while idle, each
+    // applied with the top row kept in place.
     void updateRowHeights();
+    // Whether every row's height follows the current widths (no idle measuring is left).
+    bool rowHeightsComplete() const { return !heightsScheduled_ && !idleHeights_.isActive(); }
     int rowHeightFor(int row) const;
 
 protected:
@@ -72,12 +76,18 @@ protected:
     bool viewportEvent(QEvent* event) override;
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
     void resizeEvent(QResizeEvent* event) override;
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
 private:
     void activate(int row, AudioHit hit);
     void showTakesMenu(int row, int segment, const QRect& button);
     void showSelection();
     void scheduleRowHeights();
+    // Measures the rows not measured at the current widths: true when the row's height changed.
+    bool measureRow(int row);
+    void measureRows(int first, int last);
+    void measureVisibleRows();
+    void measureIdleSlice();
     void clampSection(int column, int size);
     void updateAudioCell(int row);
     // Repaints the recording strip alone, where it is in view.
@@ -97,6 +107,12 @@ private:
     int pressedRow_ = -1;
     bool applyingSelection_ = false;
     bool heightsScheduled_ = false;
+    bool measuring_ = false;
+    // Rows measured at the current widths carry the current generation.
+    std::uint32_t heightGeneration_ = 0;
+    std::vector<std::uint32_t> rowGenerations_;
+    int nextUnmeasured_ = 0;
+    QTimer idleHeights_;
     bool fitting_ = false;
     bool userSized_ = false;
     // The texts of a row's block measured once; wrapping them again at other widths costs no text layout.

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QScrollBar>
 
 #include "UiTestSupport.h"
 #include "ui/BlockTableModel.h"
@@ -160,6 +161,46 @@ TEST_F(TableTest, PaintedButtonsOfTheAudioCellAct)
     click(view.viewport(), partOf(1, AudioPart::stripCancel));
     EXPECT_FALSE(booth.pendingTake().has_value());
     EXPECT_FALSE(booth.audio().recording());
+}
+
+// Rows are measured lazily: the visible ones first, the rest while idle. Whatever has been measured so far, a jump
+// shows the whole row, and once idle every row and the scroll range follow the texts at the current widths.
+TEST(TableRowHeights, LazyMeasuringEndsExactAndAJumpShowsTheWholeRow)
+{
+    std::vector<ScriptBlock> blocks;
+    std::string longText;
+    for (int i = 0; i < 12; ++i) {
+        longText += "A sentence that goes on for a while. ";
+    }
+    for (int i = 0; i < 300; ++i) {
+        blocks.push_back(block("r" + std::to_string(i), std::to_string(i + 1), i % 3 == 0 ? longText : "Short."));
+    }
+    OpenProject project(blocks);
+    BlockTableModel model(*project.booth, project.lineLimit);
+    BlockTableView view(model);
+    view.resize(900, 400);
+    view.show();
+
+    const auto expectExact = [&](const char* when) {
+        ASSERT_TRUE(waitFor([&] { return view.rowHeightsComplete(); })) << when;
+        int total = 0;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            EXPECT_EQ(view.rowHeight(row), view.rowHeightFor(row)) << when << " row " << row;
+            total += view.rowHeightFor(row);
+        }
+        EXPECT_EQ(view.verticalScrollBar()->maximum(), total - view.viewport()->height()) << when;
+    };
+
+    project.booth->selectBlock("r297");
+    const QRect shown = view.visualRect(model.index(297, BlockTableModel::numberColumn));
+    EXPECT_TRUE(view.viewport()->rect().contains(shown)) << "the selected row is in view, whole";
+    EXPECT_EQ(shown.height(), view.rowHeightFor(297));
+    expectExact("after the jump");
+
+    view.horizontalHeader()->resizeSection(BlockTableModel::englishColumn, 600);
+    expectExact("after a column resize");
+    EXPECT_TRUE(view.viewport()->rect().intersects(view.visualRect(model.index(297, 0))))
+        << "the top row stays where it was while rows above it are measured";
 }
 
 } // namespace
