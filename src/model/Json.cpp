@@ -1,41 +1,24 @@
 #include "model/Json.h"
 
-#include "platform/Text.h"
-
+#include <array>
 #include <charconv>
 #include <ctime>
+#include <optional>
+
+#include "model/JsonFields.h"
+#include "platform/Text.h"
 
 namespace qb::json {
-namespace {
+
+namespace detail {
 
 using nlohmann::json;
 
+namespace {
+
 constexpr std::size_t maximumDepth = 512;
 
-// Where in the document a value sits, rendered only when something fails there.
-struct Path {
-    const Path* parent = nullptr;
-    std::string_view key;
-    std::size_t index = 0;
-    bool isIndex = false;
-
-    Path member(std::string_view name) const { return Path {this, name, 0, false}; }
-    Path element(std::size_t at) const { return Path {this, {}, at, true}; }
-
-    std::string text() const
-    {
-        std::string out = parent ? parent->text() : std::string();
-        if (isIndex) {
-            out += '[' + std::to_string(index) + ']';
-        } else if (!key.empty()) {
-            if (!out.empty()) {
-                out += '.';
-            }
-            out += key;
-        }
-        return out;
-    }
-};
+} // namespace
 
 std::string where(const Path& path)
 {
@@ -43,124 +26,103 @@ std::string where(const Path& path)
     return text.empty() ? std::string("the top level") : text;
 }
 
-std::string_view typeName(const json& value)
+std::string_view kindName(Kind kind)
 {
-    switch (value.type()) {
-    case json::value_t::null:
+    switch (kind) {
+    case Kind::null:
         return "null";
-    case json::value_t::object:
+    case Kind::object:
         return "an object";
-    case json::value_t::array:
+    case Kind::array:
         return "an array";
-    case json::value_t::string:
+    case Kind::string:
         return "a string";
-    case json::value_t::boolean:
+    case Kind::boolean:
         return "a boolean";
-    case json::value_t::number_integer:
-    case json::value_t::number_unsigned:
-    case json::value_t::number_float:
+    case Kind::number:
         return "a number";
     default:
         return "an unsupported value";
     }
 }
 
-[[noreturn]] void typeMismatch(const Path& path, std::string_view expected, const json& found)
+JsonDecodeError mismatch(const Path& path, std::string_view expected, Kind found)
 {
-    throw JsonDecodeError("type mismatch at " + where(path) + ": expected " + std::string(expected) + ", found "
-        + std::string(typeName(found)));
+    return JsonDecodeError("type mismatch at " + where(path) + ": expected " + std::string(expected) + ", found "
+        + std::string(kindName(found)));
 }
 
-const json& requireObject(const json& value, const Path& path)
+[[noreturn]] void typeMismatch(const Path& path, std::string_view expected, Kind found)
 {
-    if (!value.is_object()) {
-        typeMismatch(path, "an object", value);
-    }
-    return value;
+    throw mismatch(path, expected, found);
 }
 
-// The member's value, or null when the key is missing or null. Keys match byte for byte: every key is
-// ASCII without "K", so no other text is canonically equivalent to one.
-const json* member(const json& object, std::string_view key)
+void requirePresent(const Member& member, std::string_view key, const Path& path)
 {
-    const auto found = object.find(key);
-    if (found == object.end() || found->is_null()) {
-        return nullptr;
-    }
-    return &*found;
-}
-
-const json& required(const json& object, std::string_view key, const Path& path)
-{
-    const auto found = object.find(key);
-    if (found == object.end()) {
+    if (member.kind == Kind::missing) {
         throw JsonDecodeError("key not found: " + path.member(key).text());
     }
-    if (found->is_null()) {
+    if (member.kind == Kind::null) {
         throw JsonDecodeError("value not found: " + path.member(key).text() + " is null");
     }
-    return *found;
 }
 
-std::string requiredString(const json& object, std::string_view key, const Path& path)
+std::string requiredString(Member& member, std::string_view key, const Path& path)
 {
-    const json& value = required(object, key, path);
-    if (!value.is_string()) {
-        typeMismatch(path.member(key), "a string", value);
+    requirePresent(member, key, path);
+    if (member.kind != Kind::string) {
+        typeMismatch(path.member(key), "a string", member.kind);
     }
-    return value.get_ref<const std::string&>();
+    return std::move(member.text);
 }
 
-std::optional<std::string> optionalString(const json& object, std::string_view key, const Path& path)
+// Missing and null both read as absent.
+std::optional<std::string> optionalString(Member& member, std::string_view key, const Path& path)
 {
-    const json* value = member(object, key);
-    if (value == nullptr) {
+    if (member.kind == Kind::missing || member.kind == Kind::null) {
         return std::nullopt;
     }
-    if (!value->is_string()) {
-        typeMismatch(path.member(key), "a string", *value);
+    if (member.kind != Kind::string) {
+        typeMismatch(path.member(key), "a string", member.kind);
     }
-    return value->get_ref<const std::string&>();
+    return std::move(member.text);
 }
 
-ScriptBlock decodeBlock(const json& value, const Path& path)
+ScriptBlock blockFrom(Members<8>& m, const Path& path)
 {
-    const json& object = requireObject(value, path);
     ScriptBlock block;
-    block.id = requiredString(object, "id", path);
-    block.number = requiredString(object, "number", path);
-    block.videoRussian = optionalString(object, "videoRussian", path);
-    block.videoEnglish = optionalString(object, "videoEnglish", path);
-    block.russian = requiredString(object, "russian", path);
-    block.english = requiredString(object, "english", path);
-    block.voiceStatus = optionalString(object, "voiceStatus", path);
-    block.voiceNote = optionalString(object, "voiceNote", path);
+    block.id = requiredString(m[0], blockKeys[0], path);
+    block.number = requiredString(m[1], blockKeys[1], path);
+    block.videoRussian = optionalString(m[2], blockKeys[2], path);
+    block.videoEnglish = optionalString(m[3], blockKeys[3], path);
+    block.russian = requiredString(m[4], blockKeys[4], path);
+    block.english = requiredString(m[5], blockKeys[5], path);
+    block.voiceStatus = optionalString(m[6], blockKeys[6], path);
+    block.voiceNote = optionalString(m[7], blockKeys[7], path);
     return block;
 }
 
-Take decodeTake(const json& value, const Path& path)
+Take takeFrom(Members<5>& m, const Path& path)
 {
-    const json& object = requireObject(value, path);
     Take take;
-    const std::string id = requiredString(object, "id", path);
-    const auto uuid = Uuid::parse(id);
+    const auto uuid = Uuid::parse(requiredString(m[0], takeKeys[0], path));
     if (!uuid) {
-        throw JsonDecodeError("data corrupted at " + path.member("id").text() + ": not a UUID text");
+        throw JsonDecodeError("data corrupted at " + path.member(takeKeys[0]).text() + ": not a UUID text");
     }
     take.id = *uuid;
-    take.blockID = requiredString(object, "blockID", path);
-    take.fileName = requiredString(object, "fileName", path);
-    const std::string createdAt = requiredString(object, "createdAt", path);
+    take.blockID = requiredString(m[1], takeKeys[1], path);
+    take.fileName = requiredString(m[2], takeKeys[2], path);
+    const std::string createdAt = requiredString(m[3], takeKeys[3], path);
     try {
         take.createdAt = parseDate(createdAt);
     } catch (const JsonDecodeError& error) {
-        throw JsonDecodeError("data corrupted at " + path.member("createdAt").text() + ": " + error.what());
+        throw JsonDecodeError("data corrupted at " + path.member(takeKeys[3]).text() + ": " + error.what());
     }
-    const json& selected = required(object, "selected", path);
-    if (!selected.is_boolean()) {
-        typeMismatch(path.member("selected"), "true or false", selected);
+    requirePresent(m[4], takeKeys[4], path);
+    if (m[4].kind != Kind::boolean) {
+        typeMismatch(path.member(takeKeys[4]), "true or false", m[4].kind);
     }
-    take.selected = selected.get<bool>();
+    take.selected = m[4].flag;
     return take;
 }
 
@@ -188,6 +150,89 @@ void checkDepth(std::string_view bytes)
             --depth;
         }
     }
+}
+
+[[noreturn]] void invalidJson(const nlohmann::json::exception& error)
+{
+    std::string_view what = error.what();
+    // Drop the library's "[json.exception.parse_error.101] " tag; the rest names the place and fault.
+    if (what.starts_with('[')) {
+        if (const auto close = what.find("] "); close != std::string_view::npos) {
+            what.remove_prefix(close + 2);
+        }
+    }
+    // The library quotes the bytes it last read, which may be the ill-formed ones.
+    throw JsonDecodeError("invalid JSON: " + text::withValidUtf8(what));
+}
+
+} // namespace detail
+
+namespace {
+
+using nlohmann::json;
+using namespace detail;
+
+Kind kindOf(const json& value)
+{
+    switch (value.type()) {
+    case json::value_t::null:
+        return Kind::null;
+    case json::value_t::object:
+        return Kind::object;
+    case json::value_t::array:
+        return Kind::array;
+    case json::value_t::string:
+        return Kind::string;
+    case json::value_t::boolean:
+        return Kind::boolean;
+    case json::value_t::number_integer:
+    case json::value_t::number_unsigned:
+    case json::value_t::number_float:
+        return Kind::number;
+    default:
+        return Kind::other;
+    }
+}
+
+const json& requireObject(const json& value, const Path& path)
+{
+    if (!value.is_object()) {
+        typeMismatch(path, "an object", kindOf(value));
+    }
+    return value;
+}
+
+// A record's members looked up in a value tree. Keys match byte for byte: every key is ASCII without
+// "K", so no other text is canonically equivalent to one.
+template <std::size_t N> Members<N> membersOf(const json& object, const std::array<std::string_view, N>& keys)
+{
+    Members<N> members;
+    for (std::size_t i = 0; i < N; ++i) {
+        const std::string_view key = keys[i];
+        const json::const_iterator found = object.find(key);
+        if (found == object.end()) {
+            continue;
+        }
+        members[i].kind = kindOf(*found);
+        if (found->is_string()) {
+            members[i].text = found->get_ref<const std::string&>();
+        } else if (found->is_boolean()) {
+            members[i].flag = found->get<bool>();
+        }
+    }
+    return members;
+}
+
+ScriptBlock decodeBlock(const json& value, const Path& path)
+{
+    Members<8> members = membersOf(requireObject(value, path), blockKeys);
+    return blockFrom(members, path);
+}
+
+Take decodeTake(const json& value, const Path& path)
+{
+    Members<5> members = membersOf(requireObject(value, path), takeKeys);
+    return takeFrom(members, path);
 }
 
 // Days since 1970-01-01 of a date in the proleptic Gregorian calendar.
@@ -220,32 +265,8 @@ nlohmann::json parse(std::string_view bytes)
     try {
         return nlohmann::json::parse(bytes.begin(), bytes.end());
     } catch (const nlohmann::json::exception& error) {
-        std::string_view what = error.what();
-        // Drop the library's "[json.exception.parse_error.101] " tag; the rest names the place and fault.
-        if (what.starts_with('[')) {
-            if (const auto close = what.find("] "); close != std::string_view::npos) {
-                what.remove_prefix(close + 2);
-            }
-        }
-        // The library quotes the bytes it last read, which may be the ill-formed ones.
-        throw JsonDecodeError("invalid JSON: " + text::withValidUtf8(what));
+        invalidJson(error);
     }
-}
-
-std::string write(const nlohmann::json& value)
-{
-    // Ill-formed UTF-8 in a text makes dump() throw: nothing is written rather than something altered.
-    const std::string dumped = value.dump(2);
-    std::string out;
-    out.reserve(dumped.size() + dumped.size() / 64);
-    // A "/" byte can only stand inside a string here, and never inside a multi-byte UTF-8 sequence.
-    for (const char c : dumped) {
-        if (c == '/') {
-            out += '\\';
-        }
-        out += c;
-    }
-    return out;
 }
 
 std::string formatDate(Timestamp time)
@@ -347,7 +368,7 @@ std::vector<ScriptBlock> decodeScript(const nlohmann::json& value)
 {
     const Path root;
     if (!value.is_array()) {
-        typeMismatch(root, "an array of blocks", value);
+        typeMismatch(root, "an array of blocks", kindOf(value));
     }
     std::vector<ScriptBlock> blocks;
     blocks.reserve(value.size());
@@ -366,70 +387,23 @@ Manifest decodeManifest(const nlohmann::json& value)
 {
     const Path root;
     const json& object = requireObject(value, root);
-    const json& takes = required(object, "takes", root);
-    const Path takesPath = root.member("takes");
-    if (!takes.is_array()) {
-        typeMismatch(takesPath, "an array of takes", takes);
+    const auto found = object.find("takes");
+    Member takesMember;
+    if (found != object.end()) {
+        takesMember.kind = kindOf(*found);
     }
+    requirePresent(takesMember, "takes", root);
+    const Path takesPath = root.member("takes");
+    if (takesMember.kind != Kind::array) {
+        typeMismatch(takesPath, "an array of takes", takesMember.kind);
+    }
+    const json& takes = *found;
     Manifest manifest;
     manifest.takes.reserve(takes.size());
     for (std::size_t i = 0; i < takes.size(); ++i) {
         manifest.takes.push_back(decodeTake(takes[i], takesPath.element(i)));
     }
     return manifest;
-}
-
-nlohmann::json encode(const ScriptBlock& block)
-{
-    json object = json::object();
-    object["id"] = block.id;
-    object["number"] = block.number;
-    if (block.videoRussian) {
-        object["videoRussian"] = *block.videoRussian;
-    }
-    if (block.videoEnglish) {
-        object["videoEnglish"] = *block.videoEnglish;
-    }
-    object["russian"] = block.russian;
-    object["english"] = block.english;
-    if (block.voiceStatus) {
-        object["voiceStatus"] = *block.voiceStatus;
-    }
-    if (block.voiceNote) {
-        object["voiceNote"] = *block.voiceNote;
-    }
-    return object;
-}
-
-nlohmann::json encode(const std::vector<ScriptBlock>& blocks)
-{
-    json array = json::array();
-    for (const ScriptBlock& block : blocks) {
-        array.push_back(encode(block));
-    }
-    return array;
-}
-
-nlohmann::json encode(const Take& take)
-{
-    json object = json::object();
-    object["id"] = take.id.text();
-    object["blockID"] = take.blockID;
-    object["fileName"] = take.fileName;
-    object["createdAt"] = formatDate(take.createdAt);
-    object["selected"] = take.selected;
-    return object;
-}
-
-nlohmann::json encode(const Manifest& manifest)
-{
-    json takes = json::array();
-    for (const Take& take : manifest.takes) {
-        takes.push_back(encode(take));
-    }
-    json object = json::object();
-    object["takes"] = std::move(takes);
-    return object;
 }
 
 } // namespace qb::json

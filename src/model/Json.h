@@ -27,6 +27,11 @@ nlohmann::json parse(std::string_view bytes);
 // "/" escaped as "\/", non-ASCII as UTF-8.
 std::string write(const nlohmann::json& value);
 
+// The same text as write(encode(...)) of the records, written without a value tree in between.
+std::string writeScript(const std::vector<ScriptBlock>& blocks);
+std::string writeManifest(const std::vector<Take>& takes); // the manifest object holding `takes`
+std::string writeTake(const Take& take);
+
 // Dates as "YYYY-MM-DDTHH:MM:SSZ" in UTC; the fraction of a second is dropped.
 std::string formatDate(Timestamp time);
 Timestamp parseDate(std::string_view text); // throws JsonDecodeError
@@ -35,6 +40,12 @@ ScriptBlock decodeBlock(const nlohmann::json& value);
 std::vector<ScriptBlock> decodeScript(const nlohmann::json& value); // an array of block objects
 Take decodeTake(const nlohmann::json& value);
 Manifest decodeManifest(const nlohmann::json& value);
+
+// Parse and decode in one pass over the text, with no value tree in between: the same records, and the
+// same errors, as decoding parse(bytes).
+std::vector<ScriptBlock> readScript(std::string_view bytes);
+Manifest readManifest(std::string_view bytes);
+Take readTake(std::string_view bytes);
 
 nlohmann::json encode(const ScriptBlock& block);
 nlohmann::json encode(const std::vector<ScriptBlock>& blocks);

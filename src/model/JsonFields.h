@@ -1,0 +1,79 @@
+#pragma once
+
+// What the two readers of the JSON forms share: the value tree's reader and the one that reads the
+// parser's events both collect a record's members and leave the rules and messages to these.
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "model/Json.h"
+
+namespace qb::json::detail {
+
+// Where in the document a value sits, rendered only when something fails there.
+struct Path {
+    const Path* parent = nullptr;
+    std::string_view key;
+    std::size_t index = 0;
+    bool isIndex = false;
+
+    Path member(std::string_view name) const { return Path {this, name, 0, false}; }
+    Path element(std::size_t at) const { return Path {this, {}, at, true}; }
+
+    std::string text() const
+    {
+        std::string out = parent ? parent->text() : std::string();
+        if (isIndex) {
+            out += '[' + std::to_string(index) + ']';
+        } else if (!key.empty()) {
+            if (!out.empty()) {
+                out += '.';
+            }
+            out += key;
+        }
+        return out;
+    }
+};
+
+std::string where(const Path& path);
+
+// What a member's value is, as far as decoding a record asks.
+enum class Kind : unsigned char { missing, null, string, boolean, number, object, array, other };
+
+std::string_view kindName(Kind kind);
+
+// One member of a record's object, looked up by its key: missing, or its value's kind with the text of a
+// string and the truth of a boolean. Both readers (the value tree and the event stream) fill these, so
+// the rules and messages below are the same for both.
+struct Member {
+    Kind kind = Kind::missing;
+    bool flag = false;
+    std::string text;
+};
+
+constexpr std::array<std::string_view, 8> blockKeys
+    = {"id", "number", "videoRussian", "videoEnglish", "russian", "english", "voiceStatus", "voiceNote"};
+constexpr std::array<std::string_view, 5> takeKeys = {"id", "blockID", "fileName", "createdAt", "selected"};
+
+template <std::size_t N> using Members = std::array<Member, N>;
+
+JsonDecodeError mismatch(const Path& path, std::string_view expected, Kind found);
+[[noreturn]] void typeMismatch(const Path& path, std::string_view expected, Kind found);
+// Fails for a missing member ("key not found") and a null one ("value not found").
+void requirePresent(const Member& member, std::string_view key, const Path& path);
+
+// The records from their members, fields checked in field order: the first bad one in that order is
+// the one reported.
+ScriptBlock blockFrom(Members<8>& members, const Path& path);
+Take takeFrom(Members<5>& members, const Path& path);
+
+// Refuses a text nested deeper than any project file before anything is built for it.
+void checkDepth(std::string_view bytes);
+// The library's parse error as the program reports it.
+[[noreturn]] void invalidJson(const nlohmann::json::exception& error);
+
+} // namespace qb::json::detail
