@@ -19,16 +19,6 @@ std::string rememberedProjectKey(const std::filesystem::path& baseRoot)
     return "projectPath:" + absoluteFolder(baseRoot).string();
 }
 
-// A take whose file is there: any item counts, a folder too; one that cannot be examined does not.
-bool hasAudio(const ProjectStore& store, const Take& take)
-{
-    try {
-        return platform::itemExists(store.audioURL(take), platform::FinalLink::follow);
-    } catch (const std::exception&) {
-        return false;
-    }
-}
-
 } // namespace
 
 void Booth::open(const ProjectStore& requested)
@@ -77,12 +67,7 @@ void Booth::open(const ProjectStore& requested)
 
     defaults_.setValue(rememberedProjectKey(baseRoot_), absoluteFolder(store.root()).string());
 
-    long long missing = 0;
-    for (const Take& take : takes_) {
-        if (!hasAudio(store, take)) {
-            ++missing;
-        }
-    }
+    const auto missing = static_cast<long long>(loaded.missingAudio);
     setMessage(missing == 0 ? currentStrings().projectOpened.str() : currentStrings().missingAudio(missing));
 }
 

@@ -497,6 +497,88 @@ int NewFile::release()
     return std::exchange(fd_, -1);
 }
 
+std::optional<FolderHandle> FolderHandle::open(const fs::path& folder) noexcept
+{
+    const int fd = ::open(folder.c_str(), O_PATH | O_NOFOLLOW | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return std::nullopt;
+    }
+    return FolderHandle(fd);
+}
+
+FolderHandle::FolderHandle(FolderHandle&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1))
+    , names_(std::move(other.names_))
+    , kinds_(std::move(other.kinds_))
+{
+}
+
+FolderHandle& FolderHandle::operator=(FolderHandle&& other) noexcept
+{
+    if (this != &other) {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+        fd_ = std::exchange(other.fd_, -1);
+        names_ = std::move(other.names_);
+        kinds_ = std::move(other.kinds_);
+    }
+    return *this;
+}
+
+FolderHandle::~FolderHandle()
+{
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+}
+
+FolderHandle::Item FolderHandle::examine(const std::string& name) const
+{
+    if (const auto listed = kinds_.find(name); listed != kinds_.end() && listed->second != DT_UNKNOWN) {
+        return listed->second == DT_LNK ? Item::link : Item::other;
+    }
+    struct stat status { };
+    if (::fstatat(fd_, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        return Item::absent;
+    }
+    return S_ISLNK(status.st_mode) ? Item::link : Item::other;
+}
+
+void FolderHandle::readEntries()
+{
+    // The descriptor only names the folder; reading needs one opened for reading, through it.
+    const int fd = ::openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return;
+    }
+    DIR* folder = ::fdopendir(fd);
+    if (folder == nullptr) {
+        ::close(fd);
+        return;
+    }
+    std::vector<std::pair<std::size_t, unsigned char>> entries; // where each name ends in names_, its kind
+    std::string names;
+    errno = 0;
+    while (const dirent* entry = ::readdir(folder)) {
+        names += entry->d_name;
+        entries.emplace_back(names.size(), entry->d_type);
+    }
+    const bool complete = errno == 0;
+    ::closedir(folder);
+    if (!complete) {
+        return;
+    }
+    names_ = std::move(names);
+    kinds_.clear();
+    kinds_.reserve(entries.size());
+    std::size_t start = 0;
+    for (const auto& [end, kind] : entries) {
+        kinds_.emplace(std::string_view(names_).substr(start, end - start), kind);
+        start = end;
+    }
+}
+
 namespace testing {
 
 void setFaultHook(FaultHook hook)

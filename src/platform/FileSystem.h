@@ -2,9 +2,11 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include <sys/types.h>
 
@@ -63,6 +65,42 @@ void removeFileInFolder(const std::filesystem::path& folder, std::string_view na
 // them, folders and a missing folder are left alone, and so is a leftover that cannot be removed: it is garbage,
 // never a reason to fail.
 void removeTemporaryFiles(const std::filesystem::path& folder, const std::function<bool(std::string_view)>& isTarget);
+
+// A folder held by a descriptor of the folder itself (never of a link in its place), under which single
+// names are examined without following a link. A name without "/" looked up here cannot leave the folder.
+class FolderHandle final {
+public:
+    enum class Item { absent, link, other };
+
+    // None when `folder` cannot be opened as a folder: missing, a link, a file, or refused.
+    static std::optional<FolderHandle> open(const std::filesystem::path& folder) noexcept;
+
+    FolderHandle(FolderHandle&& other) noexcept;
+    FolderHandle& operator=(FolderHandle&& other) noexcept;
+    FolderHandle(const FolderHandle&) = delete;
+    FolderHandle& operator=(const FolderHandle&) = delete;
+    ~FolderHandle();
+
+    // What the item `name` in the folder is, the item itself and not a link's target. Any failure to
+    // examine it (no such item, permission, a name too long) reads as absent.
+    Item examine(const std::string& name) const;
+
+    // Reads the folder's entries once, so that examine() answers from them for names listed with their
+    // kind, instead of asking the system for each. Names not listed, or listed without a kind, are still
+    // asked for (a folder that ignores letter case finds names its listing spells otherwise). Does
+    // nothing when the folder cannot be read.
+    void readEntries();
+
+private:
+    explicit FolderHandle(int fd) noexcept
+        : fd_(fd)
+    {
+    }
+    int fd_;
+    // The names as listed, one after another, and each name's kind (a d_type value) by name.
+    std::string names_;
+    std::unordered_map<std::string_view, unsigned char> kinds_;
+};
 
 // Creates `folder` and any missing parents with the default permissions; an existing folder is fine.
 // The folder holding each new folder is flushed, so the new folders survive a power cut.

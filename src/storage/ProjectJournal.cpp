@@ -37,15 +37,15 @@ bool audioExists(const fs::path& file)
 ProjectStore::Loaded ProjectStore::load() const
 {
     Loaded loaded;
-    loaded.blocks = json::decodeScript(readJSON(scriptURL()));
+    loaded.blocks = json::readScript(platform::readFile(scriptURL()));
     ScriptBlock::validate(loaded.blocks);
-    loaded.takes = json::decodeManifest(readJSON(manifestURL())).takes;
-    validate(loaded.takes);
+    loaded.takes = json::readManifest(platform::readFile(manifestURL())).takes;
+    loaded.missingAudio = validate(loaded.takes);
 
     if (!platform::itemExists(journalURL(), FinalLink::follow)) {
         return loaded;
     }
-    const Take journalled = json::decodeTake(readJSON(journalURL()));
+    const Take journalled = json::readTake(platform::readFile(journalURL()));
     validate({journalled});
     // A journal whose take is listed is stale: the save went through and only its removal failed.
     if (!listed(loaded.takes, journalled) && audioExists(audioURL(journalled))) {

@@ -1,8 +1,12 @@
 #include "storage/ProjectStore.h"
 
+#include <algorithm>
 #include <array>
+#include <climits>
 #include <cstdint>
+#include <deque>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <unordered_set>
 
@@ -44,6 +48,10 @@ bool endsWithWav(std::string_view name)
     if (tail[0] != '.' || lowerASCII(tail[1]) != 'w' || lowerASCII(tail[2]) != 'a' || lowerASCII(tail[3]) != 'v') {
         return false;
     }
+    // No ASCII character is a Prepend one, and nothing else joins these four ASCII characters.
+    if (name.size() == 4 || static_cast<unsigned char>(name[name.size() - 5]) < 0x80) {
+        return true;
+    }
     return text::graphemeCount(name) == text::graphemeCount(name.substr(0, name.size() - 4)) + 4;
 }
 
@@ -74,11 +82,8 @@ std::string firstCharacters(const std::string& text, std::size_t count)
     return count + 1 < boundaries.size() ? text.substr(0, boundaries[count]) : text;
 }
 
-} // namespace
-
-fs::path ProjectStore::audioURL(const Take& take) const
+void checkAudioName(std::string_view name)
 {
-    const std::string_view name = take.fileName;
     if (name.empty() || name == "." || name == ".." || name.find('/') != name.npos || name.find('\\') != name.npos) {
         fail(currentStrings().errBadAudioName);
     }
@@ -86,20 +91,78 @@ fs::path ProjectStore::audioURL(const Take& take) const
     if (name.find('\0') != name.npos || !endsWithWav(name)) {
         fail(currentStrings().errBadAudioName);
     }
-
-    const fs::path recordings = root_ / "Recordings";
-    const fs::path file = recordings / name;
-
-    if (platform::isSymbolicLink(file) || platform::isSymbolicLink(recordings)) {
-        fail(currentStrings().errSymlinks);
-    }
-    if (platform::resolvingSymlinks(file).parent_path() != platform::resolvingSymlinks(recordings)) {
-        fail(currentStrings().errOutsideProject);
-    }
-    return file;
 }
 
-void ProjectStore::validate(const std::vector<Take>& takes) const
+// The path checks of audio files, for one take or a whole list. "Recordings" is held by one descriptor
+// opened without following a link, and each file is examined under it without following one: a single
+// name looked up there cannot lead out of the folder, so no path needs resolving. The folder is opened
+// only once a name has passed its tests.
+class RecordingsFolder final {
+public:
+    // `manyNames`: the folder's entries are read once rather than each name asked for.
+    explicit RecordingsFolder(const fs::path& root, bool manyNames = false)
+        : path_(root / "Recordings")
+        , manyNames_(manyNames)
+    {
+    }
+
+    const fs::path& path() const { return path_; }
+
+    // Refuses the name with its BoothError; otherwise tells whether the audio file exists (any item
+    // counts, a folder too; one that cannot be examined does not).
+    bool check(const std::string& name) const
+    {
+        checkAudioName(name);
+        if (!opened_) {
+            handle_ = platform::FolderHandle::open(path_);
+            opened_ = true;
+            if (handle_ && manyNames_) {
+                handle_->readEntries();
+            }
+        }
+        if (handle_ && path_.native().size() + 1 + name.size() < PATH_MAX) {
+            switch (handle_->examine(name)) {
+            case platform::FolderHandle::Item::link:
+                fail(currentStrings().errSymlinks);
+            case platform::FolderHandle::Item::other:
+                return true;
+            case platform::FolderHandle::Item::absent:
+                return false;
+            }
+        }
+        // Path by path where "Recordings" cannot be held (missing, a link, not a folder) or the whole path
+        // is longer than the system takes.
+        const fs::path file = path_ / name;
+        if (platform::isSymbolicLink(file) || platform::isSymbolicLink(path_)) {
+            fail(currentStrings().errSymlinks);
+        }
+        if (platform::resolvingSymlinks(file).parent_path() != platform::resolvingSymlinks(path_)) {
+            fail(currentStrings().errOutsideProject);
+        }
+        try {
+            return platform::itemExists(file, platform::FinalLink::follow);
+        } catch (const std::exception&) {
+            return false;
+        }
+    }
+
+private:
+    fs::path path_;
+    bool manyNames_;
+    mutable std::optional<platform::FolderHandle> handle_;
+    mutable bool opened_ = false;
+};
+
+} // namespace
+
+fs::path ProjectStore::audioURL(const Take& take) const
+{
+    const RecordingsFolder folder(root_);
+    folder.check(take.fileName);
+    return folder.path() / take.fileName;
+}
+
+std::size_t ProjectStore::validate(const std::vector<Take>& takes) const
 {
     std::unordered_set<Uuid> ids;
     ids.reserve(takes.size());
@@ -108,16 +171,28 @@ void ProjectStore::validate(const std::vector<Take>& takes) const
             fail(currentStrings().errDuplicateTakes);
         }
     }
-    std::unordered_set<std::string> names;
+    // ASCII names are their own canonical key; only the others need a normalised copy.
+    std::deque<std::string> normalised;
+    std::unordered_set<std::string_view> names;
     names.reserve(takes.size());
     for (const Take& take : takes) {
-        if (!names.insert(text::canonicalKey(take.fileName)).second) {
+        std::string_view key = take.fileName;
+        if (!std::all_of(key.begin(), key.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+            key = normalised.emplace_back(text::canonicalKey(key));
+        }
+        if (!names.insert(key).second) {
             fail(currentStrings().errDuplicateTakes);
         }
     }
+    // One read of the folder costs about as much as a few dozen single lookups.
+    const RecordingsFolder folder(root_, takes.size() > 32);
+    std::size_t missing = 0;
     for (const Take& take : takes) {
-        audioURL(take);
+        if (!folder.check(take.fileName)) {
+            ++missing;
+        }
     }
+    return missing;
 }
 
 void ProjectStore::write(const nlohmann::json& value, const fs::path& file)
@@ -125,16 +200,26 @@ void ProjectStore::write(const nlohmann::json& value, const fs::path& file)
     platform::writeFileAtomically(file, json::write(value));
 }
 
+void ProjectStore::write(const std::vector<Take>& manifestTakes, const fs::path& file)
+{
+    platform::writeFileAtomically(file, json::writeManifest(manifestTakes));
+}
+
+void ProjectStore::write(const std::vector<ScriptBlock>& blocks, const fs::path& file)
+{
+    platform::writeFileAtomically(file, json::writeScript(blocks));
+}
+
 void ProjectStore::saveTakes(const std::vector<Take>& takes) const
 {
     validate(takes);
-    write(json::encode(Manifest {takes}), manifestURL());
+    write(takes, manifestURL());
 }
 
 void ProjectStore::saveBlocks(const std::vector<ScriptBlock>& blocks) const
 {
     ScriptBlock::validate(blocks);
-    write(json::encode(blocks), scriptURL());
+    write(blocks, scriptURL());
 }
 
 std::string ProjectStore::folderNamePart(std::string_view name)

@@ -22,6 +22,8 @@ public:
     struct Loaded {
         std::vector<ScriptBlock> blocks;
         std::vector<Take> takes;
+        // How many listed takes have no audio file, counted in the same pass as the take-list check.
+        std::size_t missingAudio = 0;
     };
 
     explicit ProjectStore(std::filesystem::path root)
@@ -66,9 +68,13 @@ public:
     friend bool operator==(const ProjectStore&, const ProjectStore&) = default;
 
 private:
-    // The take-list check: unique ids, unique file names, every audio path accepted.
-    void validate(const std::vector<Take>& takes) const;
+    // The take-list check: unique ids, unique file names, every audio path accepted. Returns how many of
+    // the takes have no audio file.
+    std::size_t validate(const std::vector<Take>& takes) const;
     static void write(const nlohmann::json& value, const std::filesystem::path& file);
+    // The same bytes as the value's tree would give, written without building one.
+    static void write(const std::vector<Take>& manifestTakes, const std::filesystem::path& file);
+    static void write(const std::vector<ScriptBlock>& blocks, const std::filesystem::path& file);
 
     std::filesystem::path journalURL() const;
     std::filesystem::path manifestURL() const;
