@@ -153,6 +153,46 @@ TEST_F(TakeListCheck, RefusedListWritesNothing)
     }
 }
 
+// A long list is checked from one read of "Recordings", a short one name by name: both give the same
+// verdict and the same count of takes without audio.
+TEST_F(TakeListCheck, LongAndShortListsGiveTheSameVerdictAndMissingCount)
+{
+    for (const std::size_t count : {std::size_t {4}, std::size_t {40}}) {
+        SCOPED_TRACE(count);
+        fs::remove_all(recordings());
+        fs::create_directory(recordings());
+        std::vector<Take> takes;
+        std::size_t missing = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            takes.push_back(makeTake("take-" + std::to_string(i) + ".wav"));
+            if (i == 1) {
+                fs::create_directory(recordings() / takes.back().fileName); // an item, if an odd one
+            } else if (i % 2 == 0) {
+                recordAudio(takes.back());
+            } else {
+                ++missing;
+            }
+        }
+        writeBytes(recordings() / "unlisted.wav", "");
+        writeManifest(takes);
+        EXPECT_EQ(store().load().missingAudio, missing);
+
+        // Without "Recordings" every take is missing, and none is refused.
+        fs::rename(recordings(), root() / "away");
+        EXPECT_EQ(store().load().missingAudio, count);
+        fs::rename(root() / "away", recordings());
+
+        // The first failing take decides: a link (dangling) before a bad name.
+        std::vector<Take> refused = takes;
+        fs::create_symlink("nowhere.wav", recordings() / "link.wav");
+        refused[2].fileName = "link.wav";
+        refused[3].fileName = "bad";
+        EXPECT_EQ(boothError([&] { store().saveTakes(refused); }), Strings::en.errSymlinks.view());
+        fs::remove(recordings() / "link.wav");
+        EXPECT_EQ(boothError([&] { store().saveTakes(refused); }), Strings::en.errBadAudioName.view());
+    }
+}
+
 TEST_F(TakeListCheck, NamesThatDifferInCaseAreTwoNames)
 {
     const std::vector<Take> takes = {makeTake("a.wav"), makeTake("A.wav")};
