@@ -14,12 +14,6 @@ namespace detail {
 
 using nlohmann::json;
 
-namespace {
-
-constexpr std::size_t maximumDepth = 512;
-
-} // namespace
-
 std::string where(const Path& path)
 {
     const std::string text = path.text();
@@ -128,6 +122,11 @@ Take takeFrom(Members<5>& m, const Path& path)
 
 // Counts brackets outside strings, so that a document nested deeper than any project file is refused
 // before a value tree is built for it.
+JsonDecodeError tooDeep()
+{
+    return JsonDecodeError("invalid JSON: nested deeper than " + std::to_string(maximumDepth) + " levels");
+}
+
 void checkDepth(std::string_view bytes)
 {
     std::size_t depth = 0;
@@ -144,7 +143,7 @@ void checkDepth(std::string_view bytes)
             inString = true;
         } else if (c == '[' || c == '{') {
             if (++depth > maximumDepth) {
-                throw JsonDecodeError("invalid JSON: nested deeper than " + std::to_string(maximumDepth) + " levels");
+                throw tooDeep();
             }
         } else if ((c == ']' || c == '}') && depth > 0) {
             --depth;

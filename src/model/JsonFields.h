@@ -71,8 +71,11 @@ void requirePresent(const Member& member, std::string_view key, const Path& path
 ScriptBlock blockFrom(Members<8>& members, const Path& path);
 Take takeFrom(Members<5>& members, const Path& path);
 
-// Refuses a text nested deeper than any project file before anything is built for it.
+// Refuses a text nested deeper than any project file before anything is built for it: counts brackets
+// outside strings, so also in a text that is not JSON.
+inline constexpr std::size_t maximumDepth = 512;
 void checkDepth(std::string_view bytes);
+JsonDecodeError tooDeep();
 // The library's parse error as the program reports it.
 [[noreturn]] void invalidJson(const nlohmann::json::exception& error);
 

@@ -29,10 +29,13 @@ public:
 
     void read(std::string_view bytes)
     {
-        checkDepth(bytes);
+        // The depth is counted on the way instead of in a pass of its own: in well-formed text it is the
+        // depth of the brackets. Only a text that fails to parse needs the count over all of it, which
+        // the tree reader makes first and which therefore wins over the syntax error.
         try {
             json::sax_parse(bytes.begin(), bytes.end(), this);
         } catch (const nlohmann::json::exception& error) {
+            checkDepth(bytes);
             invalidJson(error);
         }
         if (failure_) {
@@ -212,6 +215,9 @@ private:
 
     bool open(Kind kind)
     {
+        if (++depth_ > maximumDepth) {
+            throw tooDeep();
+        }
         if (skipped_ > 0 || !value(kind)) {
             ++skipped_;
         }
@@ -220,6 +226,7 @@ private:
 
     bool close()
     {
+        --depth_;
         if (skipped_ > 0) {
             --skipped_;
             return true;
@@ -299,6 +306,7 @@ private:
 
     Form form_;
     Place place_ = Place::top;
+    std::size_t depth_ = 0;
     std::size_t skipped_ = 0; // depth inside a container whose content is not read
     std::size_t index_ = 0; // of the current element of the script or the take list
     std::string key_;
