@@ -1,6 +1,8 @@
-// Loading a large script: parse, decode and check 10,000 blocks, against what parsing alone costs.
+// Loading a large script: parse, decode and check 10,000 blocks, against what parsing alone costs, the way
+// a project loads it (from the parser's events) and through a value tree.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -73,12 +75,58 @@ void decodeAndValidate(benchmark::State& state)
 }
 BENCHMARK(decodeAndValidate)->Name("parse, decode and validate")->Unit(benchmark::kMillisecond);
 
+double parseSeconds = 0;
+
+double secondsPerRun(std::chrono::steady_clock::time_point start, const benchmark::State& state)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()
+        / static_cast<double>(state.iterations());
+}
+
+void parseFloor(benchmark::State& state)
+{
+    const std::string& bytes = scriptBytes();
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(nlohmann::json::parse(bytes));
+    }
+    parseSeconds = secondsPerRun(start, state);
+}
+BENCHMARK(parseFloor)->Name("nlohmann parse alone (floor of the ratios below)")->Unit(benchmark::kMillisecond);
+
+// The script read from the parser's events straight into blocks, as a project loads it.
+void readScript(benchmark::State& state)
+{
+    const std::string& bytes = scriptBytes();
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(json::readScript(bytes));
+    }
+    state.counters["x_floor"] = secondsPerRun(start, state) / parseSeconds;
+}
+BENCHMARK(readScript)->Name("read from the parser's events")->Unit(benchmark::kMillisecond);
+
+void readAndValidate(benchmark::State& state)
+{
+    const std::string& bytes = scriptBytes();
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        std::vector<ScriptBlock> blocks = json::readScript(bytes);
+        ScriptBlock::validate(blocks);
+        benchmark::DoNotOptimize(blocks);
+    }
+    state.counters["x_floor"] = secondsPerRun(start, state) / parseSeconds;
+}
+BENCHMARK(readAndValidate)->Name("read from the parser's events and validate")->Unit(benchmark::kMillisecond);
+
 void validateOnly(benchmark::State& state)
 {
     const std::vector<ScriptBlock> blocks = json::decodeScript(json::parse(scriptBytes()));
+    const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         ScriptBlock::validate(blocks);
     }
+    state.counters["x_floor"] = secondsPerRun(start, state) / parseSeconds;
 }
 BENCHMARK(validateOnly)->Name("validate alone")->Unit(benchmark::kMillisecond);
 

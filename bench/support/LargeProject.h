@@ -88,15 +88,16 @@ private:
     std::filesystem::path path_;
 };
 
-// A project of 10,000 blocks and 10,000 takes, each with an (empty) audio file.
+// A project of 10,000 blocks and 10,000 takes (or as many as asked for), each take with an (empty) audio
+// file.
 class LargeProject {
 public:
     static constexpr int blockCount = 10000;
     static constexpr int takeCount = 10000;
 
-    LargeProject()
-        : store_(ProjectStore::create(folder_.path(), largeScript(blockCount), "Bench"))
-        , takes_(manyTakes(takeCount, blockCount))
+    explicit LargeProject(int blocks = blockCount, int takes = takeCount)
+        : store_(ProjectStore::create(folder_.path(), largeScript(blocks), "Bench"))
+        , takes_(manyTakes(takes, blocks))
     {
         for (const Take& take : takes_) {
             std::ofstream(store_.root() / "Recordings" / take.fileName);
