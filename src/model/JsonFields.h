@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -78,5 +79,11 @@ void checkDepth(std::string_view bytes);
 JsonDecodeError tooDeep();
 // The library's parse error as the program reports it.
 [[noreturn]] void invalidJson(const nlohmann::json::exception& error);
+
+// Well-formed text of the expected form read straight into records; none for anything else (malformed
+// text, a decoding error, or JSON beyond the scanner's subset), which the parser's events then decide.
+std::optional<std::vector<ScriptBlock>> scanScript(std::string_view bytes);
+std::optional<std::vector<Take>> scanManifest(std::string_view bytes);
+std::optional<Take> scanTake(std::string_view bytes);
 
 } // namespace qb::json::detail

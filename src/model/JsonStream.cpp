@@ -323,6 +323,9 @@ private:
 
 std::vector<ScriptBlock> readScript(std::string_view bytes)
 {
+    if (std::optional<std::vector<ScriptBlock>> blocks = scanScript(bytes)) {
+        return std::move(*blocks);
+    }
     StreamReader reader(StreamReader::Form::script);
     reader.read(bytes);
     return std::move(reader.blocks);
@@ -330,6 +333,9 @@ std::vector<ScriptBlock> readScript(std::string_view bytes)
 
 Manifest readManifest(std::string_view bytes)
 {
+    if (std::optional<std::vector<Take>> takes = scanManifest(bytes)) {
+        return Manifest {std::move(*takes)};
+    }
     StreamReader reader(StreamReader::Form::manifest);
     reader.read(bytes);
     return Manifest {std::move(reader.takes)};
@@ -337,6 +343,9 @@ Manifest readManifest(std::string_view bytes)
 
 Take readTake(std::string_view bytes)
 {
+    if (std::optional<Take> take = scanTake(bytes)) {
+        return std::move(*take);
+    }
     StreamReader reader(StreamReader::Form::take);
     reader.read(bytes);
     return std::move(reader.takes.front());

@@ -84,6 +84,23 @@ TEST(StreamReading, AgreesWithTheValueTreeReader)
         "12",
         "1e5",
         R"([{"id":"a","number":123456789012345678901234567890,"russian":"","english":""}])",
+        // Escapes, blanks and nesting at the edge of the depth limit, in every place a member can stand.
+        "[\t{\r\n\"id\" : \"a\\n\\\"\\/\\u00e9\\ud83c\\udf99\", "
+        "\"number\":\"1\",\"russian\":\"\",\"english\":\"\\b\\f\\r\\t\"}\n]",
+        R"([{"id":"a","number":"1","russian":"","english":""},])",
+        R"([{"id":"a","number":"1","russian":"","english":"",}])",
+        R"([{"id":"a","number":"1","russian":"","english":""} {}])",
+        "[{\"id\":\"a\tb\",\"number\":\"1\",\"russian\":\"\",\"english\":\"\"}]",
+        R"([{"id":"a","number":"1","russian":"","english":"","x":truex}])",
+        R"([{"id":"a","number":"1","russian":"","english":"","x":"\x"}])",
+        "[{" + block.substr(1, block.size() - 2) + R"(,"x":)" + std::string(510, '[') + std::string(510, ']') + "}]",
+        "[{" + block.substr(1, block.size() - 2) + R"(,"x":)" + std::string(511, '[') + std::string(511, ']') + "}]",
+        R"({"takes":[{"x":)" + std::string(509, '[') + std::string(509, ']') + "," + take.substr(1) + "]}",
+        R"({"takes":[{"x":)" + std::string(510, '[') + std::string(510, ']') + "," + take.substr(1) + "]}",
+        R"({"x":)" + std::string(511, '[') + std::string(511, ']') + R"(,"takes":[]})",
+        R"({"x":)" + std::string(512, '[') + std::string(512, ']') + R"(,"takes":[]})",
+        R"({"x":)" + std::string(511, '[') + std::string(511, ']') + "," + take.substr(1),
+        R"({"x":)" + std::string(512, '[') + std::string(512, ']') + "," + take.substr(1),
         // Malformed text wins over a decoding error found before it.
         R"([{"id":1},)",
         R"([{"id":1}] x)",

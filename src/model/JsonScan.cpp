@@ -1,0 +1,404 @@
+// The common case of reading a project file: well-formed JSON of the expected form, scanned straight into
+// the records. The scanner takes a strict subset of JSON (no numbers, no \u escapes, no byte order mark)
+// and gives up on anything else, including every decoding error; the caller then reads the text again
+// through the library's parser, which gives the result and the message the value tree would. So whatever
+// the scanner accepts, the library accepts too, with the same records.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/JsonFields.h"
+
+namespace qb::json::detail {
+namespace {
+
+class Scanner final {
+public:
+    explicit Scanner(std::string_view bytes)
+        : at_(bytes.data())
+        , end_(bytes.data() + bytes.size())
+    {
+    }
+
+    std::optional<std::vector<ScriptBlock>> script()
+    {
+        std::vector<ScriptBlock> blocks;
+        skipBlanks();
+        if (!take('[')) {
+            return std::nullopt;
+        }
+        skipBlanks();
+        if (!take(']')) {
+            do {
+                skipBlanks();
+                Members<8> members;
+                if (!record(members, blockKeys, 2)) {
+                    return std::nullopt;
+                }
+                try {
+                    blocks.push_back(blockFrom(members, Path {}));
+                } catch (const JsonDecodeError&) {
+                    return std::nullopt;
+                }
+                skipBlanks();
+            } while (take(','));
+            if (!take(']')) {
+                return std::nullopt;
+            }
+        }
+        return finished() ? std::optional(std::move(blocks)) : std::nullopt;
+    }
+
+    std::optional<std::vector<Take>> manifest()
+    {
+        std::optional<std::vector<Take>> takes;
+        skipBlanks();
+        if (!take('{')) {
+            return std::nullopt;
+        }
+        skipBlanks();
+        if (!take('}')) {
+            do {
+                skipBlanks();
+                if (!string(key_)) {
+                    return std::nullopt;
+                }
+                skipBlanks();
+                if (!take(':')) {
+                    return std::nullopt;
+                }
+                skipBlanks();
+                if (key_ == "takes") {
+                    if (takes || !(takes = takeList())) {
+                        return std::nullopt; // a repeated "takes", or not a list of good takes
+                    }
+                } else if (!skipValue(2)) {
+                    return std::nullopt;
+                }
+                skipBlanks();
+            } while (take(','));
+            if (!take('}')) {
+                return std::nullopt;
+            }
+        }
+        return takes && finished() ? std::move(takes) : std::nullopt;
+    }
+
+    std::optional<Take> oneTake()
+    {
+        skipBlanks();
+        Members<5> members;
+        if (!record(members, takeKeys, 1)) {
+            return std::nullopt;
+        }
+        try {
+            Take result = takeFrom(members, Path {});
+            return finished() ? std::optional(std::move(result)) : std::nullopt;
+        } catch (const JsonDecodeError&) {
+            return std::nullopt;
+        }
+    }
+
+private:
+    std::optional<std::vector<Take>> takeList()
+    {
+        std::vector<Take> takes;
+        if (!take('[')) {
+            return std::nullopt;
+        }
+        skipBlanks();
+        if (take(']')) {
+            return takes;
+        }
+        do {
+            skipBlanks();
+            Members<5> members;
+            if (!record(members, takeKeys, 3)) {
+                return std::nullopt;
+            }
+            try {
+                takes.push_back(takeFrom(members, Path {}));
+            } catch (const JsonDecodeError&) {
+                return std::nullopt;
+            }
+            skipBlanks();
+        } while (take(','));
+        return take(']') ? std::optional(std::move(takes)) : std::nullopt;
+    }
+
+    // An object at `depth` (the top level's value is at 1) whose members named by `keys` go to
+    // `members`; a repeated key keeps its last value.
+    template <std::size_t N>
+    bool record(Members<N>& members, const std::array<std::string_view, N>& keys, std::size_t depth)
+    {
+        if (!take('{')) {
+            return false;
+        }
+        skipBlanks();
+        if (take('}')) {
+            return true;
+        }
+        do {
+            skipBlanks();
+            if (!string(key_)) {
+                return false;
+            }
+            skipBlanks();
+            if (!take(':')) {
+                return false;
+            }
+            skipBlanks();
+            Member* slot = nullptr;
+            for (std::size_t i = 0; i < N; ++i) {
+                if (key_ == keys[i]) {
+                    slot = &members[i];
+                }
+            }
+            if (slot == nullptr) {
+                if (!skipValue(depth + 1)) {
+                    return false;
+                }
+            } else if (!memberValue(*slot, depth + 1)) {
+                return false;
+            }
+            skipBlanks();
+        } while (take(','));
+        return take('}');
+    }
+
+    bool memberValue(Member& member, std::size_t depth)
+    {
+        if (at_ == end_) {
+            return false;
+        }
+        switch (*at_) {
+        case '"':
+            member.kind = Kind::string;
+            return string(member.text);
+        case 't':
+            member.kind = Kind::boolean;
+            member.flag = true;
+            return word("true");
+        case 'f':
+            member.kind = Kind::boolean;
+            member.flag = false;
+            return word("false");
+        case 'n':
+            member.kind = Kind::null;
+            return word("null");
+        case '{':
+            member.kind = Kind::object;
+            return skipValue(depth);
+        case '[':
+            member.kind = Kind::array;
+            return skipValue(depth);
+        default:
+            return false; // a number, or not JSON
+        }
+    }
+
+    // A value at `depth` whose content is not kept.
+    bool skipValue(std::size_t depth)
+    {
+        if (at_ == end_ || depth > maximumDepth) {
+            return false;
+        }
+        switch (*at_) {
+        case '"':
+            return string(scratch_);
+        case 't':
+            return word("true");
+        case 'f':
+            return word("false");
+        case 'n':
+            return word("null");
+        case '{':
+        case '[': {
+            const char close = *at_ == '{' ? '}' : ']';
+            ++at_;
+            skipBlanks();
+            if (take(close)) {
+                return true;
+            }
+            do {
+                skipBlanks();
+                if (close == '}') {
+                    if (!string(scratch_)) {
+                        return false;
+                    }
+                    skipBlanks();
+                    if (!take(':')) {
+                        return false;
+                    }
+                    skipBlanks();
+                }
+                if (!skipValue(depth + 1)) {
+                    return false;
+                }
+                skipBlanks();
+            } while (take(','));
+            return take(close);
+        }
+        default:
+            return false;
+        }
+    }
+
+    // A string of printable characters, well-formed UTF-8 and the short escapes.
+    bool string(std::string& out)
+    {
+        out.clear();
+        if (!take('"')) {
+            return false;
+        }
+        for (;;) {
+            const char* run = at_;
+            while (at_ != end_) {
+                const auto c = static_cast<unsigned char>(*at_);
+                if (c < 0x20 || c == '"' || c == '\\' || c >= 0x80) {
+                    break;
+                }
+                ++at_;
+            }
+            out.append(run, at_);
+            if (at_ == end_) {
+                return false;
+            }
+            const auto c = static_cast<unsigned char>(*at_);
+            if (c == '"') {
+                ++at_;
+                return true;
+            }
+            if (c < 0x20) {
+                return false;
+            }
+            if (c >= 0x80) {
+                const std::size_t length = sequenceLength();
+                if (length == 0) {
+                    return false;
+                }
+                out.append(at_, length);
+                at_ += length;
+                continue;
+            }
+            if (end_ - at_ < 2) {
+                return false;
+            }
+            switch (at_[1]) {
+            case '"':
+                out += '"';
+                break;
+            case '\\':
+                out += '\\';
+                break;
+            case '/':
+                out += '/';
+                break;
+            case 'b':
+                out += '\b';
+                break;
+            case 'f':
+                out += '\f';
+                break;
+            case 'n':
+                out += '\n';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            case 't':
+                out += '\t';
+                break;
+            default:
+                return false; // \u and anything else: left to the library
+            }
+            at_ += 2;
+        }
+    }
+
+    // The length of the well-formed UTF-8 sequence of two to four bytes here, or 0.
+    std::size_t sequenceLength() const
+    {
+        const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(at_[k]); };
+        const unsigned char lead = byte(0);
+        std::size_t length = 0;
+        unsigned char low = 0x80, high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            low = lead == 0xE0 ? 0xA0 : 0x80;
+            high = lead == 0xED ? 0x9F : 0xBF;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            low = lead == 0xF0 ? 0x90 : 0x80;
+            high = lead == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            return 0;
+        }
+        if (static_cast<std::size_t>(end_ - at_) < length || byte(1) < low || byte(1) > high) {
+            return 0;
+        }
+        for (std::size_t k = 2; k < length; ++k) {
+            if (byte(k) < 0x80 || byte(k) > 0xBF) {
+                return 0;
+            }
+        }
+        return length;
+    }
+
+    bool word(std::string_view literal)
+    {
+        if (static_cast<std::size_t>(end_ - at_) < literal.size() || std::string_view(at_, literal.size()) != literal) {
+            return false;
+        }
+        at_ += literal.size();
+        return true;
+    }
+
+    void skipBlanks()
+    {
+        while (at_ != end_ && (*at_ == ' ' || *at_ == '\n' || *at_ == '\r' || *at_ == '\t')) {
+            ++at_;
+        }
+    }
+
+    bool take(char c)
+    {
+        if (at_ != end_ && *at_ == c) {
+            ++at_;
+            return true;
+        }
+        return false;
+    }
+
+    bool finished()
+    {
+        skipBlanks();
+        return at_ == end_;
+    }
+
+    const char* at_;
+    const char* end_;
+    std::string key_;
+    std::string scratch_;
+};
+
+} // namespace
+
+std::optional<std::vector<ScriptBlock>> scanScript(std::string_view bytes)
+{
+    return Scanner(bytes).script();
+}
+
+std::optional<std::vector<Take>> scanManifest(std::string_view bytes)
+{
+    return Scanner(bytes).manifest();
+}
+
+std::optional<Take> scanTake(std::string_view bytes)
+{
+    return Scanner(bytes).oneTake();
+}
+
+} // namespace qb::json::detail
