@@ -218,6 +218,39 @@ std::string canonicalKey(std::string_view s)
     return out;
 }
 
+std::string caseFoldKey(std::string_view s)
+{
+    if (isAscii(s)) {
+        std::string out(s);
+        for (char& c : out) {
+            if (c >= 'A' && c <= 'Z') {
+                c = static_cast<char>(c - 'A' + 'a');
+            }
+        }
+        return out;
+    }
+    // Ill-formed bytes would be read as U+FFFD and so match each other; they keep their own bytes instead.
+    if (!isValidUtf8(s)) {
+        return std::string(s);
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
+    if (U_FAILURE(status) || nfd == nullptr) {
+        throw std::runtime_error("Unicode normalisation data is not available");
+    }
+    // Folding the decomposed form folds the letter under every accent.
+    icu::UnicodeString text
+        = nfd->normalize(icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), s.size())), status);
+    text.foldCase(U_FOLD_CASE_DEFAULT);
+    const icu::UnicodeString folded = nfc().normalize(text, status);
+    if (U_FAILURE(status)) {
+        return std::string(s);
+    }
+    std::string out;
+    folded.toUTF8String(out);
+    return out;
+}
+
 bool canonicallyEqual(std::string_view a, std::string_view b)
 {
     if (a == b) {

@@ -23,6 +23,9 @@ std::vector<std::string_view> lines(std::string_view s);
 bool canonicallyEqual(std::string_view a, std::string_view b);
 // A key for sets and maps under canonical equivalence (the NFC form).
 std::string canonicalKey(std::string_view s);
+// A key for comparing without letter case: Unicode's full case folding ("Straße" and "STRASSE" both give
+// "strasse"), in canonical (NFC) form so that a letter and its accents stay one character.
+std::string caseFoldKey(std::string_view s);
 
 // Whether `s` begins with `prefix` as whole user-perceived characters: the bytes match and the first
 // character after them does not join the prefix's last one (a combining mark, for instance).

@@ -13,13 +13,6 @@
 
 namespace qb::ui {
 
-namespace {
-QString canonical(const std::string& text)
-{
-    return QString::fromStdString(text).normalized(QString::NormalizationForm_C);
-}
-} // namespace
-
 BlockTableModel::BlockTableModel(Booth& booth, ScriptTextLineLimit& lineLimit, QObject* parent)
     : QAbstractTableModel(parent)
     , booth_(booth)
@@ -100,10 +93,11 @@ std::vector<int> BlockTableModel::filter()
         haystacks_.clear();
         haystacks_.reserve(static_cast<std::size_t>(count));
         for (const ScriptBlock& block : booth_.blocks()) {
-            haystacks_.push_back({canonical(block.number), canonical(block.russian), canonical(block.english)});
+            haystacks_.push_back(
+                {text::caseFoldKey(block.number), text::caseFoldKey(block.russian), text::caseFoldKey(block.english)});
         }
     }
-    const QString needle = search_.normalized(QString::NormalizationForm_C);
+    const std::string needle = text::caseFoldKey(search_.toStdString());
     for (int i = 0; i < count; ++i) {
         if (matches(static_cast<std::size_t>(i), needle)) {
             rows.push_back(i);
@@ -112,10 +106,10 @@ std::vector<int> BlockTableModel::filter()
     return rows;
 }
 
-bool BlockTableModel::matches(std::size_t block, const QString& needle)
+bool BlockTableModel::matches(std::size_t block, std::string_view needle)
 {
-    for (const QString& field : haystacks_[block]) {
-        if (field.contains(needle, Qt::CaseInsensitive)) {
+    for (const std::string& field : haystacks_[block]) {
+        if (field.find(needle) != std::string::npos) {
             return true;
         }
     }

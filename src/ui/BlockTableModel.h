@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -42,7 +43,8 @@ public:
 
     Booth& booth() const { return booth_; }
 
-    // Filters the rows: blocks whose number, Russian or English text holds the search, ignoring letter case.
+    // Filters the rows: blocks whose number, Russian or English text holds the search, ignoring letter case
+    // (with full case folding: "STRASSE" finds "Straße") but not accents.
     void setSearch(const QString& search);
     const QString& search() const { return search_; }
 
@@ -78,15 +80,15 @@ private:
     void blocksChanged();
     std::vector<int> filter();
     QString audioDescription(int row) const;
-    bool matches(std::size_t block, const QString& needle);
+    bool matches(std::size_t block, std::string_view needle);
 
     Booth& booth_;
     ScriptTextLineLimit& lineLimit_;
     QString search_;
     // Positions in the controller's script of the rows, in script order.
     std::vector<int> rows_;
-    // The searched fields of every block, in canonical (NFC) form; made at the first search after a change.
-    std::vector<std::array<QString, 3>> haystacks_;
+    // The searched fields of every block, case-folded; made at the first search after a change.
+    std::vector<std::array<std::string, 3>> haystacks_;
     // Revisions of the blocks last shown, to tell which rows were replaced.
     std::vector<std::uint64_t> shownRevisions_;
 };

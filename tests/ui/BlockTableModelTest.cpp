@@ -24,19 +24,19 @@ TEST(BlockTableModel, SearchKeepsScriptOrderAndLooksAtNumberAndScriptTextsOnly)
     video.voiceStatus = "needle";
     video.voiceNote = "needle";
     OpenProject project({block("a", "1", "The ABC song"), block("b", "2", "no_spaces_here", "без_пробелов"),
-        block("c", "3", "Caf\u00e9 at noon"), video, block("e", "E5", "Nothing")});
+        block("c", "3", "Caf\u00e9 at noon"), video, block("e", "E5", "Nothing"),
+        block("s", "6", "Stra\u00dfe", "\u0423\u041b\u0418\u0426\u0410")});
     BlockTableModel model(*project.booth, project.lineLimit);
 
     const struct {
         QString search;
         std::vector<std::string> ids;
     } cases[] = {
-        {"", {"a", "b", "c", "v", "e"}},
-        {" ", {"a", "c"}}, // a single blank is a search like any other
-        {"abc", {"a"}},
-        {QString::fromUtf8("Cafe\u0301"), {"c"}}, // a decomposed é finds the precomposed one
-        {"needle", {}},
-        {"e5", {"e"}},
+        {"", {"a", "b", "c", "v", "e", "s"}}, {" ", {"a", "c"}}, // a single blank is a search like any other
+        {"abc", {"a"}}, {QString::fromUtf8("Cafe\u0301"), {"c"}}, // a decomposed é finds the precomposed one
+        {"needle", {}}, {"e5", {"e"}}, {"STRASSE", {"s"}}, // full case folding: ß is ss
+        {QString::fromUtf8("STRA\u1E9E"), {"s"}}, // capital sharp s
+        {QString::fromUtf8("\u0443\u043b\u0438\u0446\u0430"), {"s"}}, {"cafe", {}}, // accents count
     };
     for (const auto& c : cases) {
         model.setSearch(c.search);
