@@ -91,8 +91,9 @@ QString iconName(const QString& symbolName)
         {"xmark", "window-close-symbolic"},
         {"checkmark", "object-select-symbolic"},
         {"record.circle.fill", "media-record-symbolic"},
-        {"checkmark.circle.fill", "emblem-ok-symbolic"},
-        {"checkmark.circle", "emblem-ok-symbolic"},
+        // A check in a filled circle and in an outlined one: the best take must not look like a plain check.
+        {"checkmark.circle.fill", "emblem-default-symbolic"},
+        {"checkmark.circle", "selection-mode-symbolic"},
         {"play.fill", "media-playback-start-symbolic"},
         {"pause.fill", "media-playback-pause-symbolic"},
         {"trash", "user-trash-symbolic"},

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QIcon>
+#include <QImage>
 #include <QTextDocument>
 
 #include "ui/Theme.h"
@@ -26,6 +28,30 @@ TEST(PlainToolTip, ShowsTheTextExactly)
         EXPECT_EQ(document.toPlainText().toStdString(), text);
     }
     EXPECT_TRUE(plainToolTip({}).isEmpty());
+}
+
+// The takes menu marks the best take with a filled circle; a plain check is "choose", an outlined circle "mark as
+// best". The three must look different, not only be named differently.
+TEST(Symbols, TheChecksAreThreeDifferentImages)
+{
+    // The offscreen platform names no icon folders; the program on a desktop finds Adwaita in the usual one.
+    const QString previousTheme = QIcon::themeName();
+    const QStringList previousPaths = QIcon::themeSearchPaths();
+    QIcon::setThemeSearchPaths({QStringLiteral("/usr/share/icons")});
+    QIcon::setThemeName(QStringLiteral("Adwaita"));
+    const QString names[]
+        = {QStringLiteral("checkmark"), QStringLiteral("checkmark.circle"), QStringLiteral("checkmark.circle.fill")};
+    std::vector<QImage> images;
+    for (const QString& name : names) {
+        const QIcon icon = theme::symbol(name, QColor(1, 2, 3));
+        ASSERT_FALSE(icon.isNull()) << name.toStdString();
+        images.push_back(icon.pixmap(16, 16).toImage());
+    }
+    QIcon::setThemeName(previousTheme);
+    QIcon::setThemeSearchPaths(previousPaths);
+    EXPECT_NE(images[0], images[1]);
+    EXPECT_NE(images[0], images[2]);
+    EXPECT_NE(images[1], images[2]);
 }
 
 } // namespace
