@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
@@ -98,6 +99,9 @@ BoothSettingsView::BoothSettingsView(ScriptTextLineLimit& scriptTextLineLimit, Q
         showLanguage();
     });
     connect(&scriptTextLineLimit_, &ScriptTextLineLimit::changed, this, [this] { showLineLimit(); });
+    // The desktop's close shortcut (Ctrl+W) and Esc close it, as they close any settings window.
+    connect(new QShortcut(QKeySequence::Close, this), &QShortcut::activated, this, &QWidget::close);
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
 
     retranslate();
     showLanguage();

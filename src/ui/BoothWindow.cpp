@@ -34,7 +34,12 @@ BoothWindow::BoothWindow(Booth& booth, ScriptTextLineLimit& scriptTextLineLimit,
     connect(settingsAction_, &QAction::triggered, this, &BoothWindow::showSettings);
     appMenu_->addSeparator();
     quitAction_ = appMenu_->addAction(QString());
-    quitAction_->setShortcut(QKeySequence::Quit);
+    // Ctrl+Q where the desktop names no quit keys of its own.
+    const QList<QKeySequence> quitKeys = QKeySequence::keyBindings(QKeySequence::Quit);
+    quitAction_->setShortcuts(
+        quitKeys.isEmpty() ? QList<QKeySequence> {QKeySequence(QStringLiteral("Ctrl+Q"))} : quitKeys);
+    // The settings window is a window of its own: the quit works from there too.
+    quitAction_->setShortcutContext(Qt::ApplicationShortcut);
     quitAction_->setMenuRole(QAction::QuitRole);
     // Quitting is closing the window, so it passes the same gate.
     connect(quitAction_, &QAction::triggered, this, &QWidget::close);

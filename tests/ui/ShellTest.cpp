@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QRadioButton>
+#include <QTest>
 
 #include "UiTestSupport.h"
 #include "localization/InterfaceLanguage.h"
@@ -83,6 +85,39 @@ TEST(MainWindow, ClosingWhileRecordingSavesTheTakeFirst)
     EXPECT_TRUE(window.close());
     EXPECT_FALSE(project.booth->pendingTake().has_value());
     EXPECT_EQ(project.booth->takes().size(), 1u);
+}
+
+// Quitting passes the gate from whichever window has the keyboard; the settings window closes with the desktop's
+// close shortcut and with Esc.
+TEST(MainWindow, QuitFromTheSettingsWindowPassesTheGateAndTheSettingsCloseWithTheirShortcuts)
+{
+    OpenProject project({block("a", "1", "One")});
+    Booth& booth = *project.booth;
+    BoothWindow window(booth, project.lineLimit);
+    window.show();
+    window.showSettings();
+    QWidget* settings = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == QLatin1String("settings")) {
+            settings = widget;
+        }
+    }
+    ASSERT_NE(settings, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(settings));
+
+    BoothTestAccess::setBusy(booth, true);
+    QTest::keyClick(settings, Qt::Key_Q, Qt::ControlModifier);
+    EXPECT_EQ(booth.message(), AppLanguage(AppLanguage::en).strings().waitForOperation.view());
+    EXPECT_TRUE(window.isVisible());
+    BoothTestAccess::setBusy(booth, false);
+
+    QTest::keyClick(settings, Qt::Key_W, Qt::ControlModifier);
+    EXPECT_FALSE(settings->isVisible());
+    window.showSettings();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(settings));
+    QTest::keyClick(settings, Qt::Key_Escape);
+    EXPECT_FALSE(settings->isVisible());
+    EXPECT_TRUE(window.isVisible());
 }
 
 } // namespace
