@@ -1,15 +1,65 @@
 #include "ui/QtPanels.h"
 
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QToolButton>
+
+#include <vector>
 
 #include "ui/Theme.h"
 
 namespace qb::ui {
 
 namespace {
+
+// The program's own file dialog rather than the desktop's: only it can show the hint inside the panel and match
+// the extensions in any letter case behind a filter that reads plainly. It creates, renames and deletes nothing.
+void prepare(QFileDialog& dialog, const std::string& hint)
+{
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setOption(QFileDialog::ReadOnly, true);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    if (auto* newFolder = dialog.findChild<QToolButton*>(QStringLiteral("newFolderButton"))) {
+        newFolder->hide();
+    }
+    auto* grid = qobject_cast<QGridLayout*>(dialog.layout());
+    if (grid == nullptr) {
+        return;
+    }
+    // The hint goes in a row of its own above the dialog's rows, which move down by one.
+    struct Placed {
+        QLayoutItem* item;
+        int row, column, rowSpan, columnSpan;
+    };
+    std::vector<Placed> placed;
+    std::vector<int> stretches;
+    for (int row = 0; row < grid->rowCount(); ++row) {
+        stretches.push_back(grid->rowStretch(row));
+        grid->setRowStretch(row, 0);
+    }
+    const int columns = grid->columnCount();
+    while (grid->count() > 0) {
+        Placed p {};
+        grid->getItemPosition(0, &p.row, &p.column, &p.rowSpan, &p.columnSpan);
+        p.item = grid->takeAt(0);
+        placed.push_back(p);
+    }
+    auto* label = new QLabel(QString::fromStdString(hint));
+    label->setObjectName(QStringLiteral("hint"));
+    label->setTextFormat(Qt::PlainText);
+    label->setWordWrap(true);
+    grid->addWidget(label, 0, 0, 1, columns);
+    for (const Placed& p : placed) {
+        grid->addItem(p.item, p.row + 1, p.column, p.rowSpan, p.columnSpan, p.item->alignment());
+    }
+    for (std::size_t row = 0; row < stretches.size(); ++row) {
+        grid->setRowStretch(static_cast<int>(row) + 1, stretches[row]);
+    }
+}
+
 std::optional<std::filesystem::path> chosen(QFileDialog& dialog)
 {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
@@ -34,20 +84,21 @@ void prepare(QMessageBox& box, const std::string& text, const std::string& infor
 
 std::optional<std::filesystem::path> QtPanels::chooseProjectFolder(const std::string& message)
 {
-    QFileDialog dialog(window_, QString::fromStdString(message));
+    QFileDialog dialog(window_);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
-    dialog.setWindowModality(Qt::ApplicationModal);
+    prepare(dialog, message);
     return chosen(dialog);
 }
 
 std::optional<std::filesystem::path> QtPanels::chooseScriptFile(const std::string& message)
 {
-    QFileDialog dialog(window_, QString::fromStdString(message));
+    QFileDialog dialog(window_);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    // Any letter case of either extension.
-    dialog.setNameFilter(QStringLiteral("JSON, XLSX (*.[jJ][sS][oO][nN] *.[xX][lL][sS][xX])"));
-    dialog.setWindowModality(Qt::ApplicationModal);
+    prepare(dialog, message);
+    dialog.setNameFilter(QStringLiteral("JSON, XLSX (*.json *.xlsx)"));
+    // Without the case-sensitive flag the dialog's own model matches "Script.XLSX" too.
+    dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
     return chosen(dialog);
 }
 

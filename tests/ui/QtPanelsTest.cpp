@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 
+#include <chrono>
+
+#include "BoothTestSupport.h"
 #include "ui/QtPanels.h"
 
 namespace qb::ui::test {
@@ -78,6 +84,100 @@ TEST(QtPanels, AQuestionAnswersTrueOnlyForItsFirstButton)
         EXPECT_TRUE(shown.buttons.contains(QStringLiteral("Split")));
         EXPECT_TRUE(shown.buttons.contains(QStringLiteral("Cancel")));
     }
+}
+
+struct ShownChooser {
+    bool found = false;
+    QString title;
+    QStringList filters;
+    QString hint;
+    bool hintInside = false;
+    bool offersNewFolder = true;
+    QStringList listed;
+};
+
+// Reads the chooser once it is open, shows it `folder` and, when `pick` is given, chooses that entry.
+void answerChooser(ShownChooser& shown, const std::filesystem::path& folder, const QString& pick)
+{
+    // The dialog may take a few turns of its loop to become the modal window; no dialog outlives the test.
+    auto* poll = new QTimer;
+    poll->setInterval(20);
+    const auto started = std::chrono::steady_clock::now();
+    QObject::connect(poll, &QTimer::timeout, [poll, started, &shown, folder, pick] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) {
+            if (std::chrono::steady_clock::now() - started > std::chrono::seconds(10)) {
+                poll->deleteLater();
+            }
+            return;
+        }
+        poll->stop();
+        poll->deleteLater();
+        shown.found = true;
+        shown.title = dialog->windowTitle();
+        shown.filters = dialog->nameFilters();
+        if (const auto* hint = dialog->findChild<QLabel*>(QStringLiteral("hint"))) {
+            shown.hint = hint->text();
+            shown.hintInside = hint->isVisible() && dialog->isAncestorOf(hint);
+        }
+        const auto* newFolder = dialog->findChild<QWidget*>(QStringLiteral("newFolderButton"));
+        shown.offersNewFolder = newFolder != nullptr && newFolder->isVisible() && newFolder->isEnabled();
+        dialog->setDirectory(QString::fromStdString(folder.string()));
+        auto* list = dialog->findChild<QAbstractItemView*>(QStringLiteral("listView"));
+        if (list != nullptr) {
+            qb::test::waitFor([&] { return list->model()->rowCount(list->rootIndex()) > 0; }, std::chrono::seconds(5));
+            qb::test::waitFor([] { return false; }, std::chrono::milliseconds(200));
+            for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row) {
+                shown.listed.append(list->model()->index(row, 0, list->rootIndex()).data().toString());
+            }
+            shown.listed.sort();
+        }
+        if (pick.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+        // As if typed into the file name field.
+        if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+            name->setText(pick);
+        }
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    poll->start();
+}
+
+TEST(QtPanels, TheScriptChooserReadsPlainlyMatchesAnyCaseAndShowsItsHintInside)
+{
+    qb::test::TempFolder folder;
+    for (const char* name : {"Script.JSON", "episode.xlsx", "notes.txt"}) {
+        qb::test::writeBytes(folder / name, "[]");
+    }
+    QtPanels panels;
+    ShownChooser shown;
+    answerChooser(shown, folder.path(), QStringLiteral("Script.JSON"));
+    const std::optional<std::filesystem::path> chosen = panels.chooseScriptFile("Choose a <b>script</b>");
+    ASSERT_TRUE(shown.found);
+    EXPECT_EQ(shown.filters, QStringList {QStringLiteral("JSON, XLSX (*.json *.xlsx)")});
+    EXPECT_EQ(shown.listed, (QStringList {QStringLiteral("Script.JSON"), QStringLiteral("episode.xlsx")}));
+    EXPECT_EQ(shown.hint.toStdString(), "Choose a <b>script</b>");
+    EXPECT_TRUE(shown.hintInside);
+    EXPECT_FALSE(shown.title.contains(QStringLiteral("script")));
+    ASSERT_TRUE(chosen.has_value());
+    EXPECT_EQ(chosen->filename(), "Script.JSON");
+}
+
+TEST(QtPanels, TheFolderChooserOffersNoNewFolder)
+{
+    qb::test::TempFolder folder;
+    std::filesystem::create_directory(folder / "Project");
+    QtPanels panels;
+    ShownChooser shown;
+    answerChooser(shown, folder.path(), {});
+    EXPECT_FALSE(panels.chooseProjectFolder("Choose a project folder").has_value());
+    ASSERT_TRUE(shown.found);
+    EXPECT_FALSE(shown.offersNewFolder);
+    EXPECT_EQ(shown.hint.toStdString(), "Choose a project folder");
+    EXPECT_TRUE(shown.hintInside);
+    EXPECT_EQ(shown.listed, QStringList {QStringLiteral("Project")});
 }
 
 } // namespace
