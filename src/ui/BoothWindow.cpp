@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QThread>
 
 #include "controller/Booth.h"
@@ -25,7 +26,11 @@ BoothWindow::BoothWindow(Booth& booth, ScriptTextLineLimit& scriptTextLineLimit,
     setObjectName("booth");
     setWindowTitle(QStringLiteral("Quillmoor Booth"));
     setCentralWidget(view_);
-    resize(1320, 760);
+    if (const QScreen* screen = this->screen()) {
+        resize(firstSize(screen->availableGeometry()));
+    } else {
+        resize(defaultSize);
+    }
 
     appMenu_ = menuBar()->addMenu(QStringLiteral("Quillmoor Booth"));
     settingsAction_ = appMenu_->addAction(QString());
@@ -50,6 +55,13 @@ BoothWindow::BoothWindow(Booth& booth, ScriptTextLineLimit& scriptTextLineLimit,
 BoothWindow::~BoothWindow()
 {
     delete settings_;
+}
+
+QSize BoothWindow::firstSize(const QRect& available)
+{
+    // The desktop adds its frame only once the window is shown; a title bar and thin borders are allowed for.
+    const QMargins frame(4, 30, 4, 4);
+    return defaultSize.boundedTo(available.size().shrunkBy(frame));
 }
 
 void BoothWindow::retranslate()

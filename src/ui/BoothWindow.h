@@ -2,6 +2,8 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QRect>
+#include <QSize>
 
 class QAction;
 class QMenu;
@@ -27,6 +29,11 @@ public:
 
     BoothView& view() const { return *view_; }
     void showSettings();
+
+    static constexpr QSize defaultSize {1320, 760};
+    // The first size on a screen whose free area (without panels and docks) is `available`: the default where it
+    // fits with room for the window's frame, else as much as the area leaves.
+    static QSize firstSize(const QRect& available);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

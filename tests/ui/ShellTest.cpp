@@ -63,6 +63,24 @@ TEST(Settings, TheLineLimitOptionShowsTheStoredValueOrNone)
     }
 }
 
+TEST(MainWindow, TheFirstSizeIsTheDefaultWhereItFitsElseTheScreensFreeArea)
+{
+    const struct {
+        QRect available;
+        QSize size;
+    } cases[] = {
+        {{0, 0, 1920, 1080}, {1320, 760}}, {{0, 0, 1600, 1000}, {1320, 760}}, {{0, 0, 1280, 800}, {1272, 760}},
+        {{0, 27, 1280, 773}, {1272, 739}}, // a panel along the top
+    };
+    for (const auto& c : cases) {
+        const QSize size = BoothWindow::firstSize(c.available);
+        EXPECT_EQ(size, c.size) << c.available.width() << "x" << c.available.height();
+        // With the frame, the window lies within the free area.
+        EXPECT_LE(size.width() + 8, c.available.width());
+        EXPECT_LE(size.height() + 34, c.available.height());
+    }
+}
+
 TEST(MainWindow, ClosingIsRefusedWhileBusyAndTheWindowStays)
 {
     OpenProject project({block("a", "1", "One")});
