@@ -87,8 +87,25 @@ void makeProminent(QPushButton& button)
 void setButton(QPushButton& button, const QString& title, const QString& symbol, const QColor& iconColour)
 {
     button.setText(escapeMnemonic(title));
-    button.setIcon(
-        theme::symbol(symbol, iconColour.isValid() ? iconColour : button.palette().color(QPalette::ButtonText)));
+    const QIcon icon
+        = theme::symbol(symbol, iconColour.isValid() ? iconColour : button.palette().color(QPalette::ButtonText));
+    // The style puts the label right against the icon's edge, and the desktop's symbols fill their square: a clear
+    // strip on the icon's right keeps them apart.
+    constexpr int size = 16;
+    constexpr int gap = 4;
+    QIcon spaced;
+    if (!icon.isNull()) {
+        for (const qreal ratio : {1.0, 2.0}) {
+            QPixmap pixmap(QSize(size + gap, size) * ratio);
+            pixmap.setDevicePixelRatio(ratio);
+            pixmap.fill(Qt::transparent);
+            QPainter painter(&pixmap);
+            icon.paint(&painter, QRect(0, 0, size, size));
+            spaced.addPixmap(pixmap);
+        }
+    }
+    button.setIconSize(QSize(size + gap, size));
+    button.setIcon(spaced);
 }
 
 } // namespace qb::ui
