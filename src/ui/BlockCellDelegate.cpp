@@ -36,7 +36,8 @@ void BlockCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     const int row = index.row();
     const QRectF rect = option.rect;
     const QPalette& palette = view_.palette();
-    QColor background = palette.color(row % 2 == 0 ? QPalette::Base : QPalette::AlternateBase);
+    const QColor rowBackground = palette.color(row % 2 == 0 ? QPalette::Base : QPalette::AlternateBase);
+    QColor background = rowBackground;
     if (option.state & QStyle::State_Selected) {
         const QColor highlight = palette.color(QPalette::Highlight);
         background = QColor::fromRgbF(background.redF() * 0.8f + highlight.redF() * 0.2f,
@@ -65,7 +66,7 @@ void BlockCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         TextCell cell = view_.textCell(row, index.column());
         cell.block
             = index.column() == Column::englishColumn || index.column() == Column::russianColumn ? &block : nullptr;
-        paintTextCell(*painter, rect, cell, view_.textMetrics(), view_.textEditorIndex() != index);
+        paintTextCell(*painter, rect, cell, view_.textMetrics(), view_.textEditorIndex() != index, rowBackground);
         break;
     }
     case Column::statusColumn: {

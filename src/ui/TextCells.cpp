@@ -64,7 +64,8 @@ double TextCellMetrics::height(
     return height;
 }
 
-void paintTextCell(QPainter& painter, const QRectF& rect, const TextCell& cell, TextCellMetrics& metrics, bool withText)
+void paintTextCell(QPainter& painter, const QRectF& rect, const TextCell& cell, TextCellMetrics& metrics, bool withText,
+    const QColor& rowBackground)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -73,7 +74,8 @@ void paintTextCell(QPainter& painter, const QRectF& rect, const TextCell& cell, 
     const QRectF frame(rect.left() + TextCellMetrics::padding, rect.top() + TextCellMetrics::padding,
         rect.width() - 2 * TextCellMetrics::padding, height - 2 * TextCellMetrics::padding);
     if (cell.needsRecording) {
-        theme::fillRounded(painter, frame, 6, theme::withAlpha(theme::red(), 0.13));
+        const QColor tint = theme::withAlpha(theme::red(), 0.13);
+        theme::fillRounded(painter, frame, 6, rowBackground.isValid() ? theme::over(rowBackground, tint) : tint);
     }
     TextMeasure& measure = metrics.measureFor(cell.primary);
     const QRectF content = frame.adjusted(

@@ -49,9 +49,11 @@ public:
 // The texts a cell shows: the voice lines' texts for a block with markers, else the whole text.
 std::vector<QString> shownPieces(const TextCell& cell);
 
-// Paints the cell; without its text when a selectable editor lies over it.
-void paintTextCell(
-    QPainter& painter, const QRectF& rect, const TextCell& cell, TextCellMetrics& metrics, bool withText = true);
+// Paints the cell; without its text when a selectable editor lies over it. `rowBackground` is the row's own
+// colour without the selection's: the tint of a text to be recorded is laid over it, so it reads as the same red in
+// the selected row.
+void paintTextCell(QPainter& painter, const QRectF& rect, const TextCell& cell, TextCellMetrics& metrics,
+    bool withText = true, const QColor& rowBackground = {});
 
 // The text of one cell as selectable labels, laid exactly over the painted text, so that part of it can be selected
 // with the mouse and copied. The table keeps one, under the pointer.

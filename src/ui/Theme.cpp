@@ -50,6 +50,13 @@ QColor withAlpha(QColor colour, double opacity)
 
 QFont font(double px, QFont::Weight weight)
 {
+QColor over(const QColor& background, const QColor& colour)
+{
+    const float a = colour.alphaF();
+    return QColor::fromRgbF(background.redF() * (1 - a) + colour.redF() * a,
+        background.greenF() * (1 - a) + colour.greenF() * a, background.blueF() * (1 - a) + colour.blueF() * a);
+}
+
     QFont f = QApplication::font();
     const QScreen* screen = QGuiApplication::primaryScreen();
     const double dpi = screen != nullptr ? screen->logicalDotsPerInchY() : 96.0;

@@ -29,6 +29,8 @@ QColor primary();
 QColor secondary();
 QColor tertiary();
 QColor withAlpha(QColor colour, double opacity);
+// The opaque colour of a translucent one laid over an opaque background.
+QColor over(const QColor& background, const QColor& colour);
 
 // Sizes in device-independent pixels ("points" of the layout), not typographic points.
 QFont font(double px, QFont::Weight weight = QFont::Normal);

@@ -132,6 +132,21 @@ TEST_F(TableTest, VideoColumnsComeAndGoAndRowsFollowTheLineLimit)
     EXPECT_LT(otherView.rowHeightFor(0), full) << "a wider column wraps into fewer lines";
 }
 
+TEST_F(TableTest, TheTintOfATextToRecordIsTheSameRedInTheSelectedRow)
+{
+    ASSERT_EQ(shownRow(), 0);
+    ASSERT_TRUE(model.needsRecording(0) && model.needsRecording(2));
+    const QImage image = view.viewport()->grab().toImage();
+    // Left of the text, inside the tinted frame; rows 0 and 2 share their row colour.
+    const auto tint = [&](int row) {
+        const QRect cell = view.visualRect(model.index(row, BlockTableModel::englishColumn));
+        return image.pixelColor(cell.topLeft() + QPoint(6, 10));
+    };
+    const QColor plainRow = view.palette().color(QPalette::Base);
+    EXPECT_NE(tint(2), plainRow) << "the unselected row is tinted";
+    EXPECT_EQ(tint(0), tint(2));
+}
+
 TEST_F(TableTest, PaintedButtonsOfTheAudioCellAct)
 {
     const auto partOf = [&](int row, AudioPart part) {
