@@ -9,6 +9,8 @@
 #include <QScreen>
 #include <QTextDocument>
 
+#include <algorithm>
+
 namespace qb::ui {
 
 namespace theme {
@@ -48,8 +50,6 @@ QColor withAlpha(QColor colour, double opacity)
     return colour;
 }
 
-QFont font(double px, QFont::Weight weight)
-{
 QColor over(const QColor& background, const QColor& colour)
 {
     const float a = colour.alphaF();
@@ -57,6 +57,8 @@ QColor over(const QColor& background, const QColor& colour)
         background.greenF() * (1 - a) + colour.greenF() * a, background.blueF() * (1 - a) + colour.blueF() * a);
 }
 
+QFont font(double px, QFont::Weight weight)
+{
     QFont f = QApplication::font();
     const QScreen* screen = QGuiApplication::primaryScreen();
     const double dpi = screen != nullptr ? screen->logicalDotsPerInchY() : 96.0;
@@ -181,11 +183,19 @@ QString escapeMnemonic(const QString& title)
 
 QString plainToolTip(const QString& text)
 {
-    // Escaped, and every blank and line break kept while long texts still wrap: a name with two blanks in a row
-    // is shown with both.
-    return text.isEmpty()
-        ? QString()
-        : QStringLiteral("<p style='white-space:pre-wrap'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
+    // Escaped, and every blank and line break kept: a name with two blanks in a row is shown with both. The hover
+    // help's label wraps rich text at a width of its own choosing, so only a line too long to read in one piece
+    // may wrap; a name of a few words stays on one line.
+    if (text.isEmpty()) {
+        return {};
+    }
+    constexpr qsizetype longLine = 80;
+    qsizetype longest = 0;
+    for (const QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
+        longest = std::max(longest, line.size());
+    }
+    return QStringLiteral("<p style='white-space:%1'>").arg(longest > longLine ? "pre-wrap" : "pre")
+        + text.toHtmlEscaped() + QStringLiteral("</p>");
 }
 
 } // namespace qb::ui

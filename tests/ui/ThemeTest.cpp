@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QIcon>
 #include <QImage>
+#include <QLabel>
 #include <QTextDocument>
+#include <QToolTip>
 
 #include "ui/Theme.h"
 
@@ -28,6 +31,30 @@ TEST(PlainToolTip, ShowsTheTextExactly)
         EXPECT_EQ(document.toPlainText().toStdString(), text);
     }
     EXPECT_TRUE(plainToolTip({}).isEmpty());
+}
+
+// A project's name as its hover help: one line however the label would like to wrap; a long text still wraps.
+TEST(PlainToolTip, AShortNameStaysOnOneLineAndALongTextWraps)
+{
+    QWidget host;
+    host.resize(400, 300);
+    host.show();
+    const auto shownLines = [&](const QString& text) {
+        QToolTip::showText(host.mapToGlobal(QPoint(10, 10)), plainToolTip(text), &host);
+        const QLabel* tip = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->objectName() == QLatin1String("qtooltip_label") && widget->isVisible()) {
+                tip = qobject_cast<QLabel*>(widget);
+            }
+        }
+        const int lines = tip == nullptr ? 0 : tip->contentsRect().height() / tip->fontMetrics().lineSpacing();
+        QToolTip::hideText();
+        return lines;
+    };
+    for (const char* name : {"Scenario", "Episode 3 (final)", "The village at dawn, take two"}) {
+        EXPECT_EQ(shownLines(QString::fromUtf8(name)), 1) << name;
+    }
+    EXPECT_GT(shownLines(QString(60, QLatin1Char('x')) + QStringLiteral(" word").repeated(60)), 1);
 }
 
 // The takes menu marks the best take with a filled circle; a plain check is "choose", an outlined circle "mark as
