@@ -1,6 +1,5 @@
 // The two XML parts of a workbook: the worksheet, then after the first NUL the shared strings (no such member
-// without one), stored uncompressed in a ZIP archive and read as the import reads a workbook. Only the reader's
-// own errors may come out of it.
+// without one), stored uncompressed in a ZIP archive and read as the import reads a workbook.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,9 +8,7 @@
 #include <zip.h>
 
 #include "FuzzSupport.h"
-#include "import/ImportErrors.h"
-#include "import/XLSXReader.h"
-#include "model/BoothError.h"
+#include "Workbook.h"
 
 using namespace qb;
 
@@ -50,11 +47,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::filesystem::path file = folder.path() / "script.xlsx";
     const auto parts = fuzz::fields(data, size, 2);
     writeWorkbook(file, parts[0], parts.size() > 1 ? &parts[1] : nullptr);
-    try {
-        XLSXReader::read(file);
-    } catch (const BoothError&) {
-    } catch (const FileReadCorruptError&) {
-    } catch (const XmlParseError&) {
-    }
+    fuzz::readWorkbook(file);
     return 0;
 }
