@@ -3,6 +3,7 @@
 // to the server's null sink and moves it to a Trash in a scratch data folder.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -94,12 +95,23 @@ TEST(EndToEnd, RecordSavePlayAndTrashATakeOnTheSoundServer)
     EXPECT_NEAR(length, recorded, 0.15);
     EXPECT_NEAR(rms(wav.samples), 0.5 / M_SQRT2, 0.02);
 
-    // Play it to the end.
+    // Play it to the end, listening to the server's output.
+    platform::PulseAudioOptions output;
+    output.source = "qb_out.monitor";
+    AudioController listener(platform::makePulseAudioDevice(output));
+    listener.start(harness.folder / "heard.wav");
     const auto playStarted = Clock::now();
     booth.togglePlayback(take);
     EXPECT_EQ(booth.audio().playingID(), take.id) << booth.message();
     ASSERT_TRUE(waitFor([&] { return !booth.audio().playingID(); }, 5s));
     EXPECT_GE(seconds(Clock::now() - playStarted), length - 0.1);
+    listener.stopRecording();
+    const WavFile heard = WavFile::read(harness.folder / "heard.wav");
+    const auto loud = std::count_if(
+        heard.samples.begin(), heard.samples.end(), [](std::int32_t s) { return std::abs(s) > (1 << 21); });
+    // A sine is above half its peak two thirds of the time: the take's sine (peak 1/2) was heard about as long
+    // as it was recorded.
+    EXPECT_NEAR(double(loud) / 48000, length * 2 / 3, 0.15);
 
     // Delete it: off the list and the disk, into the Trash.
     booth.deleteTake(take);
