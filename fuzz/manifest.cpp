@@ -1,7 +1,7 @@
 // A project's take list and pending-take journal as loading reads them: "manifest.json", then
 // "pending-take.json" (the input after its first NUL; none without one), decoded and checked against the
 // folder, a journalled take recovered when its audio file exists. The folder holds a fixed script and two audio
-// files, "take.wav" and "Take 2.WAV".
+// files, "take.wav" and "Take 2.WAV". The one-pass readers of both files and the value tree must agree.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "Decoders.h"
 #include "FuzzSupport.h"
 #include "model/BoothError.h"
 #include "model/Json.h"
@@ -50,6 +51,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const Project project;
     const std::filesystem::path& root = project.folder.path();
     const auto parts = fuzz::fields(data, size, 2);
+    fuzz::compareReaders(
+        parts[0], json::readManifest, json::decodeManifest,
+        [](const Manifest& manifest) { return json::writeManifest(manifest.takes); },
+        [](const Manifest& manifest) { return json::encode(manifest); });
+    if (parts.size() > 1) {
+        fuzz::compareReaders(parts[1], json::readTake, json::decodeTake, json::writeTake,
+            [](const Take& take) { return json::encode(take); });
+    }
+
     fuzz::writeBytes(root / "manifest.json", parts[0]);
     std::error_code ignored;
     if (parts.size() > 1) {

@@ -1,10 +1,11 @@
-// A script file as the program reads it: JSON, the blocks decoded field by field, the whole-script check. A
-// decoded script must also come back unchanged from the program's own writer.
+// A script file as the program reads it: JSON, the blocks decoded field by field, the whole-script check. The
+// one-pass reader and the value tree must agree, and a script read must come back unchanged from the writer.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
+#include "Decoders.h"
 #include "model/BoothError.h"
 #include "model/Json.h"
 
@@ -12,9 +13,13 @@ using namespace qb;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    fuzz::compareReaders(bytes, json::readScript, json::decodeScript, json::writeScript,
+        [](const std::vector<ScriptBlock>& blocks) { return json::encode(blocks); });
+
     std::vector<ScriptBlock> blocks;
     try {
-        blocks = json::decodeScript(json::parse(std::string_view(reinterpret_cast<const char*>(data), size)));
+        blocks = json::readScript(bytes);
     } catch (const JsonDecodeError&) {
         return 0;
     }
@@ -22,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ScriptBlock::validate(blocks);
     } catch (const BoothError&) {
     }
-    if (json::decodeScript(json::parse(json::write(json::encode(blocks)))) != blocks) {
+    if (json::readScript(json::writeScript(blocks)) != blocks) {
         std::abort();
     }
     return 0;
