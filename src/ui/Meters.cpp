@@ -31,13 +31,19 @@ double unit(float value)
 
 std::vector<QRectF> waveformBars(const std::vector<float>& samples, double width, double height)
 {
-    const std::size_t first = samples.size() > maxBars ? samples.size() - maxBars : 0;
-    const std::size_t n = samples.size() - first;
+    const double room = std::isfinite(width) && width > 0 ? width : 0;
+    std::size_t n = std::min(samples.size(), maxBars);
+    // More bars than the width holds at their narrowest: the oldest give way, so the newest stay in view at the
+    // right end and no bar is drawn narrower or cut off.
+    if (n > 1 && (room - static_cast<double>(n - 1) * barGap) / static_cast<double>(n) < minBarWidth) {
+        n = std::max<std::size_t>(1, static_cast<std::size_t>((room + barGap) / (minBarWidth + barGap)));
+    }
     std::vector<QRectF> bars;
     if (n == 0) {
         return bars;
     }
-    double w = (width - static_cast<double>(n - 1) * barGap) / static_cast<double>(n);
+    const std::size_t first = samples.size() - n;
+    double w = (room - static_cast<double>(n - 1) * barGap) / static_cast<double>(n);
     if (!(w >= minBarWidth)) {
         w = minBarWidth;
     }

@@ -29,7 +29,8 @@ inline constexpr int animationMs = 60;
 // finite, non-negative number shows as 0:00.
 QString formatElapsed(double seconds);
 
-// The bars of the most recent samples, oldest at the left, each centred vertically in the given height.
+// The bars of the most recent samples (at most 52, and no more than the width holds at the narrowest bar width),
+// oldest at the left and the newest ending at the right edge, each centred vertically in the given height.
 std::vector<QRectF> waveformBars(const std::vector<float>& samples, double width, double height);
 
 // The width of a level bar's fill; at least the floor, at most the track.

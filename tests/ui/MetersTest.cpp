@@ -59,11 +59,29 @@ TEST(Waveform, OneSampleTakesTheWholeWidthCentred)
     EXPECT_EQ(bars[0], QRectF(0, 5.5, 100, 11));
 }
 
+// The strip leaves the waveform 65 to 120 points in some languages: 52 bars at their narrowest need 180.
+TEST(Waveform, ANarrowSpaceShowsTheNewestBarsThatFitNeitherCutNorSqueezed)
+{
+    std::vector<float> samples(52, 0.03f);
+    samples.back() = 1.0f; // the newest
+    for (const double width : {65.0, 118.0, 179.0}) {
+        const auto bars = waveformBars(samples, width, 22);
+        ASSERT_FALSE(bars.empty()) << width;
+        EXPECT_LT(bars.size(), 52u) << width;
+        EXPECT_GE(bars.front().left(), 0) << width;
+        EXPECT_NEAR(bars.back().right(), width, 1e-9) << width;
+        EXPECT_DOUBLE_EQ(bars.back().height(), 22) << width << ": the newest level is the last bar";
+        for (const QRectF& bar : bars) {
+            EXPECT_GE(bar.width(), 1.5) << width;
+        }
+    }
+}
+
 TEST(Waveform, NarrowSpaceKeepsTheMinimumWidthAndBadValuesStayInside)
 {
     EXPECT_TRUE(waveformBars({}, 100, 22).empty());
     const auto narrow = waveformBars(std::vector<float>(52, 2.0f), 10, 22);
-    EXPECT_DOUBLE_EQ(narrow[0].width(), 1.5);
+    EXPECT_GE(narrow[0].width(), 1.5);
     EXPECT_DOUBLE_EQ(narrow[0].height(), 22); // a level above full is drawn full
     const auto nan = waveformBars({std::nanf("")}, std::nan(""), 22);
     EXPECT_DOUBLE_EQ(nan[0].width(), 1.5);
