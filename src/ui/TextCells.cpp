@@ -2,8 +2,10 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -105,6 +107,50 @@ void paintTextCell(QPainter& painter, const QRectF& rect, const TextCell& cell, 
     painter.restore();
 }
 
+namespace {
+QString shownText(const std::vector<QString>& lines)
+{
+    QStringList joined;
+    for (const QString& line : lines) {
+        joined.append(line);
+    }
+    return joined.join(QLatin1Char('\n'));
+}
+
+bool isBreak(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 0x0A && u <= 0x0D) || u == 0x85 || u == 0x2028 || u == 0x2029;
+}
+
+// Where each character of the drawn lines (joined by line feeds) comes from in the text: the lines are the text's
+// own characters in order, save for a blank or line break at which a line ends and an ellipsis at a cut.
+TextCellEditor::Shown mapLines(const QString& text, const std::vector<QString>& lines)
+{
+    TextCellEditor::Shown shown {text, {}};
+    qsizetype at = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const QString& line = lines[i];
+        for (const QChar c : line) {
+            if (at < text.size() && text[at] == c) {
+                shown.origin.push_back(at++);
+            } else {
+                shown.origin.push_back(-1);
+            }
+        }
+        if (i + 1 < lines.size()) {
+            // The break between two lines stands for the blank or line break there, if the text has one.
+            if (at < text.size() && (isBreak(text[at]) || text[at] == QLatin1Char(' '))) {
+                shown.origin.push_back(at++);
+            } else {
+                shown.origin.push_back(-1);
+            }
+        }
+    }
+    return shown;
+}
+} // namespace
+
 TextCellEditor::TextCellEditor(const TextCell& cell, TextCellMetrics& metrics, const QRect& rect, QWidget* parent)
     : QWidget(parent)
 {
@@ -120,13 +166,12 @@ TextCellEditor::TextCellEditor(const TextCell& cell, TextCellMetrics& metrics, c
             y += 2 * TextCellMetrics::segmentSpacing + 1;
         }
         const std::vector<QString> lines = wrapLines(pieces[i], measure.font(), width, cell.visibleLines);
-        QStringList text;
-        for (const QString& line : lines) {
-            text.append(line);
-        }
+        Shown shown = mapLines(pieces[i], lines);
         auto* label = new QLabel(this);
         label->setTextFormat(Qt::PlainText);
-        label->setText(text.join(QLatin1Char('\n')));
+        label->setText(lines.empty() ? QString() : shownText(lines));
+        label->installEventFilter(this);
+        shown_.push_back(std::move(shown));
         label->setFont(measure.font());
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
         // The cell's own menu, not the label's, answers a right click.
@@ -142,6 +187,65 @@ TextCellEditor::TextCellEditor(const TextCell& cell, TextCellMetrics& metrics, c
         labels_.push_back(label);
         y += height;
     }
+}
+
+QString TextCellEditor::selectedText(const QLabel& label) const
+{
+    const auto found = std::find(labels_.begin(), labels_.end(), &label);
+    if (found == labels_.end() || !label.hasSelectedText()) {
+        return {};
+    }
+    const Shown& shown = shown_[static_cast<std::size_t>(found - labels_.begin())];
+    const qsizetype start = label.selectionStart();
+    const qsizetype end = std::min<qsizetype>(start + label.selectedText().size(), shown.origin.size());
+    qsizetype first = -1;
+    qsizetype last = -1;
+    for (qsizetype i = std::max<qsizetype>(start, 0); i < end; ++i) {
+        const qsizetype origin = shown.origin[static_cast<std::size_t>(i)];
+        if (origin >= 0) {
+            first = first < 0 ? origin : first;
+            last = origin;
+        }
+    }
+    return first < 0 ? QString() : shown.text.mid(first, last - first + 1);
+}
+
+bool TextCellEditor::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* label = qobject_cast<QLabel*>(watched);
+    if (label == nullptr || std::find(labels_.begin(), labels_.end(), label) == labels_.end()) {
+        return QWidget::eventFilter(watched, event);
+    }
+    switch (event->type()) {
+    case QEvent::ShortcutOverride:
+        // The copy is answered here, before any shortcut of the window could take the keys.
+        if (static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+            event->accept();
+            return true;
+        }
+        break;
+    case QEvent::KeyPress:
+        if (static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+            if (label->hasSelectedText()) {
+                QGuiApplication::clipboard()->setText(selectedText(*label));
+            }
+            return true;
+        }
+        break;
+    case QEvent::MouseButtonRelease:
+        // The label offers its own text to middle-click pasting once the mouse lets go; the text itself replaces it.
+        if (QGuiApplication::clipboard()->supportsSelection()) {
+            QTimer::singleShot(0, label, [this, label] {
+                if (label->hasSelectedText()) {
+                    QGuiApplication::clipboard()->setText(selectedText(*label), QClipboard::Selection);
+                }
+            });
+        }
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 bool TextCellEditor::hasSelectedText() const

@@ -57,6 +57,8 @@ void paintTextCell(QPainter& painter, const QRectF& rect, const TextCell& cell, 
 
 // The text of one cell as selectable labels, laid exactly over the painted text, so that part of it can be selected
 // with the mouse and copied. The table keeps one, under the pointer.
+// The labels hold the lines as drawn, broken where the text wraps; what is copied is the text itself, so a wrap
+// never becomes a line break on the clipboard.
 class TextCellEditor final : public QWidget {
     Q_OBJECT
 
@@ -65,9 +67,21 @@ public:
 
     bool hasSelectedText() const;
     const std::vector<QLabel*>& labels() const { return labels_; }
+    // The part of the text that the selection in the label covers.
+    QString selectedText(const QLabel& label) const;
+
+    struct Shown {
+        QString text;
+        // For each character of the label, where it comes from in `text`; -1 for a break the wrapping added.
+        std::vector<qsizetype> origin;
+    };
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     std::vector<QLabel*> labels_;
+    std::vector<Shown> shown_;
 };
 
 // What "Copy text" puts on the clipboard: the voice lines' texts, one per line; the text itself when no

@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QTest>
 
 #include "UiTestSupport.h"
 #include "localization/AppLanguage.h"
@@ -99,6 +100,40 @@ TEST(TextCellEditor, HoveringATextCellOffersItsTextForSelectionAndAPressSelectsT
         Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(labels.front(), &pressEvent);
     EXPECT_EQ(project.booth->selectedBlockID(), "b");
+}
+
+// The selectable text shows the lines as drawn; copying a selection gives the text itself: a wrap is a blank
+// again (or nothing, inside a word), a line break of the text stays one.
+TEST(TextCellEditor, CopyingASelectionGivesTheTextNotTheWrappedLines)
+{
+    TextCellMetrics metrics;
+    const QString value = QStringLiteral("one two three four five six seven eight nine ten\neleven twelve");
+    const TextCell cell {value, nullptr, false, false, std::nullopt};
+    QWidget host;
+    TextCellEditor editor(cell, metrics, QRect(0, 0, 120, 300), &host);
+    host.show();
+    ASSERT_EQ(editor.labels().size(), 1u);
+    QLabel& label = *editor.labels().front();
+    ASSERT_GT(label.text().count(QLatin1Char('\n')), 2) << "the text wraps at this width";
+
+    const struct {
+        const char* from;
+        const char* to; // the selection runs from the first word to the end of the second
+    } cases[] = {{"one", "twelve"}, {"three", "six"}, {"ten", "eleven"}, {"two", "two"}};
+    for (const auto& c : cases) {
+        const QString from = QString::fromUtf8(c.from);
+        const QString to = QString::fromUtf8(c.to);
+        const qsizetype start = label.text().indexOf(from);
+        label.setSelection(
+            static_cast<int>(start), static_cast<int>(label.text().indexOf(to, start) + to.size() - start));
+        label.setFocus();
+        QGuiApplication::clipboard()->clear();
+        QTest::keyClick(&label, Qt::Key_C, Qt::ControlModifier);
+        const qsizetype origin = value.indexOf(from);
+        EXPECT_EQ(
+            QGuiApplication::clipboard()->text(), value.mid(origin, value.indexOf(to, origin) + to.size() - origin))
+            << c.from;
+    }
 }
 
 } // namespace
