@@ -204,6 +204,77 @@ double AudioCellMetrics::height(const std::optional<MeasuredText>& issue, const 
     return height;
 }
 
+QRectF partRect(const SegmentGeometry& geometry, AudioPart part)
+{
+    switch (part) {
+    case AudioPart::takeButton:
+        return geometry.takeButton;
+    case AudioPart::takesMenu:
+        return geometry.takesMenu;
+    case AudioPart::newTake:
+        return geometry.newTake;
+    case AudioPart::recordLine:
+        return geometry.recordLine;
+    case AudioPart::stripCancel:
+        return geometry.cancel;
+    case AudioPart::stripSave:
+        return geometry.save;
+    case AudioPart::segment:
+    case AudioPart::none:
+        break;
+    }
+    return {};
+}
+
+std::vector<AudioPart> focusableParts(const SegmentState& line, bool locked)
+{
+    switch (line.action) {
+    case ActionKind::strip:
+        return {AudioPart::stripCancel, AudioPart::stripSave};
+    case ActionKind::takeRow: {
+        std::vector<AudioPart> parts;
+        if (!locked) {
+            parts.push_back(AudioPart::takeButton);
+        }
+        if (line.takes.size() >= 2) {
+            parts.push_back(AudioPart::takesMenu);
+        }
+        if (!locked) {
+            parts.push_back(AudioPart::newTake);
+        }
+        return parts;
+    }
+    case ActionKind::recordButton:
+        return locked ? std::vector<AudioPart> {} : std::vector<AudioPart> {AudioPart::recordLine};
+    case ActionKind::onTimeline:
+    case ActionKind::checkInPremiere:
+        break;
+    }
+    return {};
+}
+
+QString buttonName(const SegmentState& line, AudioPart part, const Strings& s)
+{
+    switch (part) {
+    case AudioPart::takeButton:
+        return takeButtonLook(line, s, false).text;
+    case AudioPart::takesMenu:
+        return takesMenuLook(line).text;
+    case AudioPart::newTake:
+        return qs(s.newTake.view());
+    case AudioPart::recordLine:
+        return recordLineLook(s, false).text;
+    case AudioPart::stripCancel:
+        return stripCancelLook(s).text;
+    case AudioPart::stripSave:
+        return stripSaveLook(s).text;
+    case AudioPart::segment:
+    case AudioPart::none:
+        break;
+    }
+    return {};
+}
+
 AudioCellGeometry layoutAudioCell(
     const AudioCellState& state, const QRectF& cell, const Strings& s, AudioCellMetrics& metrics)
 {

@@ -99,6 +99,13 @@ public:
         std::size_t lineCount, double width) const;
 };
 
+// The rectangle of a painted button of a laid-out line; empty when the line shows no such button.
+QRectF partRect(const SegmentGeometry& geometry, AudioPart part);
+// The painted buttons of a line that can take keyboard focus now, in their order from left to right.
+std::vector<AudioPart> focusableParts(const SegmentState& line, bool locked);
+// What a screen reader says for a painted button: its title, or for an icon alone the title it stands for.
+QString buttonName(const SegmentState& line, AudioPart part, const Strings& s);
+
 AudioCellGeometry layoutAudioCell(
     const AudioCellState& state, const QRectF& cell, const Strings& s, AudioCellMetrics& metrics);
 AudioHit hitTest(const AudioCellGeometry& geometry, const AudioCellState& state, const QPointF& point);

@@ -96,6 +96,17 @@ void BlockCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
         const AudioHit none;
         paintAudioCell(*painter, geometry, state, s, view_.audioMetrics(), view_.stripValues(),
             view_.hoveredRow() == row ? view_.hovered() : none, view_.pressedRow() == row ? view_.pressed() : none);
+        const auto [focusRow, focusHit] = view_.focusedButton();
+        if (focusRow == row && focusHit.segment >= 0 && focusHit.segment < static_cast<int>(geometry.segments.size())) {
+            const QRectF button
+                = partRect(geometry.segments[static_cast<std::size_t>(focusHit.segment)], focusHit.part);
+            if (!button.isEmpty()) {
+                painter->save();
+                painter->setRenderHint(QPainter::Antialiasing);
+                theme::strokeRounded(*painter, button.adjusted(-2, -2, 2, 2), 7, theme::accent(), 2);
+                painter->restore();
+            }
+        }
         break;
     }
     default:

@@ -35,46 +35,70 @@ void BlockTableView::resizeEvent(QResizeEvent* event)
 
 void BlockTableView::fitColumns()
 {
-    if (userSized_) {
-        return;
-    }
+    // The columns the user sized keep their width; the others share what is left within their limits.
     std::vector<double> widths(Column::columnTotal, 0);
-    double total = 0;
+    std::vector<int> flexible;
+    double extra = viewport()->width();
     for (int column = 0; column < Column::columnTotal; ++column) {
-        if (!isColumnHidden(column)) {
-            widths[static_cast<std::size_t>(column)] = columnWidths[column].ideal;
-            total += columnWidths[column].ideal;
+        if (isColumnHidden(column)) {
+            continue;
+        }
+        const int dragged = userWidths_[static_cast<std::size_t>(column)];
+        widths[static_cast<std::size_t>(column)] = dragged > 0 ? dragged : columnWidths[column].ideal;
+        extra -= widths[static_cast<std::size_t>(column)];
+        if (dragged <= 0) {
+            flexible.push_back(column);
         }
     }
-    double extra = viewport()->width() - total;
-    // Wider: the script texts first, then the audio lines. Narrower: every flexible column towards its minimum.
-    const std::vector<int> growing = {Column::englishColumn, Column::russianColumn, Column::audioColumn};
-    for (int pass = 0; pass < 2 && extra > 0; ++pass) {
-        const std::vector<int> columns = pass == 0 ? std::vector<int> {Column::englishColumn, Column::russianColumn}
-                                                   : std::vector<int> {Column::audioColumn};
-        double share = 0;
-        for (const int column : columns) {
-            share += columnWidths[column].ideal;
+    const auto isFlexible
+        = [&](int column) { return std::find(flexible.begin(), flexible.end(), column) != flexible.end(); };
+    // Wider: the script texts first, then the audio lines, then the video texts, each up to its largest width.
+    const std::vector<std::vector<int>> growing = {{Column::englishColumn, Column::russianColumn},
+        {Column::audioColumn}, {Column::videoRussianColumn, Column::videoEnglishColumn}};
+    for (const std::vector<int>& group : growing) {
+        std::vector<int> open;
+        for (const int column : group) {
+            if (isFlexible(column)) {
+                open.push_back(column);
+            }
         }
-        double given = 0;
-        for (const int column : columns) {
-            auto& width = widths[static_cast<std::size_t>(column)];
-            const double grown
-                = std::min<double>(columnWidths[column].max, width + extra * columnWidths[column].ideal / share);
-            given += grown - width;
-            width = grown;
+        while (extra > 0.5 && !open.empty()) {
+            double share = 0;
+            for (const int column : open) {
+                share += columnWidths[column].ideal;
+            }
+            double given = 0;
+            std::vector<int> still;
+            for (const int column : open) {
+                double& width = widths[static_cast<std::size_t>(column)];
+                double grown = width + extra * columnWidths[column].ideal / share;
+                if (columnWidths[column].max > 0 && grown >= columnWidths[column].max) {
+                    grown = columnWidths[column].max;
+                } else {
+                    still.push_back(column);
+                }
+                given += grown - width;
+                width = grown;
+            }
+            extra -= given;
+            if (still.size() == open.size()) {
+                break;
+            }
+            open = std::move(still);
         }
-        extra -= given;
     }
+    // Narrower: every flexible column towards its smallest width, each giving in proportion to what it can.
     if (extra < 0) {
         double slack = 0;
-        for (const int column : growing) {
-            slack += columnWidths[column].ideal - columnWidths[column].min;
+        for (const int column : flexible) {
+            slack += widths[static_cast<std::size_t>(column)] - columnWidths[column].min;
         }
         const double taken = std::min(-extra, slack);
-        for (const int column : growing) {
-            widths[static_cast<std::size_t>(column)]
-                -= taken * (columnWidths[column].ideal - columnWidths[column].min) / slack;
+        if (slack > 0) {
+            for (const int column : flexible) {
+                double& width = widths[static_cast<std::size_t>(column)];
+                width -= taken * (width - columnWidths[column].min) / slack;
+            }
         }
     }
     fitting_ = true;

@@ -1,8 +1,10 @@
 #include "ui/BlockTableView.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -20,6 +22,7 @@
 #include "platform/Text.h"
 #include "ui/AudioMenus.h"
 #include "ui/BlockTableModel.h"
+#include "ui/RecordClicks.h"
 #include "ui/StatusText.h"
 #include "ui/Theme.h"
 
@@ -80,11 +83,14 @@ BlockTableView::BlockTableView(BlockTableModel& model, QWidget* parent)
     setColumnHidden(Column::videoEnglishColumn, true);
 
     // The header's own limits are one for all sections; each column keeps its own here.
+    header->viewport()->installEventFilter(this);
     connect(header, &QHeaderView::sectionResized, this, [this](int column, int, int size) {
-        if (!fitting_ && QGuiApplication::mouseButtons() != Qt::NoButton) {
-            userSized_ = true;
-        }
         clampSection(column, size);
+        if (!fitting_ && headerPressed_ && column >= 0 && column < Column::columnTotal) {
+            // The dragged width is kept; the other columns fit around it.
+            userWidths_[static_cast<std::size_t>(column)] = horizontalHeader()->sectionSize(column);
+            fitColumns();
+        }
         closeTextEditor();
         scheduleRowHeights();
     });
@@ -113,9 +119,17 @@ BlockTableView::BlockTableView(BlockTableModel& model, QWidget* parent)
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &BlockTableView::measureVisibleRows);
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &BlockTableView::closeTextEditor);
     connect(&model_, &QAbstractItemModel::modelAboutToBeReset, this, &BlockTableView::closeTextEditor);
+    connect(&model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] { setFocusedButton(-1, {}); });
     connect(&model_, &BlockTableModel::rowsReplaced, this, &BlockTableView::closeTextEditor);
     connect(&model_, &BlockTableModel::contentChanged, this, [this] {
         showSelection();
+        // A button that went away (a recording ended, the lock changed) loses the focus.
+        if (focusRow_ >= 0) {
+            const std::vector<std::pair<int, AudioHit>> buttons = focusableButtons();
+            if (std::find(buttons.begin(), buttons.end(), std::pair {focusRow_, focusHit_}) == buttons.end()) {
+                setFocusedButton(-1, {});
+            }
+        }
         viewport()->update();
     });
     AudioController& audio = booth().audio();
@@ -316,6 +330,14 @@ void BlockTableView::closeTextEditor()
 
 bool BlockTableView::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == horizontalHeader()->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
+            headerPressed_ = true;
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            headerPressed_ = false;
+        }
+        return QTableView::eventFilter(watched, event);
+    }
     // Pressing on the text also selects its row, as a press anywhere else in the row does.
     if (event->type() == QEvent::MouseButtonPress && textEditor_ != nullptr && textEditorIndex_.isValid()
         && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
@@ -361,11 +383,14 @@ void BlockTableView::activate(int row, AudioHit hit)
     case AudioPart::newTake:
     case AudioPart::recordLine:
         if (!state.locked) {
+            recordClicks::started();
             b.record(state.block, line.segment);
         }
         break;
     case AudioPart::stripCancel:
-        b.cancelRecording();
+        if (!recordClicks::tooSoonToCancel()) {
+            b.cancelRecording();
+        }
         break;
     case AudioPart::stripSave:
         b.stopRecording();
@@ -373,6 +398,129 @@ void BlockTableView::activate(int row, AudioHit hit)
     case AudioPart::none:
         break;
     }
+}
+
+std::vector<std::pair<int, AudioHit>> BlockTableView::focusableButtons() const
+{
+    std::vector<int> rows;
+    if (const int selected = model_.rowOf(booth().selectedBlockID()); selected >= 0) {
+        rows.push_back(selected);
+    }
+    // The strip's Cancel and Save, wherever the recorded line is.
+    if (booth().audio().recording()) {
+        const std::optional<std::size_t> position = booth().lineBlockPosition(booth().selectedRecordingID());
+        const int row = position ? model_.rowOfPosition(*position) : -1;
+        if (row >= 0 && std::find(rows.begin(), rows.end(), row) == rows.end()) {
+            rows.push_back(row);
+        }
+    }
+    std::sort(rows.begin(), rows.end());
+    std::vector<std::pair<int, AudioHit>> buttons;
+    for (const int row : rows) {
+        const AudioCellState state = audioState(row);
+        for (std::size_t i = 0; i < state.segments.size(); ++i) {
+            for (const AudioPart part : focusableParts(state.segments[i], state.locked)) {
+                buttons.emplace_back(row, AudioHit {static_cast<int>(i), part});
+            }
+        }
+    }
+    return buttons;
+}
+
+void BlockTableView::setFocusedButton(int row, AudioHit hit)
+{
+    if (row == focusRow_ && hit == focusHit_) {
+        return;
+    }
+    updateAudioCell(focusRow_);
+    focusRow_ = row;
+    focusHit_ = hit;
+    updateAudioCell(focusRow_);
+    // The table stands for its painted button: while one has the focus, the table's name is the button's.
+    QString name;
+    if (row >= 0) {
+        const AudioCellState state = audioState(row);
+        if (hit.segment >= 0 && hit.segment < static_cast<int>(state.segments.size())) {
+            name = buttonName(
+                state.segments[static_cast<std::size_t>(hit.segment)], hit.part, InterfaceLanguage::shared().s());
+        }
+        const QRect cell = visualRect(model_.index(row, Column::audioColumn));
+        if (!viewport()->rect().contains(cell)) {
+            scrollTo(model_.index(row, Column::audioColumn));
+        }
+    }
+    setAccessibleName(name);
+    if (hasFocus()) {
+        QAccessibleEvent focus(this, QAccessible::Focus);
+        QAccessible::updateAccessibility(&focus);
+    }
+}
+
+bool BlockTableView::focusNextPrevChild(bool next)
+{
+    // Tab goes through the painted buttons as it goes through buttons that are widgets, then on out of the table.
+    if (hasFocus()) {
+        const std::vector<std::pair<int, AudioHit>> buttons = focusableButtons();
+        const auto current = std::find(buttons.begin(), buttons.end(), std::pair {focusRow_, focusHit_});
+        if (current == buttons.end()) {
+            if (next && !buttons.empty() && focusRow_ < 0) {
+                setFocusedButton(buttons.front().first, buttons.front().second);
+                return true;
+            }
+        } else if (next && current + 1 != buttons.end()) {
+            setFocusedButton((current + 1)->first, (current + 1)->second);
+            return true;
+        } else if (!next && current != buttons.begin()) {
+            setFocusedButton((current - 1)->first, (current - 1)->second);
+            return true;
+        }
+        setFocusedButton(-1, {});
+    }
+    return QWidget::focusNextPrevChild(next);
+}
+
+void BlockTableView::keyPressEvent(QKeyEvent* event)
+{
+    if (focusRow_ >= 0 && event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
+        const std::vector<std::pair<int, AudioHit>> buttons = focusableButtons();
+        const int row = focusRow_;
+        const AudioHit hit = focusHit_;
+        if (std::find(buttons.begin(), buttons.end(), std::pair {row, hit}) != buttons.end()) {
+            activate(row, hit);
+        }
+        // What the button did may have replaced it (a record button by the strip, the strip by the take row).
+        const std::vector<std::pair<int, AudioHit>> now = focusableButtons();
+        if (std::find(now.begin(), now.end(), std::pair {focusRow_, focusHit_}) == now.end()) {
+            setFocusedButton(-1, {});
+        }
+        event->accept();
+        return;
+    }
+    const int before = currentIndex().row();
+    QTableView::keyPressEvent(event);
+    if (currentIndex().row() != before) {
+        setFocusedButton(-1, {});
+    }
+}
+
+void BlockTableView::focusInEvent(QFocusEvent* event)
+{
+    QTableView::focusInEvent(event);
+    // Coming back with Shift+Tab lands on the last button.
+    if (event->reason() == Qt::BacktabFocusReason) {
+        const std::vector<std::pair<int, AudioHit>> buttons = focusableButtons();
+        if (!buttons.empty()) {
+            setFocusedButton(buttons.back().first, buttons.back().second);
+        }
+    }
+}
+
+void BlockTableView::focusOutEvent(QFocusEvent* event)
+{
+    if (event->reason() != Qt::PopupFocusReason) {
+        setFocusedButton(-1, {});
+    }
+    QTableView::focusOutEvent(event);
 }
 
 void BlockTableView::showTakesMenu(int row, int segment, const QRect& button)
@@ -423,9 +571,12 @@ bool BlockTableView::viewportEvent(QEvent* event)
     if (event->type() == QEvent::ToolTip) {
         const auto* help = static_cast<QHelpEvent*>(event);
         const auto [row, hit] = audioHitAt(help->pos());
+        const Strings& s = InterfaceLanguage::shared().s();
         if (hit.part == AudioPart::stripCancel) {
-            QToolTip::showText(
-                help->globalPos(), plainToolTip(qs(InterfaceLanguage::shared().s().stopDeleteHelp.view())), viewport());
+            QToolTip::showText(help->globalPos(), plainToolTip(qs(s.stopDeleteHelp.view())), viewport());
+        } else if (hit.part == AudioPart::newTake) {
+            // The icon alone stands for its title.
+            QToolTip::showText(help->globalPos(), plainToolTip(qs(s.newTake.view())), viewport());
         } else {
             QToolTip::hideText();
         }

@@ -5,6 +5,7 @@
 #include <QTableView>
 #include <QTimer>
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -56,6 +57,10 @@ public:
     AudioCellMetrics& audioMetrics() const { return audioMetrics_; }
     TextCell textCell(int row, int column) const;
 
+    // The painted button that has the keyboard focus (Tab reaches the buttons of the selected row and of the
+    // recording strip, Space presses them); row -1 when none has it.
+    std::pair<int, AudioHit> focusedButton() const { return {focusRow_, focusHit_}; }
+
     // The part of the audio cell at a point of the viewport (the row and the hit).
     std::pair<int, AudioHit> audioHitAt(const QPoint& point) const;
 
@@ -76,10 +81,16 @@ protected:
     bool viewportEvent(QEvent* event) override;
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
 private:
     void activate(int row, AudioHit hit);
+    std::vector<std::pair<int, AudioHit>> focusableButtons() const;
+    void setFocusedButton(int row, AudioHit hit);
     void showTakesMenu(int row, int segment, const QRect& button);
     void showSelection();
     void scheduleRowHeights();
@@ -94,7 +105,7 @@ private:
     void updateRecordingStrip();
     void updateTextEditor(const QPoint& point);
     void closeTextEditor();
-    // Shares the viewport's width among the columns within their limits, until the user sizes one by hand.
+    // Shares the viewport's width among the columns within their limits; a column the user sized keeps its width.
     void fitColumns();
 
     BlockTableModel& model_;
@@ -105,6 +116,8 @@ private:
     AudioHit pressed_;
     int hoveredRow_ = -1;
     int pressedRow_ = -1;
+    int focusRow_ = -1;
+    AudioHit focusHit_;
     bool applyingSelection_ = false;
     bool heightsScheduled_ = false;
     bool measuring_ = false;
@@ -114,7 +127,10 @@ private:
     int nextUnmeasured_ = 0;
     QTimer idleHeights_;
     bool fitting_ = false;
-    bool userSized_ = false;
+    // A press on the header is under way: a section resized now is sized by the user.
+    bool headerPressed_ = false;
+    // The widths the user gave columns by dragging; 0 for a column that fits itself.
+    std::array<int, 7> userWidths_ {};
     // The texts of a row's block measured once; wrapping them again at other widths costs no text layout.
     struct RowMeasure {
         std::uint64_t revision = 0;

@@ -17,6 +17,7 @@
 #include "ui/BlockTableView.h"
 #include "ui/LineLimit.h"
 #include "ui/Meters.h"
+#include "ui/RecordClicks.h"
 #include "ui/Theme.h"
 
 namespace qb::ui {
@@ -155,7 +156,11 @@ QWidget* BoothView::makeBottomBar()
 
     cancel_ = new QPushButton;
     cancel_->setObjectName("cancel");
-    connect(cancel_, &QPushButton::clicked, this, [this] { booth_.cancelRecording(); });
+    connect(cancel_, &QPushButton::clicked, this, [this] {
+        if (!recordClicks::tooSoonToCancel()) {
+            booth_.cancelRecording();
+        }
+    });
     save_ = new QPushButton;
     save_->setObjectName("save");
     makeProminent(*save_);
@@ -165,6 +170,7 @@ QWidget* BoothView::makeBottomBar()
     // The block selected at the click: the same one the bar shows, since it is redrawn on every change.
     connect(recordNext_, &QPushButton::clicked, this, [this] {
         if (const std::optional<ScriptBlock> block = booth_.selectedBlock()) {
+            recordClicks::started();
             booth_.record(*block);
         }
     });

@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QTest>
 
 #include "UiTestSupport.h"
 #include "ui/BlockTableModel.h"
@@ -109,6 +110,55 @@ TEST_F(TableTest, EachColumnKeepsItsOwnWidthLimits)
     }
 }
 
+// At the window's default width the video columns fit beside the others without a scroll bar; a column the user
+// dragged keeps its width when the window changes, and the others fill the rest.
+TEST_F(TableTest, ColumnsFitTheWidthAndADraggedWidthIsKept)
+{
+    QHeaderView* header = view.horizontalHeader();
+    const auto total = [&] {
+        int sum = 0;
+        for (int column = 0; column < BlockTableModel::columnTotal; ++column) {
+            sum += view.isColumnHidden(column) ? 0 : header->sectionSize(column);
+        }
+        return sum;
+    };
+    const auto withinLimits = [&] {
+        for (int column = 0; column < BlockTableModel::columnTotal; ++column) {
+            const BlockTableView::ColumnWidths& limits = BlockTableView::columnWidths[column];
+            const int width = header->sectionSize(column);
+            if (!view.isColumnHidden(column) && (width < limits.min || (limits.max > 0 && width > limits.max))) {
+                return false;
+            }
+        }
+        return true;
+    };
+    view.resize(1320, 600);
+    view.setShowVideoColumns(true);
+    QApplication::processEvents();
+    EXPECT_LE(total(), view.viewport()->width());
+    EXPECT_EQ(view.horizontalScrollBar()->maximum(), 0);
+    EXPECT_TRUE(withinLimits());
+
+    const int english = BlockTableModel::englishColumn;
+    const int before = header->sectionSize(english);
+    const int border = header->sectionViewportPosition(english) + before - 1;
+    const int y = header->height() / 2;
+    QTest::mousePress(header->viewport(), Qt::LeftButton, {}, QPoint(border, y));
+    QTest::mouseMove(header->viewport(), QPoint(border + 60, y));
+    QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, QPoint(border + 60, y));
+    const int dragged = header->sectionSize(english);
+    ASSERT_GT(dragged, before);
+
+    for (const int width : {1800, 1600}) {
+        view.resize(width, 600);
+        QApplication::processEvents();
+        EXPECT_EQ(header->sectionSize(english), dragged) << width;
+        EXPECT_LE(total(), view.viewport()->width()) << width;
+        EXPECT_GE(total(), view.viewport()->width() - BlockTableModel::columnTotal) << width << ": no blank space";
+        EXPECT_TRUE(withinLimits()) << width;
+    }
+}
+
 TEST_F(TableTest, VideoColumnsComeAndGoAndRowsFollowTheLineLimit)
 {
     EXPECT_TRUE(view.isColumnHidden(BlockTableModel::videoRussianColumn));
@@ -173,9 +223,57 @@ TEST_F(TableTest, PaintedButtonsOfTheAudioCellAct)
     EXPECT_EQ(booth.selectedRecordingID(), "b");
     EXPECT_EQ(shownRow(), 0) << "recording a line leaves the selected block as it was";
 
+    // A Cancel right after the record click is the second half of a double-click, and is not taken.
+    const int interval = QApplication::doubleClickInterval();
+    QApplication::setDoubleClickInterval(60000);
     click(view.viewport(), partOf(1, AudioPart::stripCancel));
+    EXPECT_TRUE(booth.pendingTake().has_value());
+    QApplication::setDoubleClickInterval(0);
+    click(view.viewport(), partOf(1, AudioPart::stripCancel));
+    QApplication::setDoubleClickInterval(interval);
     EXPECT_FALSE(booth.pendingTake().has_value());
     EXPECT_FALSE(booth.audio().recording());
+}
+
+// The painted buttons take the keyboard focus in turn, each under its own name, and Space presses the one that
+// has it, as with the buttons that are widgets.
+TEST_F(TableTest, PaintedButtonsAreReachedWithTabAndPressedWithSpace)
+{
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    view.setFocus();
+    const auto focused = [&] { return view.focusedButton(); };
+    const auto name = [&] { return view.accessibleName().toStdString(); };
+
+    QTest::keyClick(&view, Qt::Key_Tab);
+    EXPECT_EQ(focused(), (std::pair {0, AudioHit {0, AudioPart::recordLine}}));
+    EXPECT_EQ(name(), "Record this line");
+    QTest::keyClick(&view, Qt::Key_Space);
+    ASSERT_TRUE(waitFor([&] { return booth.audio().recording(); }));
+    EXPECT_EQ(booth.pendingTake()->blockID, "a");
+
+    // The strip: Cancel, then Save.
+    QTest::keyClick(&view, Qt::Key_Tab);
+    EXPECT_EQ(focused(), (std::pair {0, AudioHit {0, AudioPart::stripCancel}}));
+    EXPECT_EQ(name(), "Cancel");
+    QTest::keyClick(&view, Qt::Key_Tab);
+    EXPECT_EQ(focused(), (std::pair {0, AudioHit {0, AudioPart::stripSave}}));
+    EXPECT_EQ(name(), "Save");
+    QTest::keyClick(&view, Qt::Key_Space);
+    EXPECT_FALSE(booth.pendingTake().has_value());
+    ASSERT_EQ(booth.takes().size(), 1u);
+
+    // The take row: the take button, then the New take icon under the name it stands for; then out and back.
+    QTest::keyClick(&view, Qt::Key_Tab);
+    EXPECT_EQ(focused(), (std::pair {0, AudioHit {0, AudioPart::takeButton}}));
+    EXPECT_EQ(name(), "Take 1");
+    QTest::keyClick(&view, Qt::Key_Tab);
+    EXPECT_EQ(focused(), (std::pair {0, AudioHit {0, AudioPart::newTake}}));
+    EXPECT_EQ(name(), "New take");
+    QTest::keyClick(&view, Qt::Key_Backtab);
+    EXPECT_EQ(focused().second.part, AudioPart::takeButton);
+    QTest::keyClick(&view, Qt::Key_Space);
+    EXPECT_TRUE(waitFor([&] { return booth.audio().playingID().has_value(); }));
 }
 
 // Rows are measured lazily: the visible ones first, the rest while idle. Whatever has been measured so far, a jump

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include "UiTestSupport.h"
 #include "localization/InterfaceLanguage.h"
@@ -63,6 +64,22 @@ TEST_F(BoothViewTest, BottomBarFollowsTheRecordingState)
     EXPECT_FALSE(booth.pendingTake().has_value());
     EXPECT_TRUE(shown("recordNext"));
     EXPECT_FALSE(shown("save"));
+}
+
+// A double-click on "Record next line" lands its second click on the Cancel that takes the button's place.
+TEST_F(BoothViewTest, ACancelClickedWithinTheDoubleClickIntervalOfTheRecordClickIsIgnored)
+{
+    const int interval = QApplication::doubleClickInterval();
+    QApplication::setDoubleClickInterval(60000);
+    QTest::mouseClick(&button("recordNext"), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return booth.audio().recording(); }));
+    ASSERT_TRUE(shown("cancel"));
+    QTest::mouseClick(&button("cancel"), Qt::LeftButton);
+    EXPECT_TRUE(booth.pendingTake().has_value());
+    QApplication::setDoubleClickInterval(0);
+    QTest::mouseClick(&button("cancel"), Qt::LeftButton);
+    QApplication::setDoubleClickInterval(interval);
+    EXPECT_FALSE(booth.pendingTake().has_value());
 }
 
 TEST_F(BoothViewTest, RecordNextLineWaitsForSoundMarkupAndANamedBlock)
