@@ -568,6 +568,12 @@ void BlockTableView::contextMenuEvent(QContextMenuEvent* event)
 
 bool BlockTableView::viewportEvent(QEvent* event)
 {
+    // The vertical scroll bar came or went: the columns fit the new width.
+    if (event->type() == QEvent::Resize) {
+        const bool handled = QTableView::viewportEvent(event);
+        fitColumns();
+        return handled;
+    }
     if (event->type() == QEvent::ToolTip) {
         const auto* help = static_cast<QHelpEvent*>(event);
         const auto [row, hit] = audioHitAt(help->pos());
