@@ -186,17 +186,23 @@ TEST_F(ProjectLeaseTest, ChildProcessDoesNotInheritTheLock)
     }
 
     // A long-lived child, as a file browser started to show the folder would be: it reads a pipe we
-    // hold and ends when we close it.
+    // hold and ends when we close it. It says when it runs, because the kernel lets a vfork parent go on
+    // before the child's exec has closed its close-on-exec descriptors.
     Pipe input;
+    Pipe output;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, input.read, STDIN_FILENO);
-    char program[] = "/bin/cat";
-    char* arguments[] = {program, nullptr};
+    posix_spawn_file_actions_adddup2(&actions, output.write, STDOUT_FILENO);
+    char program[] = "/bin/sh";
+    char option[] = "-c";
+    char script[] = "echo; exec cat";
+    char* arguments[] = {program, option, script, nullptr};
     pid_t child = 0;
     const int spawned = ::posix_spawn(&child, program, &actions, nullptr, arguments, environ);
     posix_spawn_file_actions_destroy(&actions);
     ASSERT_EQ(spawned, 0);
+    ASSERT_EQ(readByte(output.read), '\n');
 
     lease.reset();
     const std::string whileChildRuns = leaseError(folder.path());
