@@ -141,6 +141,9 @@ void checkDepth(std::string_view bytes)
             }
         } else if (c == '"') {
             inString = true;
+        } else if (c == '\0') {
+            // The parser ends the text at a NUL byte outside a string: what follows is never read.
+            return;
         } else if (c == '[' || c == '{') {
             if (++depth > maximumDepth) {
                 throw tooDeep();

@@ -113,6 +113,9 @@ TEST(StreamReading, AgreesWithTheValueTreeReader)
         "[x," + std::string(600, '[') + std::string(600, ']') + "]",
         "{\"takes\":[x]," + std::string(600, '{'),
         "[\"[[[[\"," + std::string(510, '[') + std::string(510, ']') + "]",
+        // The parser ends a text at a NUL byte, so nesting after one does not count.
+        std::string("12\0", 3) + std::string(600, '['),
+        "[" + block + std::string("]\0", 2) + std::string(600, '{'),
         "",
         "[NaN]",
         "\xEF\xBB\xBF[" + block + "]",
