@@ -86,15 +86,16 @@ TEST_F(AudioControllerPlayback, TheEndOfTheSoundEndsPlaybackAndTheNextToggleStar
         void (FakeAudioDevice::*end)();
     } cases[] = {{"played out", &FakeAudioDevice::playOut}, {"output broke", &FakeAudioDevice::failPlayback}};
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         audio.togglePlayback(a, pathA);
         device->pull(10);
         std::thread([&] { ((*device).*c.end)(); }).join();
-        EXPECT_EQ(audio.playingID(), a.id) << c.name << ": nothing changes before the report reaches the main thread";
+        EXPECT_EQ(audio.playingID(), a.id) << "nothing changes before the report reaches the main thread";
         deliverReports(audio);
 
-        EXPECT_FALSE(audio.playingID()) << c.name;
-        EXPECT_EQ(Access::player(audio), nullptr) << c.name;
-        EXPECT_FALSE(Access::playerID(audio)) << c.name;
+        EXPECT_FALSE(audio.playingID());
+        EXPECT_EQ(Access::player(audio), nullptr);
+        EXPECT_FALSE(Access::playerID(audio));
     }
     audio.togglePlayback(a, pathA);
     EXPECT_EQ(device->pull(1), asFloats({10}));
@@ -156,6 +157,7 @@ TEST_F(AudioControllerPlayback, AnUnplayableFileThrowsThePlatformsErrorAfterStop
         {dir / "folder.wav", "Is a directory"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
         audio.togglePlayback(a, pathA);
         try {
             audio.togglePlayback(b, c.file);

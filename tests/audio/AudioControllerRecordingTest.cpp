@@ -56,7 +56,8 @@ TEST(LevelMeter, MapsPowerToLevel)
         {std::nanf(""), 1.0f},
     };
     for (const auto& c : cases) {
-        EXPECT_NEAR(levelForPower(c.power), c.level, 5e-5) << "power " << c.power;
+        SCOPED_TRACE(testing::Message() << "power " << c.power);
+        EXPECT_NEAR(levelForPower(c.power), c.level, 5e-5);
     }
 }
 
@@ -149,16 +150,17 @@ TEST_F(AudioControllerRecording, EachTickShowsTheLevelOfTheSamplesSinceThePrevio
     audio.start(dir / "take.wav");
     std::size_t frames = 0;
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         Announcements announced(audio);
         device->feed(c.samples);
         frames += c.samples.size();
         Access::tick(audio);
 
-        EXPECT_NEAR(audio.level(), c.level, 1e-4) << c.name;
-        EXPECT_EQ(audio.levelHistory().size(), 52u) << c.name;
-        EXPECT_EQ(audio.levelHistory().back(), audio.level()) << c.name;
-        EXPECT_DOUBLE_EQ(audio.recordingDuration(), double(frames) / 48000) << c.name;
-        EXPECT_EQ(announced.log, (std::vector<std::string> {"level", "recordingDuration", "levelHistory"})) << c.name;
+        EXPECT_NEAR(audio.level(), c.level, 1e-4);
+        EXPECT_EQ(audio.levelHistory().size(), 52u);
+        EXPECT_EQ(audio.levelHistory().back(), audio.level());
+        EXPECT_DOUBLE_EQ(audio.recordingDuration(), double(frames) / 48000);
+        EXPECT_EQ(announced.log, (std::vector<std::string> {"level", "recordingDuration", "levelHistory"}));
     }
 }
 
@@ -266,6 +268,7 @@ TEST_F(RecorderFailure, AnInputThatEndsByItselfStopsTheTakeAndCallsTheHookOnce)
     };
     AppLanguage::setCurrent(AppLanguage::ru);
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
         messages.clear();
         const auto path = dir / ("take" + std::to_string(int(c.end)) + ".wav");
         audio.start(path);

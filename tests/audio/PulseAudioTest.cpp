@@ -155,6 +155,7 @@ TEST_F(PulseAudio, AnInputThatCannotBeReachedRefusesTheStartAndLeavesNoFile)
         fromSource("qb_no_such_source"),
     };
     for (const auto& options : cases) {
+        SCOPED_TRACE(testing::Message() << "server " << options.server << ", source " << options.source);
         AudioController audio(platform::makePulseAudioDevice(options));
         try {
             audio.start(dir / "take.wav");

@@ -25,8 +25,9 @@ TEST(ScriptFileName, TheLastExtensionDecidesTheReaderAndLeavesTheName)
         {"/in/Сценарий.json", false, "Сценарий"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(isWorkbookFile(c.file), c.workbook) << c.file;
-        EXPECT_EQ(nameWithoutExtension(c.file), c.name) << c.file;
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(isWorkbookFile(c.file), c.workbook);
+        EXPECT_EQ(nameWithoutExtension(c.file), c.name);
     }
 }
 

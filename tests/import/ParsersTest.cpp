@@ -117,8 +117,9 @@ TEST(SheetParserTest, MapsReferencesToCellTexts)
         {"text between cells never stored", R"(<c r="A2"><v>1</v></c>stray<c r="B2"/>)", {{"A2", "1"}, {"B2", ""}}},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         const std::string xml = "<worksheet><sheetData><row r=\"2\">" + c.cellsXml + "</row></sheetData></worksheet>";
-        EXPECT_EQ(cellsOf(xml, five), c.cells) << c.name;
+        EXPECT_EQ(cellsOf(xml, five), c.cells);
     }
 }
 

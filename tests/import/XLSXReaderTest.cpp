@@ -201,8 +201,9 @@ TEST_F(XLSXReaderTest, TurnsRowsIntoBlocks)
             {{"row-2", "1", none, none, "3", "", none, none}}},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         const auto rows = c.rows.starts_with("<row") ? c.rows : "<row r=\"2\">" + c.rows + "</row>";
-        EXPECT_EQ(fields(readSheet(headerRow + rows, sharedStrings({"s0"}))), c.blocks) << c.name;
+        EXPECT_EQ(fields(readSheet(headerRow + rows, sharedStrings({"s0"}))), c.blocks);
     }
 }
 

@@ -76,7 +76,8 @@ TEST(AppLanguage, RawValuesAreExact)
         EXPECT_EQ(AppLanguage::fromRawValue(language.rawValue()), language);
     }
     for (const char* raw : {"", "EN", "en-US", " en", "en ", "russian"}) {
-        EXPECT_FALSE(AppLanguage::fromRawValue(raw).has_value()) << raw;
+        SCOPED_TRACE(raw);
+        EXPECT_FALSE(AppLanguage::fromRawValue(raw).has_value());
     }
 }
 

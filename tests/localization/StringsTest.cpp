@@ -155,6 +155,7 @@ TEST(Strings, BuilderResults)
         {ru.scriptNBlocks(1), "Сценарий · 1 блоков"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
         EXPECT_EQ(c.actual, c.expected);
     }
 }

@@ -135,7 +135,8 @@ TEST(Json, BlockReadFailsAtTheFirstBadFieldInFieldOrder)
             "type mismatch at number: expected a string, found a number"},
     };
     for (const auto& [text, message] : cases) {
-        EXPECT_EQ(failure(json::decodeBlock, text), message) << text;
+        SCOPED_TRACE(text);
+        EXPECT_EQ(failure(json::decodeBlock, text), message);
     }
     EXPECT_EQ(failure(json::decodeScript, R"([{"id":"a","number":"1","russian":"","english":""},{"id":"b"}])"),
         "key not found: [1].number");
@@ -160,7 +161,8 @@ TEST(Json, TakeAndManifestReadsFailWithTheirFieldNamed)
             "type mismatch at createdAt: expected a string, found a number"},
     };
     for (const auto& [text, message] : takes) {
-        EXPECT_EQ(failure(json::decodeTake, text), message) << text;
+        SCOPED_TRACE(text);
+        EXPECT_EQ(failure(json::decodeTake, text), message);
     }
 
     const std::vector<FailureCase> manifests = {
@@ -171,7 +173,8 @@ TEST(Json, TakeAndManifestReadsFailWithTheirFieldNamed)
         {R"("takes")", "type mismatch at the top level: expected an object, found a string"},
     };
     for (const auto& [text, message] : manifests) {
-        EXPECT_EQ(failure(json::decodeManifest, text), message) << text;
+        SCOPED_TRACE(text);
+        EXPECT_EQ(failure(json::decodeManifest, text), message);
     }
     const std::string oneBad
         = R"({"takes":[)" + takeText(R"("selected":true)") + "," + takeText(R"("selected":0)") + "]}";

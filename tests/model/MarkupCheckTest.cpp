@@ -72,7 +72,8 @@ TEST_F(MarkupCheck, GivesTheFirstProblemInTheOrderOfTheRules)
         {"x[voice:a]\nHi", "", preamble},
     };
     for (const auto& [english, russian, issue] : cases) {
-        EXPECT_EQ(block(english, russian).voiceMarkerIssue(), issue) << english << " | " << russian;
+        SCOPED_TRACE(testing::Message() << english << " | " << russian);
+        EXPECT_EQ(block(english, russian).voiceMarkerIssue(), issue);
     }
 }
 

@@ -74,7 +74,8 @@ TEST_F(ScriptCheck, FailsAtTheFirstProblemInListOrder)
         {"shared numbers", {block("a", "Hi", "", "1"), block("b", "Yo", "", "1")}, std::nullopt},
     };
     for (const auto& [name, blocks, message] : cases) {
-        EXPECT_EQ(check(blocks), message) << name;
+        SCOPED_TRACE(name);
+        EXPECT_EQ(check(blocks), message);
     }
 }
 

@@ -53,7 +53,8 @@ TEST(Sentences, CutsTrimmedSentencesInTextOrder)
         {"Wait... what?! Yes.", {"Wait... what?!", "Yes."}},
     };
     for (const auto& [text, expected] : cases) {
-        EXPECT_EQ(SentenceSplitter::sentences(text), expected) << text;
+        SCOPED_TRACE(text);
+        EXPECT_EQ(SentenceSplitter::sentences(text), expected);
     }
 }
 
@@ -86,7 +87,8 @@ TEST(MakeMarkers, BaseLabelKeepsOnlyLabelCharacters)
             "a-b"},
     };
     for (const auto& [id, base] : cases) {
-        EXPECT_EQ(SentenceSplitter::makeMarkers(block(id, "", ""), 2, {}), (Strings {base + "-1", base + "-2"})) << id;
+        SCOPED_TRACE(id);
+        EXPECT_EQ(SentenceSplitter::makeMarkers(block(id, "", ""), 2, {}), (Strings {base + "-1", base + "-2"}));
     }
 }
 
@@ -156,7 +158,8 @@ TEST_F(Splitter, RefusesSingleSentencesAndMismatchedCounts)
         {"One. Two.", "", std::nullopt},
     };
     for (const auto& [english, russian, message] : cases) {
-        EXPECT_EQ(splitFailure(block("b", english, russian)), message) << english << " | " << russian;
+        SCOPED_TRACE(testing::Message() << english << " | " << russian);
+        EXPECT_EQ(splitFailure(block("b", english, russian)), message);
     }
 }
 

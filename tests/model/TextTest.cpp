@@ -47,7 +47,8 @@ TEST(Text, SplitsLinesAtEveryNewlineCharacter)
         {"a\u0085b\u2028c\u2029d\ve\ff", {"a", "b", "c", "d", "e", "f"}},
     };
     for (const auto& [input, expected] : cases) {
-        EXPECT_EQ(text::lines(input), expected) << input;
+        SCOPED_TRACE(input);
+        EXPECT_EQ(text::lines(input), expected);
     }
 }
 

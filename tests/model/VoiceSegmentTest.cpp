@@ -52,7 +52,8 @@ TEST(VoiceSegment, ParseCutsATextByItsMarkerLines)
         {"[voice:a]\n\u200BHi", {marked("a", "\u200BHi")}},
     };
     for (const auto& [text, segments] : cases) {
-        EXPECT_EQ(VoiceSegment::parse(text, "blk", "12"), segments) << text;
+        SCOPED_TRACE(text);
+        EXPECT_EQ(VoiceSegment::parse(text, "blk", "12"), segments);
     }
 }
 

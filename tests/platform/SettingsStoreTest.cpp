@@ -90,8 +90,9 @@ TEST(SettingsStore, IntegerAcceptsOnlyWholeNumbers)
         {"1e3", std::nullopt},
     };
     for (const auto& [text, expected] : cases) {
+        SCOPED_TRACE(text);
         store.setValue("n", std::string(text));
-        EXPECT_EQ(store.integer("n"), expected) << text;
+        EXPECT_EQ(store.integer("n"), expected);
     }
     store.setValue("n", 12LL);
     EXPECT_EQ(store.integer("n"), 12);
