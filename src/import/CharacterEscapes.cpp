@@ -10,25 +10,30 @@ constexpr std::size_t escapeLength = 7; // "_x" HHHH "_"
 
 std::optional<char32_t> hexDigit(char c)
 {
-    if (c >= '0' && c <= '9')
+    if (c >= '0' && c <= '9') {
         return char32_t(c - '0');
-    if (c >= 'A' && c <= 'F')
+    }
+    if (c >= 'A' && c <= 'F') {
         return char32_t(c - 'A' + 10);
-    if (c >= 'a' && c <= 'f')
+    }
+    if (c >= 'a' && c <= 'f') {
         return char32_t(c - 'a' + 10);
+    }
     return std::nullopt;
 }
 
 // The code unit of the escape that `text` starts with, if it starts with one.
 std::optional<char32_t> escapeAt(std::string_view text)
 {
-    if (text.size() < escapeLength || text[0] != '_' || text[1] != 'x' || text[6] != '_')
+    if (text.size() < escapeLength || text[0] != '_' || text[1] != 'x' || text[6] != '_') {
         return std::nullopt;
+    }
     char32_t unit = 0;
     for (std::size_t i = 2; i < 6; ++i) {
         const auto digit = hexDigit(text[i]);
-        if (!digit)
+        if (!digit) {
             return std::nullopt;
+        }
         unit = unit << 4 | *digit;
     }
     return unit;
@@ -71,8 +76,9 @@ std::string decodeCharacterEscapes(std::string_view text)
     while (!text.empty()) {
         const auto underscore = text.find('_');
         out.append(text.substr(0, underscore));
-        if (underscore == std::string_view::npos)
+        if (underscore == std::string_view::npos) {
             break;
+        }
         text.remove_prefix(underscore);
 
         const auto unit = escapeAt(text);

@@ -8,26 +8,27 @@ namespace qb {
 void SharedStringsParser::didStartElement(const XmlName& name, const XmlAttributes&)
 {
     if (isSpreadsheetElement(name, "si")) {
-        text.clear();
+        text_.clear();
     } else if (isSpreadsheetElement(name, "t")) {
-        insideText = true;
-        run.clear();
+        insideText_ = true;
+        run_.clear();
     }
 }
 
 void SharedStringsParser::foundCharacters(std::string_view characters)
 {
-    if (insideText)
-        run.append(characters);
+    if (insideText_) {
+        run_.append(characters);
+    }
 }
 
 void SharedStringsParser::didEndElement(const XmlName& name)
 {
     if (isSpreadsheetElement(name, "t")) {
-        insideText = false;
-        text += decodeCharacterEscapes(run);
+        insideText_ = false;
+        text_ += decodeCharacterEscapes(run_);
     } else if (isSpreadsheetElement(name, "si")) {
-        strings.push_back(text);
+        strings.push_back(text_);
     }
 }
 

@@ -23,9 +23,9 @@ public:
     std::vector<std::string> strings;
 
 private:
-    std::string text;
-    std::string run; // of the "t" being read, decoded when it ends
-    bool insideText = false;
+    std::string text_;
+    std::string run_; // of the "t" being read, decoded when it ends
+    bool insideText_ = false;
 };
 
 } // namespace qb

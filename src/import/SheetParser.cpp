@@ -14,8 +14,9 @@ namespace {
 // A row number as workbooks write it: decimal digits from 1, without sign or leading zero.
 std::optional<std::int64_t> parseRow(std::string_view digits)
 {
-    if (digits.empty() || digits.front() < '1' || digits.front() > '9')
+    if (digits.empty() || digits.front() < '1' || digits.front() > '9') {
         return std::nullopt;
+    }
     return parseDecimalInteger(digits);
 }
 
@@ -27,13 +28,16 @@ std::optional<CellPosition> parseReference(std::string_view reference)
     std::int64_t column = 0;
     std::size_t letters = 0;
     while (
-        letters < reference.size() && letters <= maxLetters && reference[letters] >= 'A' && reference[letters] <= 'Z')
+        letters < reference.size() && letters <= maxLetters && reference[letters] >= 'A' && reference[letters] <= 'Z') {
         column = column * 26 + (reference[letters++] - 'A' + 1);
-    if (letters == 0 || letters > maxLetters)
+    }
+    if (letters == 0 || letters > maxLetters) {
         return std::nullopt;
+    }
     const auto row = parseRow(reference.substr(letters));
-    if (!row)
+    if (!row) {
         return std::nullopt;
+    }
     return CellPosition {*row, column};
 }
 
@@ -45,90 +49,98 @@ bool byPosition(const Cell& a, const Cell& b)
 } // namespace
 
 SheetParser::SheetParser(std::vector<std::string> sharedStrings)
-    : sharedStrings(std::move(sharedStrings))
+    : sharedStrings_(std::move(sharedStrings))
 {
 }
 
 void SheetParser::didStartElement(const XmlName& name, const XmlAttributes& attributes)
 {
     if (isSpreadsheetElement(name, "row")) {
-        if (const auto number = attributes.value("r"))
-            row = parseRow(*number);
-        else if (previousRow && *previousRow < std::numeric_limits<std::int64_t>::max())
-            row = *previousRow + 1;
-        else
-            row = std::nullopt;
-        previousRow = row;
-        previousColumn = 0;
+        if (const auto number = attributes.value("r")) {
+            row_ = parseRow(*number);
+        } else if (previousRow_ && *previousRow_ < std::numeric_limits<std::int64_t>::max()) {
+            row_ = *previousRow_ + 1;
+        } else {
+            row_ = std::nullopt;
+        }
+        previousRow_ = row_;
+        previousColumn_ = 0;
     } else if (isSpreadsheetElement(name, "c")) {
-        if (const auto reference = attributes.value("r"))
-            position = parseReference(*reference);
-        else if (row && previousColumn)
-            position = CellPosition {*row, *previousColumn + 1};
-        else
-            position = std::nullopt;
-        previousColumn = position ? std::optional(position->column) : std::nullopt;
-        type = attributes.value("t").value_or("");
-        value.clear();
+        if (const auto reference = attributes.value("r")) {
+            position_ = parseReference(*reference);
+        } else if (row_ && previousColumn_) {
+            position_ = CellPosition {*row_, *previousColumn_ + 1};
+        } else {
+            position_ = std::nullopt;
+        }
+        previousColumn_ = position_ ? std::optional(position_->column) : std::nullopt;
+        type_ = attributes.value("t").value_or("");
+        value_.clear();
     } else if (isSpreadsheetElement(name, "v")) {
-        readingValue = true;
+        readingValue_ = true;
     } else if (isSpreadsheetElement(name, "t")) {
-        readingText = true;
-        run.clear();
+        readingText_ = true;
+        run_.clear();
     }
 }
 
 void SheetParser::foundCharacters(std::string_view characters)
 {
-    if (readingText)
-        run.append(characters);
-    else if (readingValue)
-        value.append(characters);
+    if (readingText_) {
+        run_.append(characters);
+    } else if (readingValue_) {
+        value_.append(characters);
+    }
 }
 
 void SheetParser::didEndElement(const XmlName& name)
 {
     if (isSpreadsheetElement(name, "v")) {
-        readingValue = false;
+        readingValue_ = false;
     } else if (isSpreadsheetElement(name, "t")) {
-        readingText = false;
-        value += decodeCharacterEscapes(run);
+        readingText_ = false;
+        value_ += decodeCharacterEscapes(run_);
     } else if (isSpreadsheetElement(name, "c")) {
         storeCell();
     } else if (isSpreadsheetElement(name, "row")) {
-        row = std::nullopt;
+        row_ = std::nullopt;
     }
 }
 
 void SheetParser::storeCell()
 {
-    if (!position)
+    if (!position_) {
         return;
+    }
 
     std::string_view cellText;
-    const auto index = type == "s" ? parseDecimalInteger(value) : std::nullopt;
-    if (index && *index >= 0 && std::uint64_t(*index) < sharedStrings.size())
-        cellText = sharedStrings[std::size_t(*index)];
-    else if (!value.empty())
-        cellText = ownTexts.emplace_back(value);
+    const auto index = type_ == "s" ? parseDecimalInteger(value_) : std::nullopt;
+    if (index && *index >= 0 && std::uint64_t(*index) < sharedStrings_.size()) {
+        cellText = sharedStrings_[std::size_t(*index)];
+    } else if (!value_.empty()) {
+        cellText = ownTexts_.emplace_back(value_);
+    }
 
-    if (!cells_.empty() && cells_.back().position >= *position)
-        inOrder = false;
-    cells_.push_back({*position, cellText});
+    if (!cells_.empty() && cells_.back().position >= *position_) {
+        inOrder_ = false;
+    }
+    cells_.push_back({*position_, cellText});
 }
 
 void SheetParser::didEndDocument()
 {
     // Writers put rows and cells in order; only a sheet that does not needs sorting, and only one that
     // writes a place twice has a cell to drop (the earlier one).
-    if (inOrder)
+    if (inOrder_) {
         return;
+    }
     std::stable_sort(cells_.begin(), cells_.end(), byPosition);
     auto kept = cells_.begin();
     for (auto cell = cells_.begin(); cell != cells_.end(); ++cell) {
         const auto next = std::next(cell);
-        if (next == cells_.end() || next->position != cell->position)
+        if (next == cells_.end() || next->position != cell->position) {
             *kept++ = *cell;
+        }
     }
     cells_.erase(kept, cells_.end());
 }
@@ -137,8 +149,9 @@ std::optional<std::string_view> SheetParser::text(CellPosition at) const
 {
     const auto found = std::lower_bound(
         cells_.begin(), cells_.end(), at, [](const Cell& cell, CellPosition p) { return cell.position < p; });
-    if (found == cells_.end() || found->position != at)
+    if (found == cells_.end() || found->position != at) {
         return std::nullopt;
+    }
     return found->text;
 }
 

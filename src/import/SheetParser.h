@@ -55,23 +55,23 @@ public:
 private:
     void storeCell();
 
-    const std::vector<std::string> sharedStrings;
+    const std::vector<std::string> sharedStrings_;
     std::deque<Cell> cells_; // a deque, so a long sheet grows without copying what it has read
-    bool inOrder = true;
-    std::deque<std::string> ownTexts; // a deque never moves what it holds, so the views stay valid
+    bool inOrder_ = true;
+    std::deque<std::string> ownTexts_; // a deque never moves what it holds, so the views stay valid
 
     // Nothing where a malformed reference or row number leaves a place unknown; the cells that would
     // follow from it are dropped.
-    std::optional<std::int64_t> row; // the row being read
-    std::optional<std::int64_t> previousRow = 0;
-    std::optional<std::int64_t> previousColumn; // of the cell before, in the row being read
-    std::optional<CellPosition> position; // of the cell being read
+    std::optional<std::int64_t> row_; // the row being read
+    std::optional<std::int64_t> previousRow_ = 0;
+    std::optional<std::int64_t> previousColumn_; // of the cell before, in the row being read
+    std::optional<CellPosition> position_; // of the cell being read
 
-    std::string type;
-    std::string value; // of the cell being read: its "v" and its inline string's "t" texts, in order
-    std::string run; // of the "t" being read, decoded when it ends
-    bool readingValue = false;
-    bool readingText = false;
+    std::string type_;
+    std::string value_; // of the cell being read: its "v" and its inline string's "t" texts, in order
+    std::string run_; // of the "t" being read, decoded when it ends
+    bool readingValue_ = false;
+    bool readingText_ = false;
 };
 
 } // namespace qb

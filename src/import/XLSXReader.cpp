@@ -20,8 +20,9 @@ constexpr std::int64_t columnA = 1, columnB = 2, columnC = 3, columnD = 4, colum
 
 std::optional<std::string> optionalText(std::optional<std::string_view> text)
 {
-    if (!text)
+    if (!text) {
         return std::nullopt;
+    }
     return std::string(*text);
 }
 
@@ -35,20 +36,23 @@ std::size_t sizeOf(std::optional<std::string_view> text)
 std::vector<ScriptBlock> XLSXReader::read(const std::filesystem::path& path)
 {
     SharedStringsParser sharedStrings;
-    if (const auto bytes = unzip(path, "xl/sharedStrings.xml", true))
+    if (const auto bytes = unzip(path, "xl/sharedStrings.xml", true)) {
         parseXml(*bytes, sharedStrings);
+    }
 
     SheetParser sheet(std::move(sharedStrings.strings));
     {
         const auto bytes = unzip(path, "xl/worksheets/sheet1.xml", false);
         // An empty sheet member has no bytes to read a sheet from.
-        if (!bytes || bytes->empty())
+        if (!bytes || bytes->empty()) {
             throw FileReadCorruptError();
+        }
         parseXml(*bytes, sheet);
     }
 
-    if (!sheet.text({1, columnD}) || !sheet.text({1, columnE}))
+    if (!sheet.text({1, columnD}) || !sheet.text({1, columnE})) {
         throw BoothError(currentStrings().xlsxTemplate.str());
+    }
 
     std::vector<ScriptBlock> blocks;
     std::size_t scriptSize = 0;
@@ -59,27 +63,31 @@ std::vector<ScriptBlock> XLSXReader::read(const std::filesystem::path& path)
         const std::int64_t r = cell->position.row;
         std::array<std::optional<std::string_view>, columnH + 1> column;
         for (; cell != cells.end() && cell->position.row == r; ++cell) {
-            if (cell->position.column <= columnH)
+            if (cell->position.column <= columnH) {
                 column[std::size_t(cell->position.column)] = cell->text;
+            }
         }
 
         const std::string_view russian = column[columnD].value_or("");
         const std::string_view english = column[columnE].value_or("");
-        if (russian.empty() && english.empty())
+        if (russian.empty() && english.empty()) {
             continue;
+        }
 
         const std::string row = std::to_string(r);
         const auto a = column[columnA];
         std::string number = a && !a->empty() ? std::string(*a) : std::to_string(r - 1);
-        if (number.ends_with(".0"))
+        if (number.ends_with(".0")) {
             number.resize(number.size() - 2);
+        }
 
         const auto b = column[columnB], c = column[columnC], f = column[columnF], h = column[columnH];
         // Measured before anything is copied, so an amplifying sheet is refused at the limit.
         scriptSize += row.size() + number.size() + russian.size() + english.size() + sizeOf(b) + sizeOf(c) + sizeOf(f)
             + sizeOf(h);
-        if (scriptSize > scriptLimit)
+        if (scriptSize > scriptLimit) {
             throw BoothError(currentStrings().xlsxTooBig.str());
+        }
 
         blocks.push_back(ScriptBlock {
             .id = "row-" + row,

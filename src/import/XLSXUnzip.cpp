@@ -35,8 +35,9 @@ using Member = std::unique_ptr<zip_file_t, MemberCloser>;
 Archive openArchive(const std::filesystem::path& path)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
+    if (fd < 0) {
         throw FileReadCorruptError();
+    }
     struct stat info { };
     FILE* file = nullptr;
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || !(file = ::fdopen(fd, "rb"))) {
@@ -72,8 +73,9 @@ bool namesAMemberTwice(zip_t* archive)
     names.reserve(std::size_t(std::max<zip_int64_t>(count, 0)));
     for (zip_int64_t index = 0; index < count; ++index) {
         const char* name = zip_get_name(archive, zip_uint64_t(index), 0);
-        if (!name)
+        if (!name) {
             throw FileReadCorruptError();
+        }
         names.emplace_back(name);
     }
     std::sort(names.begin(), names.end());
@@ -85,20 +87,23 @@ bool namesAMemberTwice(zip_t* archive)
 std::optional<std::string> XLSXReader::unzip(const std::filesystem::path& path, const char* entry, bool optional)
 {
     const Archive archive = openArchive(path);
-    if (namesAMemberTwice(archive.get()))
+    if (namesAMemberTwice(archive.get())) {
         throw FileReadCorruptError();
+    }
 
     const zip_int64_t index = zip_name_locate(archive.get(), entry, 0);
     if (index < 0) {
-        if (optional)
+        if (optional) {
             return std::nullopt;
+        }
         throw FileReadCorruptError();
     }
 
     // An encrypted member fails here at once (no password is ever asked for), as does an unknown method.
     const Member member(zip_fopen_index(archive.get(), zip_uint64_t(index), 0));
-    if (!member)
+    if (!member) {
         throw FileReadCorruptError();
+    }
 
     // The size in the archive's directory is not trusted: the limit counts the bytes as they inflate,
     // so a small archive that expands enormously is stopped at the limit.
@@ -106,12 +111,15 @@ std::optional<std::string> XLSXReader::unzip(const std::filesystem::path& path, 
     char chunk[65536];
     for (;;) {
         const zip_int64_t count = zip_fread(member.get(), chunk, sizeof chunk);
-        if (count < 0)
+        if (count < 0) {
             throw FileReadCorruptError(); // damaged data or a CRC mismatch, found at the end
-        if (count == 0)
+        }
+        if (count == 0) {
             return bytes;
-        if (bytes.size() + std::size_t(count) > partLimit)
+        }
+        if (bytes.size() + std::size_t(count) > partLimit) {
             throw BoothError(currentStrings().xlsxTooBig.str());
+        }
         bytes.append(chunk, std::size_t(count));
     }
 }

@@ -19,8 +19,9 @@ namespace qb {
 std::optional<std::string_view> XmlAttributes::value(std::string_view name) const
 {
     for (const char** pair = pairs_; pair && pair[0]; pair += 2) {
-        if (name == pair[0])
+        if (name == pair[0]) {
             return std::string_view(pair[1]);
+        }
     }
     return std::nullopt;
 }
@@ -33,8 +34,9 @@ constexpr char namespaceSeparator = '\n';
 XmlName splitName(std::string_view expanded)
 {
     const auto separator = expanded.rfind(namespaceSeparator);
-    if (separator == std::string_view::npos)
+    if (separator == std::string_view::npos) {
         return {{}, expanded};
+    }
     return {expanded.substr(0, separator), expanded.substr(separator + 1)};
 }
 
@@ -65,8 +67,9 @@ struct Session {
 
     template <typename Event> void deliver(Event&& event)
     {
-        if (failure)
+        if (failure) {
             return;
+        }
         try {
             event();
         } catch (...) {
@@ -80,8 +83,9 @@ void XMLCALL startElement(void* data, const XML_Char* name, const XML_Char** att
 {
     auto& session = *static_cast<Session*>(data);
     session.deliver([&] {
-        if (++session.depth > maxDepth)
+        if (++session.depth > maxDepth) {
             throw parseError(session.parser, "elements nested too deeply");
+        }
         session.delegate.didStartElement(splitName(name), XmlAttributes(attributes));
     });
 }
@@ -111,8 +115,9 @@ void parseXml(std::string_view document, XmlParserDelegate& delegate)
 {
     // Writers differ in the prefix they give the same element ("x:c", "c"); only its namespace tells.
     std::unique_ptr<XML_ParserStruct, ParserDeleter> owner(XML_ParserCreateNS(nullptr, namespaceSeparator));
-    if (!owner)
+    if (!owner) {
         throw std::bad_alloc();
+    }
     XML_Parser parser = owner.get();
 
     Session session {parser, delegate, nullptr};
@@ -132,10 +137,12 @@ void parseXml(std::string_view document, XmlParserDelegate& delegate)
         const std::size_t length = std::min(document.size(), maxChunk);
         const bool last = length == document.size();
         const XML_Status status = XML_Parse(parser, document.data(), int(length), last ? XML_TRUE : XML_FALSE);
-        if (session.failure)
+        if (session.failure) {
             std::rethrow_exception(session.failure);
-        if (status != XML_STATUS_OK)
+        }
+        if (status != XML_STATUS_OK) {
             throwParseError(parser);
+        }
         document.remove_prefix(length);
     } while (!document.empty());
     delegate.didEndDocument();
