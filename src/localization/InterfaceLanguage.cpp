@@ -21,6 +21,7 @@ InterfaceLanguage& InterfaceLanguage::shared()
 
 void InterfaceLanguage::setLanguage(AppLanguage language)
 {
+    AppLanguage::setCurrent(language);
     language_ = language;
     emit languageChanged(language);
 }

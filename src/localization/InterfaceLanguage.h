@@ -6,8 +6,9 @@
 
 namespace qb {
 
-// The one observable holder of the interface language for the views. Made on first use with the
-// language then in force; changed afterwards only by the settings picker, on the main thread.
+// The one observable holder of the interface language for the views, and the one writer of the language setting.
+// Made on first use with the language then in force; changed afterwards only by the user's choice in the settings
+// picker, on the main thread.
 class InterfaceLanguage final : public QObject {
     Q_OBJECT
 
@@ -15,7 +16,8 @@ public:
     static InterfaceLanguage& shared();
 
     AppLanguage language() const { return language_; }
-    // Stores the value, then announces it (on every assignment, also when the value is unchanged).
+    // Saves the choice in the settings, stores the value, then announces it (on every assignment, also when the
+    // value is unchanged).
     void setLanguage(AppLanguage language);
 
     const Strings& s() const { return language_.strings(); }

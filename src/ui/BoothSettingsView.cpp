@@ -89,7 +89,6 @@ BoothSettingsView::BoothSettingsView(ScriptTextLineLimit& scriptTextLineLimit, Q
     // language the user never chose and stop following the system's languages.
     connect(languagePicker_, &QComboBox::activated, this, [this](int index) {
         const AppLanguage language(static_cast<AppLanguage::Value>(languagePicker_->itemData(index).toInt()));
-        AppLanguage::setCurrent(language);
         InterfaceLanguage::shared().setLanguage(language);
     });
     connect(

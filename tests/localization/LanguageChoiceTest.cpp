@@ -100,6 +100,21 @@ TEST(InterfaceLanguage, AnnouncesEveryAssignmentAfterStoringIt)
     holder.setLanguage(AppLanguage::en);
 }
 
+TEST(InterfaceLanguage, SavesTheChoiceBeforeAnnouncingIt)
+{
+    test::ScopedTestServices services;
+    InterfaceLanguage& holder = InterfaceLanguage::shared();
+    std::optional<std::string> savedWhenAnnounced;
+    auto connection = QObject::connect(&holder, &InterfaceLanguage::languageChanged,
+        [&] { savedWhenAnnounced = services.settings().string(AppLanguage::settingsKey); });
+    holder.setLanguage(AppLanguage::fr);
+    QObject::disconnect(connection);
+
+    EXPECT_EQ(savedWhenAnnounced, "fr");
+    EXPECT_EQ(AppLanguage::current(), AppLanguage::fr);
+    holder.setLanguage(AppLanguage::en);
+}
+
 TEST(InterfaceLanguage, SharedIsOneInstanceAcrossThreads)
 {
     InterfaceLanguage* fromThread = nullptr;
