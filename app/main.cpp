@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "controller/Booth.h"
+#include "platform/ProgramName.h"
 #include "platform/QtPreferredLanguages.h"
 #include "platform/QtSettingsStore.h"
 #include "platform/Services.h"
@@ -23,8 +24,8 @@ int main(int argc, char** argv)
 {
     qInstallMessageHandler(dropMessage);
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Quillmoor Booth"));
-    QApplication::setOrganizationName(QStringLiteral("Quillmoor"));
+    QApplication::setApplicationName(QString::fromUtf8(qb::platform::programName.data()));
+    QApplication::setOrganizationName(QString::fromUtf8(qb::platform::organisationName.data()));
     // One look on every desktop: tinted and accent-filled buttons follow the palette there.
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));

@@ -11,6 +11,7 @@
 
 #include "controller/ProjectPaths.h"
 #include "localization/AppLanguage.h"
+#include "platform/ProgramName.h"
 #include "platform/Text.h"
 
 namespace qb {
@@ -46,7 +47,7 @@ template <typename T, typename Signal> void publish(Booth& booth, T& field, T va
 Booth::Booth(
     std::filesystem::path baseRoot, platform::SettingsStore& defaults, bool loadInitial, BoothServices services)
     : message_(currentStrings().readyToRecord.str())
-    , projectName_(appName)
+    , projectName_(platform::programName)
     , audio_(services.audioDevice ? std::make_unique<AudioController>(services.audioDevice)
                                   : std::make_unique<AudioController>())
     , baseRoot_(std::move(baseRoot))
@@ -104,7 +105,7 @@ std::filesystem::path Booth::defaultRoot()
     if (const char* dataDir = std::getenv("QUILLMOOR_BOOTH_DATA_DIR")) {
         return absoluteFolder(dataDir);
     }
-    return std::filesystem::path(QDir::homePath().toStdString()) / "Movies" / "Quillmoor Booth";
+    return std::filesystem::path(QDir::homePath().toStdString()) / "Movies" / platform::programName;
 }
 
 std::optional<ScriptBlock> Booth::selectedBlock() const

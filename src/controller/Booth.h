@@ -55,8 +55,6 @@ class Booth final : public QObject {
     Q_OBJECT
 
 public:
-    static constexpr std::string_view appName = "Quillmoor Booth";
-
     // `defaults` must outlive the controller. With `loadInitial`, opens the project remembered for `baseRoot`,
     // else the project in `baseRoot` itself, else a new project made from the sample script.
     Booth(std::filesystem::path baseRoot, platform::SettingsStore& defaults, bool loadInitial,

@@ -8,6 +8,7 @@
 #include "model/BoothError.h"
 #include "model/Json.h"
 #include "platform/FileSystem.h"
+#include "platform/ProgramName.h"
 #include "platform/Uuid.h"
 
 namespace qb {
@@ -58,7 +59,7 @@ void Booth::open(const ProjectStore& requested)
     setSelectedRecordingID(std::move(firstLine));
 
     const std::string folderName = lastPathComponent(store.root());
-    setProjectName(folderName == appName ? currentStrings().myScript.str() : folderName);
+    setProjectName(folderName == platform::programName ? currentStrings().myScript.str() : folderName);
     if (std::optional<std::string> name = withoutUuidSuffix(projectName_)) {
         setProjectName(std::move(*name));
     } else if (Uuid::parse(projectName_)) {

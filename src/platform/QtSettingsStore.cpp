@@ -1,10 +1,13 @@
 #include "platform/QtSettingsStore.h"
 
+#include "platform/ProgramName.h"
+
 namespace qb::platform {
 
 QtSettingsStore::QtSettingsStore()
-    : settings_(
-        QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Quillmoor"), QStringLiteral("Quillmoor Booth"))
+    : settings_(QSettings::IniFormat, QSettings::UserScope,
+        QString::fromUtf8(organisationName.data(), qsizetype(organisationName.size())),
+        QString::fromUtf8(programName.data(), qsizetype(programName.size())))
 {
 }
 

@@ -10,6 +10,7 @@
 
 #include "controller/Booth.h"
 #include "localization/InterfaceLanguage.h"
+#include "platform/ProgramName.h"
 #include "ui/BoothSettingsView.h"
 #include "ui/BoothView.h"
 #include "ui/ShellTexts.h"
@@ -24,7 +25,8 @@ BoothWindow::BoothWindow(Booth& booth, ScriptTextLineLimit& scriptTextLineLimit,
     , view_(new BoothView(booth, scriptTextLineLimit))
 {
     setObjectName("booth");
-    setWindowTitle(QStringLiteral("Quillmoor Booth"));
+    const QString programName = QString::fromUtf8(platform::programName.data());
+    setWindowTitle(programName);
     setCentralWidget(view_);
     if (const QScreen* screen = this->screen()) {
         resize(firstSize(screen->availableGeometry()));
@@ -32,7 +34,7 @@ BoothWindow::BoothWindow(Booth& booth, ScriptTextLineLimit& scriptTextLineLimit,
         resize(defaultSize);
     }
 
-    appMenu_ = menuBar()->addMenu(QStringLiteral("Quillmoor Booth"));
+    appMenu_ = menuBar()->addMenu(programName);
     settingsAction_ = appMenu_->addAction(QString());
     settingsAction_->setShortcut(QKeySequence(QStringLiteral("Ctrl+,")));
     settingsAction_->setMenuRole(QAction::PreferencesRole);

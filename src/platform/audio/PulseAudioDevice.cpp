@@ -5,13 +5,13 @@
 
 #include <pulse/pulseaudio.h>
 
+#include "platform/ProgramName.h"
 #include "platform/audio/TakeFormat.h"
 
 namespace qb::platform {
 
 namespace {
 
-constexpr char applicationName[] = "Quillmoor Booth";
 constexpr pa_usec_t captureFragmentUsec = 20'000;
 constexpr pa_usec_t playbackLatencyUsec = 100'000;
 
@@ -38,9 +38,9 @@ public:
             return false;
         }
         pa_proplist* props = pa_proplist_new();
-        pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, applicationName);
+        pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, programName.data());
         pa_proplist_sets(props, PA_PROP_MEDIA_ROLE, "production");
-        context_ = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(loop_), applicationName, props);
+        context_ = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(loop_), programName.data(), props);
         pa_proplist_free(props);
         if (context_ == nullptr) {
             return false;
