@@ -59,10 +59,10 @@ Booth::Booth(
         services_.panels = std::make_shared<NoPanels>();
     }
     if (!services_.trash) {
-        services_.trash = makeSystemTrash();
+        services_.trash = platform::makeSystemTrash();
     }
     if (!services_.microphone) {
-        services_.microphone = makeSystemMicrophonePermission();
+        services_.microphone = platform::makeSystemMicrophonePermission();
     }
     if (!services_.sampleScript) {
         services_.sampleScript = builtInSampleScript;

@@ -16,12 +16,12 @@
 
 #include "audio/AudioController.h"
 #include "controller/BlockStatus.h"
-#include "controller/MicrophonePermission.h"
 #include "controller/Panels.h"
 #include "controller/ScriptIndex.h"
-#include "controller/Trash.h"
 #include "model/Models.h"
+#include "platform/MicrophonePermission.h"
 #include "platform/SettingsStore.h"
+#include "platform/Trash.h"
 #include "platform/audio/AudioDevice.h"
 #include "storage/ProjectLease.h"
 #include "storage/ProjectStore.h"
@@ -32,8 +32,8 @@ namespace qb {
 struct BoothServices {
     std::shared_ptr<platform::AudioDevice> audioDevice; // the desktop's sound server
     std::shared_ptr<Panels> panels; // NoPanels: every chooser cancelled, every question declined
-    std::shared_ptr<Trash> trash; // the desktop's Trash
-    std::shared_ptr<MicrophonePermission> microphone; // always authorised
+    std::shared_ptr<platform::Trash> trash; // the desktop's Trash
+    std::shared_ptr<platform::MicrophonePermission> microphone; // always authorised
     // The sample script's bytes, nothing when the program carries none; the built-in resource by default.
     std::function<std::optional<std::string>()> sampleScript;
 };
@@ -175,8 +175,8 @@ private:
     void removeTakes(const std::vector<Take>& removed, const ProjectStore& store);
 
     Panels& panels() const { return *services_.panels; }
-    Trash& trash() const { return *services_.trash; }
-    MicrophonePermission& microphone() const { return *services_.microphone; }
+    platform::Trash& trash() const { return *services_.trash; }
+    platform::MicrophonePermission& microphone() const { return *services_.microphone; }
 
     std::vector<ScriptBlock> blocks_;
     std::vector<Take> takes_;

@@ -24,9 +24,9 @@ public:
         // This runs from the event loop: a failing permission service must neither escape nor leave `busy` set.
         try {
             switch (booth.microphone().status()) {
-            case MicrophonePermission::Status::authorized:
+            case platform::MicrophonePermission::Status::authorized:
                 break;
-            case MicrophonePermission::Status::notDetermined:
+            case platform::MicrophonePermission::Status::notDetermined:
                 askForMicrophone(booth, store, take);
                 return;
             default:

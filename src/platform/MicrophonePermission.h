@@ -3,7 +3,7 @@
 #include <functional>
 #include <memory>
 
-namespace qb {
+namespace qb::platform {
 
 // Whether the program may record from the microphone, and asking the user for it.
 class MicrophonePermission {
@@ -20,4 +20,4 @@ public:
 // Linux desktops have no per-program microphone permission: always authorised.
 std::shared_ptr<MicrophonePermission> makeSystemMicrophonePermission();
 
-} // namespace qb
+} // namespace qb::platform

@@ -1,6 +1,6 @@
-#include "controller/MicrophonePermission.h"
+#include "platform/MicrophonePermission.h"
 
-namespace qb {
+namespace qb::platform {
 
 namespace {
 
@@ -17,4 +17,4 @@ std::shared_ptr<MicrophonePermission> makeSystemMicrophonePermission()
     return std::make_shared<AlwaysAuthorized>();
 }
 
-} // namespace qb
+} // namespace qb::platform

@@ -4,10 +4,10 @@
 
 #include <cerrno>
 
-#include "controller/Trash.h"
 #include "platform/FileSystem.h"
+#include "platform/Trash.h"
 
-namespace qb {
+namespace qb::platform {
 
 namespace {
 
@@ -23,10 +23,10 @@ public:
         }
         QFile item(QString::fromStdString(path.string()));
         if (!item.moveToTrash()) {
-            throw platform::FileError(EIO, "move to the Trash", path, item.errorString().toStdString());
+            throw FileError(EIO, "move to the Trash", path, item.errorString().toStdString());
         }
         if (!QDir::isAbsolutePath(item.fileName())) {
-            throw platform::FileError(ENOENT, "move to the Trash", path, "the Trash folder could not be found");
+            throw FileError(ENOENT, "move to the Trash", path, "the Trash folder could not be found");
         }
     }
 };
@@ -38,4 +38,4 @@ std::shared_ptr<Trash> makeSystemTrash()
     return std::make_shared<SystemTrash>();
 }
 
-} // namespace qb
+} // namespace qb::platform

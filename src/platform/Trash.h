@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <memory>
 
-namespace qb {
+namespace qb::platform {
 
 // The user's Trash, where deleted takes go so they can be restored.
 class Trash {
@@ -17,4 +17,4 @@ public:
 // The desktop's Trash (the freedesktop.org Trash of the user, or of the item's volume).
 std::shared_ptr<Trash> makeSystemTrash();
 
-} // namespace qb
+} // namespace qb::platform

@@ -11,7 +11,7 @@
 
 #include "AudioTestSupport.h"
 #include "BoothTestSupport.h"
-#include "controller/Trash.h"
+#include "platform/Trash.h"
 #include "platform/audio/PulseAudioDevice.h"
 
 namespace qb::test {
@@ -58,7 +58,7 @@ TEST(EndToEnd, RecordSavePlayAndTrashATakeOnTheSoundServer)
     const fs::path dataHome = harness.folder / "data-home";
     ScopedDataHome scopedDataHome(dataHome);
     Booth booth(harness.dataFolder(), harness.defaults, false,
-        BoothServices {platform::makePulseAudioDevice(), nullptr, makeSystemTrash(), nullptr, nullptr});
+        BoothServices {platform::makePulseAudioDevice(), nullptr, platform::makeSystemTrash(), nullptr, nullptr});
     const ProjectStore store = harness.makeProject({block("b1", "1", "Hello there.", "Привет.")});
     booth.open(store);
 

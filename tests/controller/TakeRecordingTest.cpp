@@ -221,7 +221,7 @@ TEST_F(TakeRecording, ALineOfAnotherBlockLeavesTheSelectedBlock)
 
 TEST_F(TakeRecording, WaitsForThePermissionAnswer)
 {
-    harness.microphone->current = MicrophonePermission::Status::notDetermined;
+    harness.microphone->current = platform::MicrophonePermission::Status::notDetermined;
     openProject();
 
     booth->record(blockAt(0));
@@ -244,7 +244,7 @@ TEST_F(TakeRecording, WaitsForThePermissionAnswer)
 
 TEST_F(TakeRecording, MessagesTakeTheLanguageOfTheMomentAfterThePermissionWait)
 {
-    harness.microphone->current = MicrophonePermission::Status::notDetermined;
+    harness.microphone->current = platform::MicrophonePermission::Status::notDetermined;
     openProject();
     booth->record(blockAt(0));
     deliverPosted();
@@ -258,7 +258,7 @@ TEST_F(TakeRecording, MessagesTakeTheLanguageOfTheMomentAfterThePermissionWait)
 
 struct RefusalCase {
     const char* name;
-    MicrophonePermission::Status status;
+    platform::MicrophonePermission::Status status;
 };
 
 void PrintTo(const RefusalCase& c, std::ostream* out)
@@ -288,10 +288,10 @@ TEST_P(TakeRecordingRefused, AsksForAccessAndStaysIdle)
 }
 
 INSTANTIATE_TEST_SUITE_P(Refusals, TakeRecordingRefused,
-    ::testing::Values(RefusalCase {"restricted", MicrophonePermission::Status::restricted},
-        RefusalCase {"denied", MicrophonePermission::Status::denied},
-        RefusalCase {"unknownStatus", static_cast<MicrophonePermission::Status>(7)},
-        RefusalCase {"promptAnsweredNo", MicrophonePermission::Status::notDetermined}),
+    ::testing::Values(RefusalCase {"restricted", platform::MicrophonePermission::Status::restricted},
+        RefusalCase {"denied", platform::MicrophonePermission::Status::denied},
+        RefusalCase {"unknownStatus", static_cast<platform::MicrophonePermission::Status>(7)},
+        RefusalCase {"promptAnsweredNo", platform::MicrophonePermission::Status::notDetermined}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TakeRecording, AnUnsavedJournalRefusesTheStart)

@@ -2,9 +2,9 @@
 
 #include <cstdlib>
 
-#include "BoothTestSupport.h"
-#include "controller/Trash.h"
+#include "TempFolder.h"
 #include "platform/FileSystem.h"
+#include "platform/Trash.h"
 
 namespace qb::test {
 namespace {
@@ -44,7 +44,7 @@ TEST_F(SystemTrash, MovesATakeIntoTheTrashAlsoWithoutADataFolderYet)
     writeBytes(take, "RIFF");
     ASSERT_FALSE(fs::exists(dataHome));
 
-    makeSystemTrash()->moveToTrash(take);
+    platform::makeSystemTrash()->moveToTrash(take);
 
     EXPECT_FALSE(fs::exists(take));
     EXPECT_TRUE(fs::exists(dataHome / "Trash" / "files" / "take 1.wav"));
@@ -54,7 +54,7 @@ TEST_F(SystemTrash, MovesATakeIntoTheTrashAlsoWithoutADataFolderYet)
 
 TEST_F(SystemTrash, AnItemThatIsNotThereIsAnError)
 {
-    EXPECT_THROW(makeSystemTrash()->moveToTrash(folder / "absent.wav"), platform::FileError);
+    EXPECT_THROW(platform::makeSystemTrash()->moveToTrash(folder / "absent.wav"), platform::FileError);
 }
 
 } // namespace

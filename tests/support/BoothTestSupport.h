@@ -89,7 +89,7 @@ public:
 };
 
 // A Trash that remembers what went into it, or refuses.
-class FakeTrash final : public Trash {
+class FakeTrash final : public platform::Trash {
 public:
     bool refuses = false;
     std::vector<std::filesystem::path> trashed;
@@ -105,7 +105,7 @@ public:
 };
 
 // A microphone permission with a given status; a request is answered when the test says so.
-class FakeMicrophonePermission final : public MicrophonePermission {
+class FakeMicrophonePermission final : public platform::MicrophonePermission {
 public:
     Status current = Status::authorized;
     bool fails = false;
