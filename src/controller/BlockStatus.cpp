@@ -82,10 +82,10 @@ std::optional<std::string> BlockLines::issue() const
 
 namespace {
 
-// The status rules over a block's lines and whatever answers the two questions of a canonical line id: a take
-// list scanned, or its index.
-template <typename Takes>
-BlockStatus statusOf(const ScriptBlock& block, const BlockLines& lines, const Takes& takes,
+// The status rules over a block's lines and whatever answers the two questions of each of its lines (by their
+// place, `lines.lineKeys.size()` standing for the block's own id): a take list scanned, or an index.
+template <typename Answers>
+BlockStatus statusOf(const ScriptBlock& block, const BlockLines& lines, const Answers& answers,
     const std::string& selectedRecordingKey, bool recording)
 {
     // The order of the rules is the meaning: a markup problem hides everything, a running recording hides the
@@ -97,20 +97,28 @@ BlockStatus statusOf(const ScriptBlock& block, const BlockLines& lines, const Ta
     if (recording && std::find(keys.begin(), keys.end(), selectedRecordingKey) != keys.end()) {
         return BlockStatus::recording;
     }
+    const std::size_t count = keys.size();
     if (lines.marked) {
-        if (std::all_of(
-                keys.begin(), keys.end(), [&](const std::string& key) { return takes.hasSelectedTakeKey(key); })) {
+        bool all = true;
+        bool any = false;
+        for (std::size_t line = 0; line < count && all; ++line) {
+            all = answers.hasSelectedTake(line);
+        }
+        if (all) {
             return BlockStatus::approved;
         }
-        if (std::any_of(keys.begin(), keys.end(), [&](const std::string& key) { return takes.hasTakeKey(key); })) {
+        for (std::size_t line = 0; line < count && !any; ++line) {
+            any = answers.hasTake(line);
+        }
+        if (any) {
             return BlockStatus::inProgress;
         }
     }
     // Takes under the block's own id count for a marked block too: they were recorded before it had markers.
-    if (takes.hasSelectedTakeKey(lines.idKey)) {
+    if (answers.hasSelectedTake(count)) {
         return BlockStatus::approved;
     }
-    if (takes.hasTakeKey(lines.idKey)) {
+    if (answers.hasTake(count)) {
         return BlockStatus::hasTakes;
     }
     if (block.voiceStatus && !block.voiceStatus->empty()) {
@@ -118,6 +126,30 @@ BlockStatus statusOf(const ScriptBlock& block, const BlockLines& lines, const Ta
     }
     return BlockStatus::notRecorded;
 }
+
+// Answers by the lines' canonical keys.
+template <typename Takes> struct KeyedAnswers {
+    const BlockLines& lines;
+    const Takes& takes;
+    const std::string& key(std::size_t line) const
+    {
+        return line < lines.lineKeys.size() ? lines.lineKeys[line] : lines.idKey;
+    }
+    bool hasTake(std::size_t line) const { return takes.hasTakeKey(key(line)); }
+    bool hasSelectedTake(std::size_t line) const { return takes.hasSelectedTakeKey(key(line)); }
+};
+
+// Answers by the numbers the index gave the lines.
+struct NumberedAnswers {
+    const BlockLines& lines;
+    const TakeIndex& takes;
+    std::uint32_t number(std::size_t line) const
+    {
+        return line < lines.lineNumbers.size() ? lines.lineNumbers[line] : lines.idNumber;
+    }
+    bool hasTake(std::size_t line) const { return takes.hasTakeNumber(number(line)); }
+    bool hasSelectedTake(std::size_t line) const { return takes.hasSelectedTakeNumber(number(line)); }
+};
 
 struct ScannedTakes {
     const std::vector<Take>& takes;
@@ -130,36 +162,70 @@ struct ScannedTakes {
 BlockStatus blockStatus(
     const ScriptBlock& block, const std::vector<Take>& takes, std::string_view selectedRecordingID, bool recording)
 {
+    const BlockLines lines = BlockLines::of(block);
+    const ScannedTakes scanned {takes};
     return statusOf(
-        block, BlockLines::of(block), ScannedTakes {takes}, text::canonicalKey(selectedRecordingID), recording);
+        block, lines, KeyedAnswers<ScannedTakes> {lines, scanned}, text::canonicalKey(selectedRecordingID), recording);
 }
 
 BlockStatus blockStatus(
     const ScriptBlock& block, const TakeIndex& takes, std::string_view selectedRecordingID, bool recording)
 {
-    return statusOf(block, BlockLines::of(block), takes, text::canonicalKey(selectedRecordingID), recording);
+    const BlockLines lines = BlockLines::of(block);
+    return statusOf(
+        block, lines, KeyedAnswers<TakeIndex> {lines, takes}, text::canonicalKey(selectedRecordingID), recording);
 }
 
 BlockStatus blockStatus(const ScriptBlock& block, const BlockLines& lines, const TakeIndex& takes,
     const std::string& selectedRecordingKey, bool recording)
 {
-    return statusOf(block, lines, takes, selectedRecordingKey, recording);
+    if (lines.lineNumbers.empty() || lines.lineNumbers.size() != lines.lineKeys.size()) {
+        return statusOf(block, lines, KeyedAnswers<TakeIndex> {lines, takes}, selectedRecordingKey, recording);
+    }
+    return statusOf(block, lines, NumberedAnswers {lines, takes}, selectedRecordingKey, recording);
 }
 
 TakeIndex::TakeIndex(const std::vector<Take>& takes)
 {
-    lines_.reserve(takes.size());
+    // Room for as many lines again: a new take seldom makes the table grow all at once.
+    numbers_.reserve(2 * takes.size() + 64);
+    rebuild(takes);
+}
+
+void TakeIndex::rebuild(const std::vector<Take>& takes)
+{
+    for (Line& line : lines_) {
+        line = {};
+    }
     for (std::size_t position = 0; position < takes.size(); ++position) {
-        Line& line = lines_[text::canonicalKey(takes[position].blockID)];
+        Line& line = lines_[number(text::canonicalKey(takes[position].blockID))];
         line.positions.push_back(position);
         line.selected += takes[position].selected ? 1 : 0;
     }
 }
 
+std::uint32_t TakeIndex::number(const std::string& key)
+{
+    const auto [found, added] = numbers_.emplace(key, static_cast<std::uint32_t>(lines_.size()));
+    if (added) {
+        lines_.emplace_back();
+    }
+    return found->second;
+}
+
+void TakeIndex::number(BlockLines& lines)
+{
+    lines.lineNumbers.clear();
+    for (const std::string& key : lines.lineKeys) {
+        lines.lineNumbers.push_back(number(key));
+    }
+    lines.idNumber = number(lines.idKey);
+}
+
 void TakeIndex::appended(const std::vector<Take>& takes)
 {
     const Take& take = takes.back();
-    Line& line = lines_[text::canonicalKey(take.blockID)];
+    Line& line = lines_[number(text::canonicalKey(take.blockID))];
     line.positions.push_back(takes.size() - 1);
     line.selected += take.selected ? 1 : 0;
 }
@@ -170,42 +236,45 @@ void TakeIndex::recount(const std::vector<Take>& takes, Line& line)
         line.positions.begin(), line.positions.end(), [&](std::size_t position) { return takes[position].selected; }));
 }
 
+std::optional<std::uint32_t> TakeIndex::numberOf(std::string_view lineID) const
+{
+    const auto found = numbers_.find(text::canonicalKey(lineID));
+    if (found == numbers_.end()) {
+        return std::nullopt;
+    }
+    return found->second;
+}
+
 void TakeIndex::marksChanged(const std::vector<Take>& takes, std::string_view lineID)
 {
-    const auto found = lines_.find(text::canonicalKey(lineID));
-    if (found != lines_.end()) {
-        recount(takes, found->second);
+    if (const std::optional<std::uint32_t> line = numberOf(lineID)) {
+        recount(takes, lines_[*line]);
     }
 }
 
 void TakeIndex::removed(const std::vector<Take>& takes, std::size_t position, std::string_view lineID)
 {
-    for (auto& [key, line] : lines_) {
+    for (Line& line : lines_) {
         std::erase(line.positions, position);
         for (std::size_t& at : line.positions) {
             at -= at > position ? 1 : 0;
         }
     }
-    const auto found = lines_.find(text::canonicalKey(lineID));
-    if (found == lines_.end()) {
-        return;
-    }
-    if (found->second.positions.empty()) {
-        lines_.erase(found);
-    } else {
-        recount(takes, found->second);
+    if (const std::optional<std::uint32_t> line = numberOf(lineID)) {
+        recount(takes, lines_[*line]);
     }
 }
 
 bool TakeIndex::hasTakeKey(const std::string& key) const
 {
-    return lines_.contains(key);
+    const auto found = numbers_.find(key);
+    return found != numbers_.end() && !lines_[found->second].positions.empty();
 }
 
 bool TakeIndex::hasSelectedTakeKey(const std::string& key) const
 {
-    const auto found = lines_.find(key);
-    return found != lines_.end() && found->second.selected > 0;
+    const auto found = numbers_.find(key);
+    return found != numbers_.end() && lines_[found->second].selected > 0;
 }
 
 bool TakeIndex::hasTake(std::string_view lineID) const
@@ -221,8 +290,8 @@ bool TakeIndex::hasSelectedTake(std::string_view lineID) const
 const std::vector<std::size_t>& TakeIndex::positions(std::string_view lineID) const
 {
     static const std::vector<std::size_t> none;
-    const auto found = lines_.find(text::canonicalKey(lineID));
-    return found == lines_.end() ? none : found->second.positions;
+    const std::optional<std::uint32_t> line = numberOf(lineID);
+    return line ? lines_[*line].positions : none;
 }
 
 std::optional<Take> TakeIndex::selectedTake(const std::vector<Take>& takes, std::string_view lineID) const
@@ -247,7 +316,28 @@ std::vector<Take> TakeIndex::takesFor(const std::vector<Take>& takes, std::strin
 
 bool operator==(const TakeIndex& a, const TakeIndex& b)
 {
-    return a.lines_ == b.lines_;
+    // The same lines with the same takes, whatever numbers they were given.
+    const auto filed = [](const TakeIndex& index) {
+        std::size_t count = 0;
+        for (const auto& line : index.lines_) {
+            count += line.positions.empty() ? 0 : 1;
+        }
+        return count;
+    };
+    if (filed(a) != filed(b)) {
+        return false;
+    }
+    for (const auto& [key, number] : a.numbers_) {
+        const TakeIndex::Line& line = a.lines_[number];
+        if (line.positions.empty()) {
+            continue;
+        }
+        const auto other = b.numbers_.find(key);
+        if (other == b.numbers_.end() || !(b.lines_[other->second] == line)) {
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace qb

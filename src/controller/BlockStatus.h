@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -76,6 +77,9 @@ struct BlockLines {
     std::string idKey; // the block's id, canonical
     bool marked = false;
     std::optional<MarkerProblem> problem;
+    // The numbers a take index files the line keys and the id key under, when one has numbered them.
+    std::vector<std::uint32_t> lineNumbers;
+    std::uint32_t idNumber = 0;
 
     static BlockLines of(const ScriptBlock& block);
     // The problem's message in the current language.
@@ -84,10 +88,20 @@ struct BlockLines {
 
 // The takes of each line of one take list, by canonical line id: where in the list they stand (manifest order)
 // and how many are marked best. Kept current with the list through the three changes the workflow makes to it,
-// so a question about a line is one lookup and a new take costs one insertion.
+// so a question about a line is one lookup and a new take costs one insertion. Each line key is filed under a
+// number it keeps for the index's life (also across `rebuild`), so blocks can ask by number without hashing.
 class TakeIndex final {
 public:
     explicit TakeIndex(const std::vector<Take>& takes);
+
+    // The index of another list, keeping the numbers given so far.
+    void rebuild(const std::vector<Take>& takes);
+    // The number of a canonical line key, given now if it has none yet.
+    std::uint32_t number(const std::string& key);
+    // Numbers the lines and the id of a block's lines.
+    void number(BlockLines& lines);
+    bool hasTakeNumber(std::uint32_t number) const { return !lines_[number].positions.empty(); }
+    bool hasSelectedTakeNumber(std::uint32_t number) const { return lines_[number].selected > 0; }
 
     // `takes` gained its last element.
     void appended(const std::vector<Take>& takes);
@@ -117,14 +131,17 @@ private:
         friend bool operator==(const Line&, const Line&) = default;
     };
     void recount(const std::vector<Take>& takes, Line& line);
+    std::optional<std::uint32_t> numberOf(std::string_view lineID) const;
 
-    std::unordered_map<std::string, Line, TextKeyHash> lines_;
+    std::unordered_map<std::string, std::uint32_t, TextKeyHash> numbers_;
+    std::vector<Line> lines_;
 };
 
 // The same status as above, the take list's answers taken from its index.
 BlockStatus blockStatus(
     const ScriptBlock& block, const TakeIndex& takes, std::string_view selectedRecordingID, bool recording);
-// The same again from the block's lines worked out beforehand and the selected line's canonical key.
+// The same again from the block's lines worked out and numbered by the index beforehand, and the selected line's
+// canonical key.
 BlockStatus blockStatus(const ScriptBlock& block, const BlockLines& lines, const TakeIndex& takes,
     const std::string& selectedRecordingKey, bool recording);
 

@@ -132,7 +132,7 @@ void Booth::recordingFailed(const std::string& reason)
 
 void Booth::setBlocks(std::vector<ScriptBlock> value)
 {
-    script_.update(blocks_, value);
+    script_.update(blocks_, value, takeIndex_);
     publish(*this, blocks_, std::move(value), &Booth::blocksChanged);
 }
 
@@ -146,7 +146,7 @@ void Booth::setTakes(std::vector<Take> value, const TakeChange& change)
             takeIndex_.appended(takes_);
             break;
         }
-        takeIndex_ = TakeIndex(takes_);
+        takeIndex_.rebuild(takes_);
         break;
     case TakeChange::marked:
         takeIndex_.marksChanged(takes_, change.lineID);
@@ -155,7 +155,8 @@ void Booth::setTakes(std::vector<Take> value, const TakeChange& change)
         takeIndex_.removed(takes_, change.position, change.lineID);
         break;
     case TakeChange::replaced:
-        takeIndex_ = TakeIndex(takes_);
+        // Rebuilt rather than made anew: the blocks' lines keep the numbers it gave them.
+        takeIndex_.rebuild(takes_);
         break;
     }
     Q_ASSERT(takeIndex_ == TakeIndex(takes_));

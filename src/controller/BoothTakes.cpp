@@ -122,7 +122,7 @@ BlockStatus Booth::status(const ScriptBlock& block) const
     if (const std::optional<std::size_t> position = positionOf(block)) {
         return status(*position);
     }
-    return blockStatus(block, BlockLines::of(block), takeIndex_, selectedRecordingKey_, audio_->recording());
+    return blockStatus(block, takeIndex_, selectedRecordingID_, audio_->recording());
 }
 
 std::optional<std::size_t> Booth::positionOf(const ScriptBlock& block) const

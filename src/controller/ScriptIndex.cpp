@@ -16,7 +16,8 @@ bool sameBytes(const ScriptBlock& a, const ScriptBlock& b)
 
 } // namespace
 
-void ScriptIndex::update(const std::vector<ScriptBlock>& before, const std::vector<ScriptBlock>& after)
+void ScriptIndex::update(
+    const std::vector<ScriptBlock>& before, const std::vector<ScriptBlock>& after, TakeIndex& takes)
 {
     std::vector<Block> blocks;
     blocks.reserve(after.size());
@@ -25,7 +26,9 @@ void ScriptIndex::update(const std::vector<ScriptBlock>& before, const std::vect
         if (sameShape && sameBytes(before[position], after[position])) {
             blocks.push_back(std::move(blocks_[position]));
         } else {
-            blocks.push_back({BlockLines::of(after[position]), nextRevision_++});
+            BlockLines lines = BlockLines::of(after[position]);
+            takes.number(lines);
+            blocks.push_back({std::move(lines), nextRevision_++});
         }
     }
     blocks_ = std::move(blocks);

@@ -18,8 +18,9 @@ namespace qb {
 // does. A block left as it was keeps what was worked out for it.
 class ScriptIndex final {
 public:
-    // `before` is the script the index was made for, `after` the one it is made for now.
-    void update(const std::vector<ScriptBlock>& before, const std::vector<ScriptBlock>& after);
+    // `before` is the script the index was made for, `after` the one it is made for now; the lines of new blocks
+    // are numbered by `takes`.
+    void update(const std::vector<ScriptBlock>& before, const std::vector<ScriptBlock>& after, TakeIndex& takes);
 
     const BlockLines& lines(std::size_t position) const { return blocks_[position].lines; }
     std::uint64_t revision(std::size_t position) const { return blocks_[position].revision; }
