@@ -1,0 +1,408 @@
+// How the program scales with the length of a project: each figure beside a floor measured in the same run, for
+// 1,000, 10,000 and 100,000 blocks (as many takes), summed up in one table at the end.
+//
+//   ./build/bench/scale/scale_bench [--sizes=1000,10000,100000] [Google Benchmark flags]
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QMainWindow>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QScrollBar>
+
+#include <cstdlib>
+#include <ctime>
+#include <iostream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <unordered_map>
+
+#include "ScaleProjects.h"
+#include "ScaleTable.h"
+#include "controller/Booth.h"
+#include "model/Json.h"
+#include "platform/FileSystem.h"
+#include "platform/SettingsStore.h"
+#include "ui/BlockTableModel.h"
+#include "ui/BlockTableView.h"
+#include "ui/BoothView.h"
+#include "ui/LineLimit.h"
+#include "ui/StatusText.h"
+
+namespace qb::bench {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string selfPath;
+
+// A controller over the project, with a sound device that never records unless asked to.
+struct Controller {
+    explicit Controller(const ProjectStore& store, fs::path data)
+    {
+        BoothServices services;
+        services.audioDevice = std::make_shared<PacedDevice>();
+        booth = std::make_unique<Booth>(std::move(data), defaults, false, services);
+        booth->open(store);
+    }
+    platform::MemorySettingsStore defaults;
+    std::unique_ptr<Booth> booth;
+};
+
+// The main window's content over a controller, shown offscreen at a usual size.
+struct Window {
+    explicit Window(Booth& booth)
+        : view(booth, lineLimit)
+    {
+        view.resize(1320, 760);
+        view.show();
+        settle();
+    }
+    ui::ScriptTextLineLimit lineLimit;
+    ui::BoothView view;
+};
+
+double processCpuSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// --- open ---
+
+void openProject(benchmark::State& state, int size)
+{
+    ScaleProject& project = ScaleProject::of(size);
+    Controller controller(project.store(), project.scratch() / "data");
+    for (auto _ : state) {
+        controller.booth->open(project.store());
+    }
+}
+
+void parseBothFiles(benchmark::State& state, int size)
+{
+    ScaleProject& project = ScaleProject::of(size);
+    for (auto _ : state) {
+        for (const char* name : {"scenario.json", "manifest.json"}) {
+            benchmark::DoNotOptimize(nlohmann::json::parse(platform::readFile(project.store().root() / name)));
+        }
+    }
+}
+
+// --- save after one new take ---
+
+Take newTake(const ScaleProject& project)
+{
+    Take take;
+    take.id = Uuid::random();
+    take.blockID = "block-1";
+    take.fileName = take.id.text() + ".wav";
+    take.createdAt = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+    std::ofstream(project.store().root() / "Recordings" / take.fileName);
+    return take;
+}
+
+void saveAfterOneTake(benchmark::State& state, int size)
+{
+    ScaleProject& project = ScaleProject::of(size);
+    const Take take = newTake(project);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(project.store().complete(take, project.takes()));
+    }
+    project.store().saveTakes(project.takes());
+}
+
+void encodeAndWrite(benchmark::State& state, int size)
+{
+    ScaleProject& project = ScaleProject::of(size);
+    std::vector<Take> takes = project.takes();
+    takes.push_back(newTake(project));
+    const fs::path manifest = project.scratch() / "manifest-floor.json";
+    for (auto _ : state) {
+        platform::writeFileAtomically(manifest, json::write(json::encode(Manifest {takes})));
+    }
+}
+
+// --- statuses ---
+
+void voicedCountAndStatuses(benchmark::State& state, int size)
+{
+    ScaleProject& project = ScaleProject::of(size);
+    Controller controller(project.store(), project.scratch() / "data");
+    const Booth& booth = *controller.booth;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ui::voicedCount(booth));
+        for (std::size_t position = 0; position < booth.blocks().size(); ++position) {
+            benchmark::DoNotOptimize(booth.status(position));
+        }
+    }
+}
+
+void hashLookupPerBlock(benchmark::State& state, int size)
+{
+    ScaleProject& project = ScaleProject::of(size);
+    Controller controller(project.store(), project.scratch() / "data");
+    std::unordered_map<std::string, std::size_t> positions;
+    for (const ScriptBlock& block : controller.booth->blocks()) {
+        positions.emplace(block.id, positions.size());
+    }
+    for (auto _ : state) {
+        std::size_t found = 0;
+        for (const ScriptBlock& block : controller.booth->blocks()) {
+            found += positions.find(block.id)->second;
+        }
+        benchmark::DoNotOptimize(found);
+    }
+}
+
+// The index of a project's takes taking in one more, as saving a take does; each iteration adds another take.
+void oneAddedTake(benchmark::State& state, int size)
+{
+    ScaleProject& project = ScaleProject::of(size);
+    std::vector<Take> takes = project.takes();
+    takes.reserve(takes.size() + 100000);
+    TakeIndex index(takes);
+    const Take model = newTake(project);
+    for (auto _ : state) {
+        Take take = model;
+        take.id = Uuid::random();
+        take.blockID = "block-" + std::to_string(takes.size() % static_cast<std::size_t>(size));
+        takes.push_back(std::move(take));
+        const auto start = std::chrono::steady_clock::now();
+        index.appended(takes);
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+}
+
+// --- recording ---
+
+// The share of one core the whole process takes over a few seconds of recording at real-time pace.
+void recordingCpu(benchmark::State& state, int size, bool withWindow)
+{
+    ScaleProject& project = ScaleProject::of(size);
+    Controller controller(project.store(), project.scratch() / "data");
+    Booth& booth = *controller.booth;
+    std::unique_ptr<Window> window = withWindow ? std::make_unique<Window>(booth) : nullptr;
+    const ScriptBlock block = booth.blocks()[1];
+    booth.selectBlock(block.id);
+    for (auto _ : state) {
+        booth.record(block);
+        while (!booth.audio().recording() && booth.busy()) {
+            QApplication::processEvents();
+        }
+        runEvents(std::chrono::milliseconds(500));
+        const double cpuBefore = processCpuSeconds();
+        QElapsedTimer wall;
+        wall.start();
+        runEvents(std::chrono::seconds(3));
+        const double share = (processCpuSeconds() - cpuBefore) / (static_cast<double>(wall.nsecsElapsed()) / 1e9);
+        state.counters["core_percent"] = share * 100;
+        booth.cancelRecording();
+        settle();
+    }
+}
+
+// --- first paint, in a process of its own ---
+
+// The child: makes the application, opens the project (unless bare) and reports its first paint.
+int firstPaintChild(int argc, char** argv, const std::string& project)
+{
+    QApplication app(argc, argv);
+    std::unique_ptr<Controller> controller;
+    std::unique_ptr<QWidget> window;
+    ui::ScriptTextLineLimit lineLimit;
+    QWidget* painted = nullptr;
+    if (project.empty()) {
+        auto* bare = new QMainWindow;
+        window.reset(bare);
+        painted = bare;
+    } else {
+        const ProjectStore store {fs::path(project)};
+        controller = std::make_unique<Controller>(store, fs::path(project).parent_path() / "child-data");
+        auto* view = new ui::BoothView(*controller->booth, lineLimit);
+        window.reset(view);
+        painted = view->table().viewport();
+    }
+    struct PaintWatch final : QObject {
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint && !seen) {
+                seen = true;
+                QTimer::singleShot(0, qApp, [] {
+                    std::cout << "painted" << std::endl;
+                    QApplication::exit(0);
+                });
+            }
+            return false;
+        }
+        bool seen = false;
+    } watch;
+    painted->installEventFilter(&watch);
+    window->resize(1320, 760);
+    window->show();
+    return QApplication::exec();
+}
+
+// The wall time from starting the process to its first paint.
+void firstPaint(benchmark::State& state, int size, bool bare)
+{
+    const std::string project = bare ? std::string() : ScaleProject::of(size).store().root().string();
+    for (auto _ : state) {
+        QProcess child;
+        QElapsedTimer wall;
+        wall.start();
+        child.start(QString::fromStdString(selfPath),
+            {QStringLiteral("--first-paint-child=%1").arg(QString::fromStdString(project))});
+        if (!child.waitForReadyRead(60000)) {
+            state.SkipWithError("the child did not paint");
+            return;
+        }
+        state.SetIterationTime(static_cast<double>(wall.nsecsElapsed()) / 1e9);
+        child.waitForFinished(60000);
+    }
+}
+
+// --- the window with the project shown ---
+
+void clickRows(benchmark::State& state, int size, bool withTakes)
+{
+    ScaleProject& project = ScaleProject::of(size);
+    Controller controller(withTakes ? project.store() : project.withoutTakes(), project.scratch() / "data");
+    Window window(*controller.booth);
+    ui::BlockTableView& table = window.view.table();
+    int row = 1;
+    for (auto _ : state) {
+        row = row == 1 ? 2 : 1;
+        const QPoint at = table.visualRect(table.blockModel().index(row, ui::BlockTableModel::numberColumn)).center();
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, at, table.viewport()->mapToGlobal(at), Qt::LeftButton,
+                type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(table.viewport(), &event);
+        }
+        window.view.repaint();
+        QApplication::processEvents();
+    }
+}
+
+void scrollPages(benchmark::State& state, int size, bool withTakes)
+{
+    ScaleProject& project = ScaleProject::of(size);
+    Controller controller(withTakes ? project.store() : project.withoutTakes(), project.scratch() / "data");
+    Window window(*controller.booth);
+    QScrollBar* bar = window.view.table().verticalScrollBar();
+    for (auto _ : state) {
+        bar->setValue(bar->value() + bar->pageStep() > bar->maximum() ? 0 : bar->value() + bar->pageStep());
+        window.view.table().viewport()->repaint();
+    }
+}
+
+void markBestTake(benchmark::State& state, int size, bool withWindow)
+{
+    ScaleProject& project = ScaleProject::of(size);
+    Controller controller(project.store(), project.scratch() / "data");
+    Booth& booth = *controller.booth;
+    std::unique_ptr<Window> window = withWindow ? std::make_unique<Window>(booth) : nullptr;
+    // Two takes of one line, marked in turn.
+    const std::string line = project.takes()[0].blockID;
+    std::vector<Take> pair;
+    for (const Take& take : booth.takes()) {
+        if (take.blockID == line) {
+            pair.push_back(take);
+        }
+    }
+    std::size_t next = 0;
+    for (auto _ : state) {
+        booth.select(pair[next++ % pair.size()]);
+        if (window) {
+            window->view.repaint();
+            QApplication::processEvents();
+        }
+    }
+}
+
+void registerAll(const std::vector<int>& sizes)
+{
+    using benchmark::RegisterBenchmark;
+    for (const int n : sizes) {
+        const std::string at = "/" + std::to_string(n);
+        RegisterBenchmark(("open" + at).c_str(), openProject, n)->Unit(benchmark::kMillisecond);
+        RegisterBenchmark(("parse both files" + at).c_str(), parseBothFiles, n)->Unit(benchmark::kMillisecond);
+        RegisterBenchmark(("save after one take" + at).c_str(), saveAfterOneTake, n)->Unit(benchmark::kMillisecond);
+        RegisterBenchmark(("encode and atomic write" + at).c_str(), encodeAndWrite, n)->Unit(benchmark::kMillisecond);
+        RegisterBenchmark(("voiced count and all statuses" + at).c_str(), voicedCountAndStatuses, n)
+            ->Unit(benchmark::kMillisecond);
+        RegisterBenchmark(("hash lookup per block" + at).c_str(), hashLookupPerBlock, n)->Unit(benchmark::kMillisecond);
+        RegisterBenchmark(("one added take" + at).c_str(), oneAddedTake, n)
+            ->Iterations(2000)
+            ->UseManualTime()
+            ->Unit(benchmark::kMicrosecond);
+        RegisterBenchmark(("recording, window shown" + at).c_str(), recordingCpu, n, true)
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+        RegisterBenchmark(("recording, recorder alone" + at).c_str(), recordingCpu, n, false)
+            ->Iterations(1)
+            ->Unit(benchmark::kMillisecond);
+        RegisterBenchmark(("start to first paint" + at).c_str(), firstPaint, n, false)
+            ->Iterations(3)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+        RegisterBenchmark(("start to first paint, bare window" + at).c_str(), firstPaint, n, true)
+            ->Iterations(3)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+        RegisterBenchmark(("row click" + at).c_str(), clickRows, n, true)->Unit(benchmark::kMillisecond);
+        RegisterBenchmark(("row click, no takes" + at).c_str(), clickRows, n, false)->Unit(benchmark::kMillisecond);
+        RegisterBenchmark(("page scroll" + at).c_str(), scrollPages, n, true)->Unit(benchmark::kMillisecond);
+        RegisterBenchmark(("page scroll, no takes" + at).c_str(), scrollPages, n, false)->Unit(benchmark::kMillisecond);
+        RegisterBenchmark(("mark best take, window shown" + at).c_str(), markBestTake, n, true)
+            ->Unit(benchmark::kMillisecond);
+        RegisterBenchmark(("mark best take, controller alone" + at).c_str(), markBestTake, n, false)
+            ->Unit(benchmark::kMillisecond);
+    }
+}
+
+std::vector<int> parseSizes(std::string_view list)
+{
+    std::vector<int> sizes;
+    std::stringstream in {std::string(list)};
+    for (std::string item; std::getline(in, item, ',');) {
+        sizes.push_back(std::stoi(item));
+    }
+    return sizes;
+}
+
+} // namespace
+} // namespace qb::bench
+
+int main(int argc, char** argv)
+{
+    using namespace qb::bench;
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    }
+    selfPath = fs::canonical("/proc/self/exe").string();
+    std::vector<int> sizes {1000, 10000, 100000};
+    std::vector<char*> rest;
+    for (int i = 0; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg.starts_with("--first-paint-child=")) {
+            return firstPaintChild(1, argv, std::string(arg.substr(20)));
+        }
+        if (arg.starts_with("--sizes=")) {
+            sizes = parseSizes(arg.substr(8));
+        } else {
+            rest.push_back(argv[i]);
+        }
+    }
+    int restCount = static_cast<int>(rest.size());
+    QApplication app(restCount, rest.data());
+    benchmark::Initialize(&restCount, rest.data());
+    registerAll(sizes);
+    ScaleTable table;
+    benchmark::RunSpecifiedBenchmarks(&table);
+    table.print(std::cout, sizes);
+    benchmark::Shutdown();
+    return 0;
+}
