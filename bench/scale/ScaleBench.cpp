@@ -185,6 +185,10 @@ void recordingCpu(benchmark::State& state, int size, bool withWindow)
     Controller controller(project.store(), project.scratch() / "data");
     Booth& booth = *controller.booth;
     std::unique_ptr<Window> window = withWindow ? std::make_unique<Window>(booth) : nullptr;
+    // Once after opening, the rows out of view are measured while the program is idle: not part of recording.
+    while (window && !window->view.table().rowHeightsComplete()) {
+        QApplication::processEvents();
+    }
     const ScriptBlock block = booth.blocks()[1];
     booth.selectBlock(block.id);
     for (auto _ : state) {

@@ -132,12 +132,9 @@ BlockTableView::BlockTableView(BlockTableModel& model, QWidget* parent)
         }
         viewport()->update();
     });
-    AudioController& audio = booth().audio();
-    waveform_.setTarget(audio.levelHistory());
-    connect(&audio, &AudioController::levelHistoryChanged, this,
-        [this](const std::vector<float>& levels) { waveform_.setTarget(levels); });
-    // Only the strip moves while recording; the recorded line may belong to another block than the selected one.
-    connect(&waveform_, &MeterTween::updated, this, &BlockTableView::updateRecordingStrip);
+    // Only the strip moves while recording, once per meter tick with that tick's levels; the recorded line may
+    // belong to another block than the selected one.
+    connect(&booth().audio(), &AudioController::levelHistoryChanged, this, &BlockTableView::updateRecordingStrip);
     updateRowHeights();
     showSelection();
 }
@@ -186,7 +183,7 @@ AudioCellGeometry BlockTableView::audioGeometry(const AudioCellState& state, con
 
 StripValues BlockTableView::stripValues() const
 {
-    return {booth().audio().recordingDuration(), waveform_.current()};
+    return {booth().audio().recordingDuration(), booth().audio().levelHistory()};
 }
 
 std::pair<int, AudioHit> BlockTableView::audioHitAt(const QPoint& point) const

@@ -144,7 +144,6 @@ private:
     const RowMeasure& measureOf(int row) const;
     mutable std::vector<RowMeasure> measures_;
 
-    MeterTween waveform_;
     QPointer<TextCellEditor> textEditor_;
     QPersistentModelIndex textEditorIndex_;
 };
