@@ -61,8 +61,15 @@ std::size_t TextKeyHash::operator()(std::string_view key) const noexcept
 BlockLines BlockLines::of(const ScriptBlock& block)
 {
     BlockLines made;
-    made.problem = block.voiceMarkerProblem();
-    made.lines = block.voiceSegments();
+    // Without a marker anywhere a block is one line under its own id, and its markup has no problem: most blocks
+    // of a long script are worked out without parsing.
+    constexpr std::string_view markerOpen = "[voice:";
+    if (block.english.find(markerOpen) == std::string::npos && block.russian.find(markerOpen) == std::string::npos) {
+        made.lines.push_back({block.id, block.number, text::isBlank(block.english) ? block.russian : block.english});
+    } else {
+        made.problem = block.voiceMarkerProblem();
+        made.lines = block.voiceSegments();
+    }
     made.lineKeys.reserve(made.lines.size());
     for (const VoiceSegment& line : made.lines) {
         made.lineKeys.push_back(text::canonicalKey(line.id));

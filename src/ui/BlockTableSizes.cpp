@@ -288,6 +288,12 @@ void BlockTableView::measureVisibleRows()
 
 void BlockTableView::measureIdleSlice()
 {
+    // The first paint comes first: the idle slices begin once the visible rows have been drawn.
+    if (isVisible() && !painted_) {
+        idleHeights_.stop();
+        idleAfterPaint_ = true;
+        return;
+    }
     const int rows = model_.rowCount();
     if (rowGenerations_.size() != static_cast<std::size_t>(rows)) {
         return;
@@ -304,6 +310,17 @@ void BlockTableView::measureIdleSlice()
     nextUnmeasured_ = last;
     if (nextUnmeasured_ >= rows) {
         idleHeights_.stop();
+    }
+}
+
+void BlockTableView::paintEvent(QPaintEvent* event)
+{
+    QTableView::paintEvent(event);
+    if (!painted_) {
+        painted_ = true;
+        if (std::exchange(idleAfterPaint_, false)) {
+            idleHeights_.start();
+        }
     }
 }
 

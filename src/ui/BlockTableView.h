@@ -68,7 +68,7 @@ public:
     // applied with the top row kept in place.
     void updateRowHeights();
     // Whether every row's height follows the current widths (no idle measuring is left).
-    bool rowHeightsComplete() const { return !heightsScheduled_ && !idleHeights_.isActive(); }
+    bool rowHeightsComplete() const { return !heightsScheduled_ && !idleHeights_.isActive() && !idleAfterPaint_; }
     int rowHeightFor(int row) const;
 
 protected:
@@ -86,6 +86,7 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void activate(int row, AudioHit hit);
@@ -125,6 +126,8 @@ private:
     std::uint32_t heightGeneration_ = 0;
     std::vector<std::uint32_t> rowGenerations_;
     int nextUnmeasured_ = 0;
+    bool painted_ = false;
+    bool idleAfterPaint_ = false;
     QTimer idleHeights_;
     bool fitting_ = false;
     // A press on the header is under way: a section resized now is sized by the user.

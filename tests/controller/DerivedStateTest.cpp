@@ -20,16 +20,16 @@ void expectCurrent(const Booth& booth)
     EXPECT_TRUE(booth.takeIndex() == TakeIndex(takes)) << "the take index differs from one made afresh";
     for (std::size_t position = 0; position < blocks.size(); ++position) {
         const ScriptBlock& block = blocks[position];
-        const BlockLines fresh = BlockLines::of(block);
+        const std::vector<VoiceSegment> lines = block.voiceSegments();
         const BlockLines& kept = booth.blockLines(position);
-        EXPECT_EQ(kept.lines, fresh.lines) << block.id;
+        EXPECT_EQ(kept.lines, lines) << block.id;
         EXPECT_EQ(kept.marked, block.hasVoiceMarkers()) << block.id;
         EXPECT_EQ(kept.issue(), block.voiceMarkerIssue()) << block.id;
         EXPECT_EQ(booth.blockPosition(block.id), position) << block.id;
         EXPECT_TRUE(
             booth.status(position) == blockStatus(block, takes, booth.selectedRecordingID(), booth.audio().recording()))
             << block.id;
-        for (const VoiceSegment& line : fresh.lines) {
+        for (const VoiceSegment& line : lines) {
             EXPECT_EQ(booth.lineBlockPosition(line.id), position) << line.id;
         }
     }
