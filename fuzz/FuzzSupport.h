@@ -30,39 +30,4 @@ inline std::vector<std::string_view> fields(const std::uint8_t* data, std::size_
     return out;
 }
 
-// A folder of the process under the temporary folder, removed when the process ends normally. libFuzzer ends a
-// run with exit() after its time is up, which runs the destructor of a function-local static.
-class ScratchFolder final {
-public:
-    ScratchFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qb-fuzz-XXXXXX").native();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            std::abort();
-        }
-        path_ = pattern;
-    }
-    ~ScratchFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
-
-inline void writeBytes(const std::filesystem::path& file, std::string_view bytes)
-{
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) {
-        std::abort();
-    }
-}
-
 } // namespace qb::fuzz

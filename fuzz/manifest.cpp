@@ -11,6 +11,7 @@
 
 #include "Decoders.h"
 #include "FuzzSupport.h"
+#include "TempFolder.h"
 #include "model/BoothError.h"
 #include "model/Json.h"
 #include "storage/ProjectStore.h"
@@ -21,14 +22,14 @@ namespace {
 
 // The project folder every run loads, made once.
 struct Project {
-    fuzz::ScratchFolder folder;
+    test::TempFolder folder;
 
     Project()
     {
         std::filesystem::create_directory(folder.path() / "Recordings");
-        fuzz::writeBytes(folder.path() / "Recordings" / "take.wav", "RIFF");
-        fuzz::writeBytes(folder.path() / "Recordings" / "Take 2.WAV", "RIFF");
-        fuzz::writeBytes(folder.path() / "scenario.json",
+        test::writeBytes(folder.path() / "Recordings" / "take.wav", "RIFF");
+        test::writeBytes(folder.path() / "Recordings" / "Take 2.WAV", "RIFF");
+        test::writeBytes(folder.path() / "scenario.json",
             R"([{"id":"b1","number":"1","english":"One.","russian":"Раз."},)"
             R"({"id":"b2","number":"2","english":"[voice:b2-a]\nA.\n[voice:b2-b]\nB.","russian":""}])");
     }
@@ -60,10 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             [](const Take& take) { return json::encode(take); });
     }
 
-    fuzz::writeBytes(root / "manifest.json", parts[0]);
+    test::writeBytes(root / "manifest.json", parts[0]);
     std::error_code ignored;
     if (parts.size() > 1) {
-        fuzz::writeBytes(root / "pending-take.json", parts[1]);
+        test::writeBytes(root / "pending-take.json", parts[1]);
     } else {
         std::filesystem::remove(root / "pending-take.json", ignored);
     }

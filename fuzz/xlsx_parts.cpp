@@ -8,6 +8,7 @@
 #include <zip.h>
 
 #include "FuzzSupport.h"
+#include "TempFolder.h"
 #include "Workbook.h"
 
 using namespace qb;
@@ -43,7 +44,7 @@ void writeWorkbook(const std::filesystem::path& file, std::string_view sheet, co
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    static const fuzz::ScratchFolder folder;
+    static const test::TempFolder folder;
     const std::filesystem::path file = folder.path() / "script.xlsx";
     const auto parts = fuzz::fields(data, size, 2);
     writeWorkbook(file, parts[0], parts.size() > 1 ? &parts[1] : nullptr);

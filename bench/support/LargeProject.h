@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "TempFolder.h"
 #include "model/Models.h"
 #include "storage/ProjectStore.h"
 
@@ -64,29 +65,7 @@ inline std::vector<Take> manyTakes(int count, int blockCount)
 }
 
 // A folder under the temporary folder, removed with everything in it at the end.
-class BenchFolder {
-public:
-    BenchFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qb-bench-XXXXXX").native();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("cannot make a temporary folder");
-        }
-        path_ = pattern;
-    }
-    ~BenchFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    BenchFolder(const BenchFolder&) = delete;
-    BenchFolder& operator=(const BenchFolder&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
+using BenchFolder = test::TempFolder;
 
 // A project of 10,000 blocks and 10,000 takes (or as many as asked for), each take with an (empty) audio
 // file.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/JsonFields.h"
+#include "platform/Text.h"
 
 namespace qb::json::detail {
 namespace {
@@ -273,7 +274,8 @@ private:
                 return false;
             }
             if (c >= 0x80) {
-                const std::size_t length = sequenceLength();
+                const std::size_t length
+                    = text::utf8SequenceLength(std::string_view(at_, static_cast<std::size_t>(end_ - at_)), 0);
                 if (length == 0) {
                     return false;
                 }
@@ -314,37 +316,6 @@ private:
             }
             at_ += 2;
         }
-    }
-
-    // The length of the well-formed UTF-8 sequence of two to four bytes here, or 0.
-    std::size_t sequenceLength() const
-    {
-        const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(at_[k]); };
-        const unsigned char lead = byte(0);
-        std::size_t length = 0;
-        unsigned char low = 0x80, high = 0xBF;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            low = lead == 0xE0 ? 0xA0 : 0x80;
-            high = lead == 0xED ? 0x9F : 0xBF;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            low = lead == 0xF0 ? 0x90 : 0x80;
-            high = lead == 0xF4 ? 0x8F : 0xBF;
-        } else {
-            return 0;
-        }
-        if (static_cast<std::size_t>(end_ - at_) < length || byte(1) < low || byte(1) > high) {
-            return 0;
-        }
-        for (std::size_t k = 2; k < length; ++k) {
-            if (byte(k) < 0x80 || byte(k) > 0xBF) {
-                return 0;
-            }
-        }
-        return length;
     }
 
     bool word(std::string_view literal)

@@ -1,6 +1,8 @@
 // Writing the JSON forms the way every project file is written.
 #include "model/Json.h"
 
+#include "platform/Text.h"
+
 namespace qb::json {
 namespace {
 
@@ -116,7 +118,7 @@ private:
         while (i < value.size()) {
             const auto c = static_cast<unsigned char>(value[i]);
             if (c >= 0x80) {
-                const std::size_t length = sequenceLength(value, i);
+                const std::size_t length = text::utf8SequenceLength(value, i);
                 if (length == 0) {
                     ok_ = false;
                     return;
@@ -162,37 +164,6 @@ private:
             ++i;
         }
         out_ += '"';
-    }
-
-    // The length of the well-formed UTF-8 sequence of two to four bytes at `at`, or 0.
-    static std::size_t sequenceLength(std::string_view s, std::size_t at)
-    {
-        const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[at + k]); };
-        const unsigned char lead = byte(0);
-        std::size_t length = 0;
-        unsigned char low = 0x80, high = 0xBF; // the range of the second byte
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            low = lead == 0xE0 ? 0xA0 : 0x80;
-            high = lead == 0xED ? 0x9F : 0xBF;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            low = lead == 0xF0 ? 0x90 : 0x80;
-            high = lead == 0xF4 ? 0x8F : 0xBF;
-        } else {
-            return 0;
-        }
-        if (at + length > s.size() || byte(1) < low || byte(1) > high) {
-            return 0;
-        }
-        for (std::size_t k = 2; k < length; ++k) {
-            if (byte(k) < 0x80 || byte(k) > 0xBF) {
-                return 0;
-            }
-        }
-        return length;
     }
 
     std::string out_;

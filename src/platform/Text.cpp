@@ -127,6 +127,12 @@ const icu::Normalizer2& nfc()
 
 } // namespace
 
+std::size_t utf8SequenceLength(std::string_view s, std::size_t at)
+{
+    std::size_t next = at;
+    return decode(s, next) == invalid ? 0 : next - at;
+}
+
 bool isWhitespace(char32_t c)
 {
     switch (c) {
