@@ -8,6 +8,7 @@
 
 #include "controller/Booth.h"
 #include "localization/Strings.h"
+#include "model/VoiceStatusWords.h"
 #include "platform/Text.h"
 #include "ui/Meters.h"
 #include "ui/Theme.h"
@@ -39,11 +40,14 @@ ActionKind actionKind(bool isRecording, bool hasTakes, const std::optional<std::
     if (hasTakes) {
         return ActionKind::takeRow;
     }
-    if (voiceStatus && text::canonicallyEqual(*voiceStatus, "Озвучено")) {
+    const VoiceStatusWord* word = voiceStatus ? findVoiceStatusWord(*voiceStatus) : nullptr;
+    switch (word ? word->action : ImportedAction::record) {
+    case ImportedAction::onTimeline:
         return ActionKind::onTimeline;
-    }
-    if (voiceStatus && text::canonicallyEqual(*voiceStatus, "Проверить и обрезать")) {
+    case ImportedAction::checkInPremiere:
         return ActionKind::checkInPremiere;
+    case ImportedAction::record:
+        break;
     }
     return ActionKind::recordButton;
 }

@@ -1,13 +1,19 @@
 #include "ui/StatusText.h"
 
-#include <array>
-#include <string_view>
-
 #include "controller/Booth.h"
-#include "platform/Text.h"
 #include "ui/Theme.h"
 
 namespace qb::ui {
+
+namespace {
+
+// The table's entry for an imported status, nothing for any other status or an unknown word.
+const VoiceStatusWord* importedWord(const BlockStatus& status)
+{
+    return status.kind() == BlockStatus::Case::imported ? findVoiceStatusWord(status.importedText()) : nullptr;
+}
+
+} // namespace
 
 QString statusTitle(const BlockStatus& status, const Strings& s)
 {
@@ -45,24 +51,8 @@ StatusColour statusColour(const BlockStatus& status)
     case BlockStatus::Case::imported:
         break;
     }
-    static constexpr std::array<std::pair<std::string_view, StatusColour>, 10> words {{
-        {"Утверждено", StatusColour::green},
-        {"Озвучено", StatusColour::green},
-        {"Есть дубли", StatusColour::orange},
-        {"Проверить и обрезать", StatusColour::orange},
-        {"В работе", StatusColour::orange},
-        {"Запись", StatusColour::red},
-        {"Нужно записать", StatusColour::red},
-        {"Нужно перезаписать", StatusColour::red},
-        {"Не записано", StatusColour::red},
-        {"Ошибка разметки", StatusColour::red},
-    }};
-    for (const auto& [word, colour] : words) {
-        if (text::canonicallyEqual(status.importedText(), word)) {
-            return colour;
-        }
-    }
-    return StatusColour::secondary;
+    const VoiceStatusWord* word = importedWord(status);
+    return word ? word->colour : StatusColour::secondary;
 }
 
 QColor colourOf(StatusColour colour)
@@ -82,13 +72,14 @@ QColor colourOf(StatusColour colour)
 
 bool needsRecording(const BlockStatus& status)
 {
-    return status == BlockStatus::notRecorded || status == BlockStatus::imported("Нужно записать")
-        || status == BlockStatus::imported("Нужно перезаписать");
+    const VoiceStatusWord* word = importedWord(status);
+    return status == BlockStatus::notRecorded || (word && word->needsRecording);
 }
 
 bool countsAsVoiced(const BlockStatus& status)
 {
-    return status == BlockStatus::approved || status == BlockStatus::imported("Озвучено");
+    const VoiceStatusWord* word = importedWord(status);
+    return status == BlockStatus::approved || (word && word->countsAsVoiced);
 }
 
 long long voicedCount(const Booth& booth)

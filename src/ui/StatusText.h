@@ -8,15 +8,13 @@
 
 #include "controller/BlockStatus.h"
 #include "localization/Strings.h"
+#include "model/VoiceStatusWords.h"
 
 namespace qb {
 class Booth;
 }
 
 namespace qb::ui {
-
-// The colour family of a status; the painter picks the shade.
-enum class StatusColour { green, orange, red, secondary };
 
 QString statusTitle(const BlockStatus& status, const Strings& s);
 StatusColour statusColour(const BlockStatus& status);

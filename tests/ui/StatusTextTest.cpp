@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "localization/AppLanguage.h"
+#include "model/VoiceStatusWords.h"
 #include "ui/StatusText.h"
 
 namespace qb::ui {
@@ -8,27 +9,11 @@ namespace {
 
 TEST(StatusColour, ImportedWordsByExactText)
 {
-    const struct {
-        const char* word;
-        StatusColour colour;
-    } cases[] = {
-        {"Утверждено", StatusColour::green},
-        {"Озвучено", StatusColour::green},
-        {"Есть дубли", StatusColour::orange},
-        {"Проверить и обрезать", StatusColour::orange},
-        {"В работе", StatusColour::orange},
-        {"Запись", StatusColour::red},
-        {"Нужно записать", StatusColour::red},
-        {"Нужно перезаписать", StatusColour::red},
-        {"Не записано", StatusColour::red},
-        {"Ошибка разметки", StatusColour::red},
-        {"озвучено", StatusColour::secondary},
-        {"Озвучено ", StatusColour::secondary},
-        {"Done", StatusColour::secondary},
-        {"", StatusColour::secondary},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(statusColour(BlockStatus::imported(c.word)), c.colour) << c.word;
+    for (const VoiceStatusWord& entry : voiceStatusWords) {
+        EXPECT_EQ(statusColour(BlockStatus::imported(std::string(entry.word))), entry.colour) << entry.word;
+    }
+    for (const char* other : {"озвучено", "Озвучено ", "Done", ""}) {
+        EXPECT_EQ(statusColour(BlockStatus::imported(other)), StatusColour::secondary) << other;
     }
 }
 
