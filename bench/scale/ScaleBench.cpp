@@ -28,7 +28,6 @@
 #include "ui/BlockTableView.h"
 #include "ui/BoothView.h"
 #include "ui/LineLimit.h"
-#include "ui/StatusText.h"
 
 namespace qb::bench {
 namespace {
@@ -133,7 +132,7 @@ void voicedCountAndStatuses(benchmark::State& state, int size)
     Controller controller(project.store(), project.scratch() / "data");
     const Booth& booth = *controller.booth;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(ui::voicedCount(booth));
+        benchmark::DoNotOptimize(booth.voicedCount());
         for (std::size_t position = 0; position < booth.blocks().size(); ++position) {
             benchmark::DoNotOptimize(booth.status(position));
         }

@@ -22,7 +22,6 @@
 #include "ui/BlockTableView.h"
 #include "ui/BoothView.h"
 #include "ui/LineLimit.h"
-#include "ui/StatusText.h"
 
 namespace qb {
 namespace {
@@ -128,7 +127,7 @@ void BM_VoicedCount(benchmark::State& state)
 {
     Fixture& f = fixture();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(ui::voicedCount(*f.booth));
+        benchmark::DoNotOptimize(f.booth->voicedCount());
     }
 }
 BENCHMARK(BM_VoicedCount)->Unit(benchmark::kMillisecond);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "model/VoiceStatusWords.h"
 #include "platform/Text.h"
 
 namespace qb {
@@ -51,6 +52,15 @@ std::vector<Take> takesFor(const std::vector<Take>& takes, std::string_view line
         [&](const Take& take) { return belongsTo(take, lineID); });
     std::stable_sort(line.begin(), line.end(), [](const Take& a, const Take& b) { return a.createdAt < b.createdAt; });
     return line;
+}
+
+bool countsAsVoiced(const BlockStatus& status)
+{
+    if (status.kind() == BlockStatus::Case::imported) {
+        const VoiceStatusWord* word = findVoiceStatusWord(status.importedText());
+        return word && word->countsAsVoiced;
+    }
+    return status == BlockStatus::approved;
 }
 
 std::size_t TextKeyHash::operator()(std::string_view key) const noexcept

@@ -50,6 +50,9 @@ inline const BlockStatus BlockStatus::inProgress {Case::inProgress, {}};
 inline const BlockStatus BlockStatus::hasTakes {Case::hasTakes, {}};
 inline const BlockStatus BlockStatus::notRecorded {Case::notRecorded, {}};
 
+// The block counts as voiced in the header's progress: approved here, or imported with a word that says so.
+bool countsAsVoiced(const BlockStatus& status);
+
 // The take queries of one line, named by its line id (a VoiceSegment id), over a take list in manifest
 // order. Ids compare under canonical equivalence; an id no take carries gives false, false, nothing, empty.
 bool hasTake(const std::vector<Take>& takes, std::string_view lineID);

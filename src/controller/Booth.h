@@ -117,6 +117,8 @@ public:
     BlockStatus status(const ScriptBlock& block) const;
     // The status of the script's block at `position`.
     BlockStatus status(std::size_t position) const;
+    // The number of the script's blocks that count as voiced: one status lookup per block.
+    long long voicedCount() const;
     bool hasTake(std::string_view lineID) const;
     bool hasSelectedTake(std::string_view lineID) const;
     std::optional<Take> selectedTake(std::string_view lineID) const;

@@ -82,7 +82,7 @@ AudioCellState audioCellState(const Booth& booth, const ScriptBlock& block)
     const std::optional<Uuid>& playingID = booth.audio().playingID();
     for (const VoiceSegment& segment : known.lines) {
         SegmentState line;
-        line.selected = booth.selectedRecordingID() == segment.id;
+        line.selected = text::canonicallyEqual(booth.selectedRecordingID(), segment.id);
         line.isRecording = recording && line.selected;
         line.takes = booth.takes(segment.id);
         line.shown = shownTake(line.takes, booth.selectedTake(segment.id));

@@ -214,7 +214,7 @@ QString BlockTableModel::audioDescription(int row) const
     for (const VoiceSegment& segment : lines.lines) {
         parts.append(marked ? QString::fromStdString(segment.label + ". " + segment.text)
                             : QString::fromUtf8(s.audioFilesA11y.view()));
-        if (booth_.audio().recording() && booth_.selectedRecordingID() == segment.id) {
+        if (booth_.audio().recording() && text::canonicallyEqual(booth_.selectedRecordingID(), segment.id)) {
             parts.append(QString::fromStdString(
                 s.recordingA11y(meters::formatElapsed(booth_.audio().recordingDuration()).toStdString())));
         }

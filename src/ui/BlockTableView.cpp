@@ -545,12 +545,9 @@ void BlockTableView::contextMenuEvent(QContextMenuEvent* event)
         Booth* b = &booth();
         // The split acts on the block as the script holds it when chosen, not on a copy from an older drawing.
         auto onSplit = [b, id = block.id] {
-            for (const ScriptBlock& current : b->blocks()) {
-                if (current.id == id) {
-                    const ScriptBlock target = current;
-                    b->splitIntoSentences(target);
-                    return;
-                }
+            if (const std::optional<std::size_t> position = b->blockPosition(id)) {
+                const ScriptBlock target = b->blocks()[*position];
+                b->splitIntoSentences(target);
             }
         };
         entries = textCellMenu(value, block, model_.splitDisabled(), onSplit);

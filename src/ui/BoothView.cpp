@@ -202,7 +202,7 @@ void BoothView::retranslate()
 
 void BoothView::recount()
 {
-    voicedCount_ = ui::voicedCount(booth_);
+    voicedCount_ = booth_.voicedCount();
     refresh();
 }
 

@@ -1,6 +1,5 @@
 #include "ui/StatusText.h"
 
-#include "controller/Booth.h"
 #include "ui/Theme.h"
 
 namespace qb::ui {
@@ -74,23 +73,6 @@ bool needsRecording(const BlockStatus& status)
 {
     const VoiceStatusWord* word = importedWord(status);
     return status == BlockStatus::notRecorded || (word && word->needsRecording);
-}
-
-bool countsAsVoiced(const BlockStatus& status)
-{
-    const VoiceStatusWord* word = importedWord(status);
-    return status == BlockStatus::approved || (word && word->countsAsVoiced);
-}
-
-long long voicedCount(const Booth& booth)
-{
-    long long count = 0;
-    for (std::size_t position = 0; position < booth.blocks().size(); ++position) {
-        if (countsAsVoiced(booth.status(position))) {
-            ++count;
-        }
-    }
-    return count;
 }
 
 } // namespace qb::ui

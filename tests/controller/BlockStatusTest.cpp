@@ -132,6 +132,29 @@ TEST(BlockStatusTest, ImportedEqualsOnlyTheSameText)
     EXPECT_EQ(BlockStatus::approved, BlockStatus::approved);
 }
 
+TEST(BlockStatusTest, VoicedAreApprovedBlocksAndTheImportedWordThatSaysSo)
+{
+    const struct {
+        BlockStatus status;
+        bool voiced;
+    } cases[] = {
+        {BlockStatus::notRecorded, false},
+        {BlockStatus::imported("Нужно записать"), false},
+        {BlockStatus::imported("Нужно перезаписать"), false},
+        {BlockStatus::imported("Не записано"), false},
+        {BlockStatus::imported("Озвучено"), true},
+        {BlockStatus::imported("Утверждено"), false},
+        {BlockStatus::approved, true},
+        {BlockStatus::hasTakes, false},
+        {BlockStatus::inProgress, false},
+        {BlockStatus::recording, false},
+        {BlockStatus::markerError, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(countsAsVoiced(c.status), c.voiced) << ::testing::PrintToString(c.status);
+    }
+}
+
 TEST(TakeQueriesTest, LineWithoutTakesAnswersNothing)
 {
     const std::vector<Take> takes {take("voice:a", true)};

@@ -115,6 +115,20 @@ TEST_F(AudioCellLayout, WhileRecordingTheStripTakesTheTakeRowsPlace)
     booth.cancelRecording();
 }
 
+TEST(AudioCellState, TheSelectedLineIsMatchedUnderCanonicalEquivalence)
+{
+    const std::string decomposed = "\u0438\u0306";
+    const std::string precomposed = "\u0439";
+    OpenProject project({block(decomposed, "1", "Plain")});
+    Booth& booth = *project.booth;
+    VoiceSegment line = booth.blockLines(0).lines.front();
+    line.id = precomposed;
+    booth.selectSegment(booth.blocks().front(), line);
+    ASSERT_EQ(booth.selectedRecordingID(), precomposed);
+
+    EXPECT_TRUE(audioCellState(booth, booth.blocks().front()).segments[0].selected);
+}
+
 TEST_F(AudioCellLayout, AMarkupProblemShowsOnlyItsText)
 {
     OpenProject project({block("p", "1", "Plain")});

@@ -109,7 +109,7 @@ TEST(VoicedCount, IndexedCountEqualsTheControllersStatuses)
     for (const ScriptBlock& b : booth.blocks()) {
         expected += countsAsVoiced(booth.status(b)) ? 1 : 0;
     }
-    EXPECT_EQ(voicedCount(booth), expected);
+    EXPECT_EQ(booth.voicedCount(), expected);
     EXPECT_EQ(expected, 3); // "o", the approved marked block "m", and "p"
 }
 

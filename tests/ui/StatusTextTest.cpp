@@ -37,29 +37,26 @@ TEST(StatusTitle, ImportedTextIsShownAsItIsInEveryLanguage)
     }
 }
 
-TEST(RowValues, TintAndVoicedCountFollowTheStatus)
+TEST(RowValues, TintFollowsTheStatus)
 {
     const struct {
         BlockStatus status;
         bool tinted;
-        bool voiced;
     } cases[] = {
-        {BlockStatus::notRecorded, true, false},
-        {BlockStatus::imported("Нужно записать"), true, false},
-        {BlockStatus::imported("Нужно перезаписать"), true, false},
-        {BlockStatus::imported("Не записано"), false, false},
-        {BlockStatus::imported("Озвучено"), false, true},
-        {BlockStatus::imported("Утверждено"), false, false},
-        {BlockStatus::approved, false, true},
-        {BlockStatus::hasTakes, false, false},
-        {BlockStatus::inProgress, false, false},
-        {BlockStatus::recording, false, false},
-        {BlockStatus::markerError, false, false},
+        {BlockStatus::notRecorded, true},
+        {BlockStatus::imported("Нужно записать"), true},
+        {BlockStatus::imported("Нужно перезаписать"), true},
+        {BlockStatus::imported("Не записано"), false},
+        {BlockStatus::imported("Озвучено"), false},
+        {BlockStatus::imported("Утверждено"), false},
+        {BlockStatus::approved, false},
+        {BlockStatus::hasTakes, false},
+        {BlockStatus::inProgress, false},
+        {BlockStatus::recording, false},
+        {BlockStatus::markerError, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(needsRecording(c.status), c.tinted)
-            << statusTitle(c.status, AppLanguage(AppLanguage::en).strings()).toStdString();
-        EXPECT_EQ(countsAsVoiced(c.status), c.voiced)
             << statusTitle(c.status, AppLanguage(AppLanguage::en).strings()).toStdString();
     }
 }
