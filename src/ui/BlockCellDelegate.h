@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QStyledItemDelegate>
 
 namespace qb::ui {
@@ -17,6 +18,12 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 private:
+    QColor rowBackground(int row) const;
+    // The row's background blended a fifth of the way towards the highlight.
+    QColor selectedBackground(const QColor& background) const;
+    void paintText(QPainter& painter, const QRectF& rect, const QModelIndex& index, const QColor& background) const;
+    void paintAudio(QPainter& painter, const QRectF& rect, int row) const;
+
     BlockTableView& view_;
 };
 
