@@ -173,6 +173,10 @@ private:
     void recordingFailed(const std::string& reason);
     // The end of an import, back on the main thread: the blocks read, or the reader's error.
     void finishImport(const std::filesystem::path& file, std::vector<ScriptBlock> blocks, std::exception_ptr error);
+    // The steps of a split: the block's takes in manifest order, and their removal once the user agreed (false:
+    // declined, stale or failed, and the split goes no further).
+    std::vector<Take> takesOfBlock(const ScriptBlock& block) const;
+    bool confirmAndRemoveTakes(const ScriptBlock& block, const std::vector<Take>& blockTakes);
     // Removes takes from the project before a split; throws only a failed save of the take list.
     void removeTakes(const std::vector<Take>& removed, const ProjectStore& store);
 

@@ -11,6 +11,26 @@
 
 namespace qb {
 
+namespace {
+
+// The line ids of every block but the one to split: the new lines must not take any of them.
+std::unordered_set<std::string> lineIDsOfOtherBlocks(
+    const ScriptIndex& script, std::size_t blockCount, const ScriptBlock& block)
+{
+    std::unordered_set<std::string> lineIDs;
+    const std::string blockKey = text::canonicalKey(block.id);
+    for (std::size_t other = 0; other < blockCount; ++other) {
+        if (script.lines(other).idKey != blockKey) {
+            for (const VoiceSegment& line : script.lines(other).lines) {
+                lineIDs.insert(line.id);
+            }
+        }
+    }
+    return lineIDs;
+}
+
+} // namespace
+
 void Booth::splitIntoSentences(const ScriptBlock& block)
 {
     Q_ASSERT(QThread::currentThread() == thread());
@@ -26,31 +46,8 @@ void Booth::splitIntoSentences(const ScriptBlock& block)
         setMessage(currentStrings().fixMarkupFirst(block.number));
         return;
     }
-
-    // The block's takes in manifest order: those of each of its lines, found through the index.
-    std::vector<std::size_t> takePositions;
-    std::unordered_set<std::string> lineIDs;
-    for (const VoiceSegment& line : block.voiceSegments()) {
-        if (lineIDs.insert(text::canonicalKey(line.id)).second) {
-            const std::vector<std::size_t>& positions = takeIndex_.positions(line.id);
-            takePositions.insert(takePositions.end(), positions.begin(), positions.end());
-        }
-    }
-    std::sort(takePositions.begin(), takePositions.end());
-    std::vector<Take> blockTakes;
-    for (const std::size_t at : takePositions) {
-        blockTakes.push_back(takes_[at]);
-    }
-
-    std::unordered_set<std::string> existingLineIDs;
-    const std::string blockKey = text::canonicalKey(block.id);
-    for (std::size_t other = 0; other < blocks_.size(); ++other) {
-        if (script_.lines(other).idKey != blockKey) {
-            for (const VoiceSegment& line : script_.lines(other).lines) {
-                existingLineIDs.insert(line.id);
-            }
-        }
-    }
+    const std::vector<Take> blockTakes = takesOfBlock(block);
+    const std::unordered_set<std::string> existingLineIDs = lineIDsOfOtherBlocks(script_, blocks_.size(), block);
 
     // The new script is made and checked before any take is touched: a block that cannot be split keeps its takes.
     std::vector<ScriptBlock> script = blocks_;
@@ -65,26 +62,8 @@ void Booth::splitIntoSentences(const ScriptBlock& block)
     // `block` may be an element of the script, or of a view's copy of it, that the question's modal loop replaces:
     // what is needed of it afterwards is copied first.
     const std::string number = block.number;
-    if (!blockTakes.empty()) {
-        const ProjectStore store = *store_;
-        const std::vector<ScriptBlock> blocksBefore = blocks_;
-        const std::vector<Take> takesBefore = takes_;
-        // A copy: the question may assign the field while it runs.
-        const auto confirm = confirmTakeRemoval;
-        if (!confirm || !confirm(block, static_cast<long long>(blockTakes.size()))) {
-            return;
-        }
-        // The question runs a modal loop; should the project have changed meanwhile, the prepared script and the
-        // takes counted for removal are stale (a take marked meanwhile would keep its listing and lose its file).
-        if (locked() || store_ != store || blocks_ != blocksBefore || takes_ != takesBefore) {
-            return;
-        }
-        try {
-            removeTakes(blockTakes, store);
-        } catch (const std::exception& error) {
-            report(error);
-            return;
-        }
+    if (!blockTakes.empty() && !confirmAndRemoveTakes(block, blockTakes)) {
+        return;
     }
 
     try {
@@ -99,6 +78,49 @@ void Booth::splitIntoSentences(const ScriptBlock& block)
     setSelectedBlockID(split.id);
     setSelectedRecordingID(lines.front().id);
     setMessage(currentStrings().blockSplit(number, static_cast<long long>(lines.size())));
+}
+
+std::vector<Take> Booth::takesOfBlock(const ScriptBlock& block) const
+{
+    // Those of each of its lines, found through the index, in manifest order.
+    std::vector<std::size_t> takePositions;
+    std::unordered_set<std::string> lineIDs;
+    for (const VoiceSegment& line : block.voiceSegments()) {
+        if (lineIDs.insert(text::canonicalKey(line.id)).second) {
+            const std::vector<std::size_t>& positions = takeIndex_.positions(line.id);
+            takePositions.insert(takePositions.end(), positions.begin(), positions.end());
+        }
+    }
+    std::sort(takePositions.begin(), takePositions.end());
+    std::vector<Take> blockTakes;
+    for (const std::size_t at : takePositions) {
+        blockTakes.push_back(takes_[at]);
+    }
+    return blockTakes;
+}
+
+bool Booth::confirmAndRemoveTakes(const ScriptBlock& block, const std::vector<Take>& blockTakes)
+{
+    const ProjectStore store = *store_;
+    const std::vector<ScriptBlock> blocksBefore = blocks_;
+    const std::vector<Take> takesBefore = takes_;
+    // A copy: the question may assign the field while it runs.
+    const auto confirm = confirmTakeRemoval;
+    if (!confirm || !confirm(block, static_cast<long long>(blockTakes.size()))) {
+        return false;
+    }
+    // The question runs a modal loop; should the project have changed meanwhile, the prepared script and the
+    // takes counted for removal are stale (a take marked meanwhile would keep its listing and lose its file).
+    if (locked() || store_ != store || blocks_ != blocksBefore || takes_ != takesBefore) {
+        return false;
+    }
+    try {
+        removeTakes(blockTakes, store);
+    } catch (const std::exception& error) {
+        report(error);
+        return false;
+    }
+    return true;
 }
 
 void Booth::removeTakes(const std::vector<Take>& removed, const ProjectStore& store)
