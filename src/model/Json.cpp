@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <chrono>
 #include <ctime>
 #include <optional>
 
@@ -259,6 +260,106 @@ int daysInMonth(int year, int month)
     return month == 2 && isLeap(year) ? 29 : days[month - 1];
 }
 
+// Reads a date's text from the start; each step takes what it matched and stays put when it does not match.
+class DateReader final {
+public:
+    explicit DateReader(std::string_view text)
+        : text_(text)
+    {
+    }
+
+    bool digits(std::size_t count, int& out)
+    {
+        if (at_ + count > text_.size()) {
+            return false;
+        }
+        int value = 0;
+        for (std::size_t k = 0; k < count; ++k) {
+            const char c = text_[at_ + k];
+            if (c < '0' || c > '9') {
+                return false;
+            }
+            value = value * 10 + (c - '0');
+        }
+        out = value;
+        at_ += count;
+        return true;
+    }
+
+    bool literal(char c)
+    {
+        if (at_ < text_.size() && text_[at_] == c) {
+            ++at_;
+            return true;
+        }
+        return false;
+    }
+
+    // Digits as a decimal fraction in nanoseconds (those past the ninth count for nothing); false when there is none.
+    bool fraction(std::chrono::nanoseconds& out)
+    {
+        const std::size_t start = at_;
+        long long nanos = 0;
+        long long scale = 100'000'000;
+        while (at_ < text_.size() && text_[at_] >= '0' && text_[at_] <= '9') {
+            nanos += (text_[at_] - '0') * scale;
+            scale /= 10;
+            ++at_;
+        }
+        out = std::chrono::nanoseconds(nanos);
+        return at_ != start;
+    }
+
+    bool atEnd() const { return at_ == text_.size(); }
+
+private:
+    std::string_view text_;
+    std::size_t at_ = 0;
+};
+
+struct DateFields {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+};
+
+// YYYY-MM-DDTHH:MM:SS
+bool readDateAndTime(DateReader& reader, DateFields& f)
+{
+    return reader.digits(4, f.year) && reader.literal('-') && reader.digits(2, f.month) && reader.literal('-')
+        && reader.digits(2, f.day) && reader.literal('T') && reader.digits(2, f.hour) && reader.literal(':')
+        && reader.digits(2, f.minute) && reader.literal(':') && reader.digits(2, f.second);
+}
+
+bool isValidDate(const DateFields& f)
+{
+    return f.month >= 1 && f.month <= 12 && f.day >= 1 && f.day <= daysInMonth(f.year, f.month) && f.hour <= 23
+        && f.minute <= 59 && f.second <= 59;
+}
+
+// An optional fraction of a second: a point and at least one digit.
+bool readFraction(DateReader& reader, std::chrono::nanoseconds& fraction)
+{
+    return !reader.literal('.') || reader.fraction(fraction);
+}
+
+// Z, or +HH:MM / -HH:MM, as minutes east of UTC.
+bool readOffset(DateReader& reader, long long& offsetMinutes)
+{
+    if (reader.literal('Z')) {
+        offsetMinutes = 0;
+        return true;
+    }
+    const bool plus = reader.literal('+');
+    if (!plus && !reader.literal('-')) {
+        return false;
+    }
+    int hour = 0, minute = 0;
+    if (!reader.digits(2, hour) || !reader.literal(':') || !reader.digits(2, minute) || hour > 23 || minute > 59) {
+        return false;
+    }
+    offsetMinutes = (plus ? 1 : -1) * (hour * 60LL + minute);
+    return true;
+}
+
 } // namespace
 
 nlohmann::json parse(std::string_view bytes)
@@ -285,73 +386,18 @@ std::string formatDate(Timestamp time)
 Timestamp parseDate(std::string_view text)
 {
     // YYYY-MM-DDTHH:MM:SS, an optional fraction, then Z or an offset +HH:MM / -HH:MM.
-    const auto fail
-        = [&]() -> Timestamp { throw JsonDecodeError("not an ISO 8601 date: \"" + std::string(text) + "\""); };
-    std::size_t at = 0;
-    const auto digits = [&](std::size_t count, int& out) {
-        if (at + count > text.size()) {
-            return false;
-        }
-        out = 0;
-        for (std::size_t k = 0; k < count; ++k) {
-            const char c = text[at + k];
-            if (c < '0' || c > '9') {
-                return false;
-            }
-            out = out * 10 + (c - '0');
-        }
-        at += count;
-        return true;
-    };
-    const auto literal = [&](char c) {
-        if (at < text.size() && text[at] == c) {
-            ++at;
-            return true;
-        }
-        return false;
-    };
-    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-    if (!digits(4, year) || !literal('-') || !digits(2, month) || !literal('-') || !digits(2, day) || !literal('T')
-        || !digits(2, hour) || !literal(':') || !digits(2, minute) || !literal(':') || !digits(2, second)) {
-        return fail();
-    }
-    if (month < 1 || month > 12 || day < 1 || day > daysInMonth(year, month) || hour > 23 || minute > 59
-        || second > 59) {
-        return fail();
-    }
+    DateReader reader(text);
+    DateFields fields;
     std::chrono::nanoseconds fraction {0};
-    if (literal('.')) {
-        const std::size_t start = at;
-        long long nanos = 0;
-        long long scale = 100'000'000;
-        while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
-            nanos += (text[at] - '0') * scale;
-            scale /= 10;
-            ++at;
-        }
-        if (at == start) {
-            return fail();
-        }
-        fraction = std::chrono::nanoseconds(nanos);
-    }
     long long offsetMinutes = 0;
-    if (!literal('Z')) {
-        const bool plus = literal('+');
-        if (!plus && !literal('-')) {
-            return fail();
-        }
-        int offsetHour = 0, offsetMinute = 0;
-        if (!digits(2, offsetHour) || !literal(':') || !digits(2, offsetMinute) || offsetHour > 23
-            || offsetMinute > 59) {
-            return fail();
-        }
-        offsetMinutes = (plus ? 1 : -1) * (offsetHour * 60LL + offsetMinute);
+    if (!readDateAndTime(reader, fields) || !isValidDate(fields) || !readFraction(reader, fraction)
+        || !readOffset(reader, offsetMinutes) || !reader.atEnd()) {
+        throw JsonDecodeError("not an ISO 8601 date: \"" + std::string(text) + "\"");
     }
-    if (at != text.size()) {
-        return fail();
-    }
-    const long long days = daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day));
-    const long long secondsSinceEpoch = days * 86400 + hour * 3600LL + minute * 60LL + second - offsetMinutes * 60;
+    const long long days
+        = daysFromCivil(fields.year, static_cast<unsigned>(fields.month), static_cast<unsigned>(fields.day));
+    const long long secondsSinceEpoch
+        = days * 86400 + fields.hour * 3600LL + fields.minute * 60LL + fields.second - offsetMinutes * 60;
     // Beyond what the clock can hold the date cannot be represented, though it is a well-formed one.
     constexpr long long limit = 9'200'000'000LL;
     if (secondsSinceEpoch > limit || secondsSinceEpoch < -limit) {
