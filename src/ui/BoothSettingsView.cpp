@@ -49,6 +49,23 @@ BoothSettingsView::BoothSettingsView(ScriptTextLineLimit& scriptTextLineLimit, Q
     setObjectName("settings");
     setFixedWidth(420);
 
+    QFrame* form = makeForm();
+    styleHint();
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 20, 20, 20);
+    layout->addWidget(form);
+    layout->addWidget(hint_);
+
+    connectChoices();
+    connectCloseShortcuts();
+
+    retranslate();
+    showLanguage();
+    showLineLimit();
+}
+
+QFrame* BoothSettingsView::makeForm()
+{
     auto* form = new QFrame;
     form->setFrameShape(QFrame::StyledPanel);
     auto* formLayout = new QFormLayout(form);
@@ -62,6 +79,14 @@ BoothSettingsView::BoothSettingsView(ScriptTextLineLimit& scriptTextLineLimit, Q
     languageLabel_->setTextFormat(Qt::PlainText);
     formLayout->addRow(languageLabel_, languagePicker_);
 
+    QWidget* radios = makeLineLimitButtons();
+    cellTextLabel_->setTextFormat(Qt::PlainText);
+    formLayout->addRow(cellTextLabel_, radios);
+    return form;
+}
+
+QWidget* BoothSettingsView::makeLineLimitButtons()
+{
     auto* radios = new QWidget;
     auto* radioLayout = new QVBoxLayout(radios);
     radioLayout->setContentsMargins(0, 0, 0, 0);
@@ -70,21 +95,21 @@ BoothSettingsView::BoothSettingsView(ScriptTextLineLimit& scriptTextLineLimit, Q
         lineLimitGroup_->addButton(lineLimitButtons_[i], lineLimitOptions[i]);
         radioLayout->addWidget(lineLimitButtons_[i]);
     }
-    cellTextLabel_->setTextFormat(Qt::PlainText);
-    formLayout->addRow(cellTextLabel_, radios);
+    return radios;
+}
 
+void BoothSettingsView::styleHint()
+{
     hint_->setTextFormat(Qt::PlainText);
     hint_->setWordWrap(true);
     hint_->setFont(theme::font(theme::caption));
     QPalette hintPalette = hint_->palette();
     hintPalette.setColor(QPalette::WindowText, theme::secondary());
     hint_->setPalette(hintPalette);
+}
 
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 20, 20, 20);
-    layout->addWidget(form);
-    layout->addWidget(hint_);
-
+void BoothSettingsView::connectChoices()
+{
     // Only a choice of the user writes the settings: reacting to the shown value being set would store a
     // language the user never chose and stop following the system's languages.
     connect(languagePicker_, &QComboBox::activated, this, [this](int index) {
@@ -98,13 +123,13 @@ BoothSettingsView::BoothSettingsView(ScriptTextLineLimit& scriptTextLineLimit, Q
         showLanguage();
     });
     connect(&scriptTextLineLimit_, &ScriptTextLineLimit::changed, this, [this] { showLineLimit(); });
+}
+
+void BoothSettingsView::connectCloseShortcuts()
+{
     // The desktop's close shortcut (Ctrl+W) and Esc close it, as they close any settings window.
     connect(new QShortcut(QKeySequence::Close, this), &QShortcut::activated, this, &QWidget::close);
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
-
-    retranslate();
-    showLanguage();
-    showLineLimit();
 }
 
 void BoothSettingsView::retranslate()

@@ -4,6 +4,7 @@
 
 class QButtonGroup;
 class QComboBox;
+class QFrame;
 class QLabel;
 class QRadioButton;
 
@@ -23,6 +24,12 @@ public:
     static constexpr int lineLimitOptions[] = {0, 6, 3};
 
 private:
+    // The steps of building the window: the form of both settings, the hint below it, and what reacts to the user.
+    QFrame* makeForm();
+    QWidget* makeLineLimitButtons();
+    void styleHint();
+    void connectChoices();
+    void connectCloseShortcuts();
     void retranslate();
     void showLanguage();
     void showLineLimit();
