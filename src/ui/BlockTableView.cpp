@@ -51,6 +51,17 @@ BlockTableView::BlockTableView(BlockTableModel& model, QWidget* parent)
     setObjectName("blockTable");
     setModel(&model_);
     setItemDelegate(&delegate_);
+    setUpRows();
+    setUpColumns();
+    connectRowHeights();
+    connectEditorClosing();
+    connectViewUpdates();
+    updateRowHeights();
+    showSelection();
+}
+
+void BlockTableView::setUpRows()
+{
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -68,7 +79,10 @@ BlockTableView::BlockTableView(BlockTableModel& model, QWidget* parent)
     verticalHeader()->setDefaultSectionSize(minimumRowHeight);
     idleHeights_.setInterval(0);
     connect(&idleHeights_, &QTimer::timeout, this, &BlockTableView::measureIdleSlice);
+}
 
+void BlockTableView::setUpColumns()
+{
     QHeaderView* header = horizontalHeader();
     header->setSectionResizeMode(QHeaderView::Interactive);
     header->setStretchLastSection(false);
@@ -94,6 +108,10 @@ BlockTableView::BlockTableView(BlockTableModel& model, QWidget* parent)
         closeTextEditor();
         scheduleRowHeights();
     });
+}
+
+void BlockTableView::connectRowHeights()
+{
     connect(&model_, &QAbstractItemModel::modelReset, this, [this] {
         updateRowHeights();
         showSelection();
@@ -115,12 +133,20 @@ BlockTableView::BlockTableView(BlockTableModel& model, QWidget* parent)
             setRowHeight(row, rowHeightFor(row));
         }
     });
+}
+
+void BlockTableView::connectEditorClosing()
+{
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &BlockTableView::closeTextEditor);
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &BlockTableView::measureVisibleRows);
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &BlockTableView::closeTextEditor);
     connect(&model_, &QAbstractItemModel::modelAboutToBeReset, this, &BlockTableView::closeTextEditor);
-    connect(&model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] { setFocusedButton(-1, {}); });
     connect(&model_, &BlockTableModel::rowsReplaced, this, &BlockTableView::closeTextEditor);
+}
+
+void BlockTableView::connectViewUpdates()
+{
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &BlockTableView::measureVisibleRows);
+    connect(&model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] { setFocusedButton(-1, {}); });
     connect(&model_, &BlockTableModel::contentChanged, this, [this] {
         showSelection();
         // A button that went away (a recording ended, the lock changed) loses the focus.
@@ -135,8 +161,6 @@ BlockTableView::BlockTableView(BlockTableModel& model, QWidget* parent)
     // Only the strip moves while recording, once per meter tick with that tick's levels; the recorded line may
     // belong to another block than the selected one.
     connect(&booth().audio(), &AudioController::levelHistoryChanged, this, &BlockTableView::updateRecordingStrip);
-    updateRowHeights();
-    showSelection();
 }
 
 Booth& BlockTableView::booth() const

@@ -89,6 +89,13 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The steps of setting the table up. A signal's handlers run in the order they were connected: the text
+    // editor closes before the rows are measured on a scroll, and after their heights are set on a replacement.
+    void setUpRows();
+    void setUpColumns();
+    void connectRowHeights();
+    void connectEditorClosing();
+    void connectViewUpdates();
     void activate(int row, AudioHit hit);
     std::vector<std::pair<int, AudioHit>> focusableButtons() const;
     void setFocusedButton(int row, AudioHit hit);
