@@ -16,6 +16,68 @@ namespace qb::ui {
 
 namespace {
 using Column = BlockTableModel::Column;
+using Limits = BlockTableView::ColumnWidths;
+
+// Wider: the script texts first, then the audio lines, then the video texts, each up to its largest width.
+// Returns the width left over.
+double growColumns(std::vector<double>& widths, const std::vector<int>& flexible, double extra)
+{
+    const Limits* limits = BlockTableView::columnWidths;
+    const auto isFlexible
+        = [&](int column) { return std::find(flexible.begin(), flexible.end(), column) != flexible.end(); };
+    const std::vector<std::vector<int>> growing = {{Column::englishColumn, Column::russianColumn},
+        {Column::audioColumn}, {Column::videoRussianColumn, Column::videoEnglishColumn}};
+    for (const std::vector<int>& group : growing) {
+        std::vector<int> open;
+        for (const int column : group) {
+            if (isFlexible(column)) {
+                open.push_back(column);
+            }
+        }
+        while (extra > 0.5 && !open.empty()) {
+            double share = 0;
+            for (const int column : open) {
+                share += limits[column].ideal;
+            }
+            double given = 0;
+            std::vector<int> still;
+            for (const int column : open) {
+                double& width = widths[static_cast<std::size_t>(column)];
+                double grown = width + extra * limits[column].ideal / share;
+                if (limits[column].max > 0 && grown >= limits[column].max) {
+                    grown = limits[column].max;
+                } else {
+                    still.push_back(column);
+                }
+                given += grown - width;
+                width = grown;
+            }
+            extra -= given;
+            if (still.size() == open.size()) {
+                break;
+            }
+            open = std::move(still);
+        }
+    }
+    return extra;
+}
+
+// Narrower by `missing`: every flexible column towards its smallest width, each giving in proportion to what it can.
+void shrinkColumns(std::vector<double>& widths, const std::vector<int>& flexible, double missing)
+{
+    const Limits* limits = BlockTableView::columnWidths;
+    double slack = 0;
+    for (const int column : flexible) {
+        slack += widths[static_cast<std::size_t>(column)] - limits[column].min;
+    }
+    const double taken = std::min(missing, slack);
+    if (slack > 0) {
+        for (const int column : flexible) {
+            double& width = widths[static_cast<std::size_t>(column)];
+            width -= taken * (width - limits[column].min) / slack;
+        }
+    }
+}
 } // namespace
 
 void BlockTableView::setShowVideoColumns(bool show)
@@ -50,56 +112,9 @@ void BlockTableView::fitColumns()
             flexible.push_back(column);
         }
     }
-    const auto isFlexible
-        = [&](int column) { return std::find(flexible.begin(), flexible.end(), column) != flexible.end(); };
-    // Wider: the script texts first, then the audio lines, then the video texts, each up to its largest width.
-    const std::vector<std::vector<int>> growing = {{Column::englishColumn, Column::russianColumn},
-        {Column::audioColumn}, {Column::videoRussianColumn, Column::videoEnglishColumn}};
-    for (const std::vector<int>& group : growing) {
-        std::vector<int> open;
-        for (const int column : group) {
-            if (isFlexible(column)) {
-                open.push_back(column);
-            }
-        }
-        while (extra > 0.5 && !open.empty()) {
-            double share = 0;
-            for (const int column : open) {
-                share += columnWidths[column].ideal;
-            }
-            double given = 0;
-            std::vector<int> still;
-            for (const int column : open) {
-                double& width = widths[static_cast<std::size_t>(column)];
-                double grown = width + extra * columnWidths[column].ideal / share;
-                if (columnWidths[column].max > 0 && grown >= columnWidths[column].max) {
-                    grown = columnWidths[column].max;
-                } else {
-                    still.push_back(column);
-                }
-                given += grown - width;
-                width = grown;
-            }
-            extra -= given;
-            if (still.size() == open.size()) {
-                break;
-            }
-            open = std::move(still);
-        }
-    }
-    // Narrower: every flexible column towards its smallest width, each giving in proportion to what it can.
+    extra = growColumns(widths, flexible, extra);
     if (extra < 0) {
-        double slack = 0;
-        for (const int column : flexible) {
-            slack += widths[static_cast<std::size_t>(column)] - columnWidths[column].min;
-        }
-        const double taken = std::min(-extra, slack);
-        if (slack > 0) {
-            for (const int column : flexible) {
-                double& width = widths[static_cast<std::size_t>(column)];
-                width -= taken * (width - columnWidths[column].min) / slack;
-            }
-        }
+        shrinkColumns(widths, flexible, -extra);
     }
     fitting_ = true;
     for (int column = 0; column < Column::columnTotal; ++column) {
