@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <string_view>
 
 #include "import/ImportErrors.h"
@@ -29,6 +30,59 @@ std::optional<std::string> optionalText(std::optional<std::string_view> text)
 std::size_t sizeOf(std::optional<std::string_view> text)
 {
     return text ? text->size() : 0;
+}
+
+// The texts of a row's cells by column, up to H.
+using RowTexts = std::array<std::optional<std::string_view>, columnH + 1>;
+
+// The texts of the row `cell` is in; `cell` moves on to the first cell of the next row.
+RowTexts rowTexts(std::deque<Cell>::const_iterator& cell, std::deque<Cell>::const_iterator end)
+{
+    RowTexts column;
+    const std::int64_t r = cell->position.row;
+    for (; cell != end && cell->position.row == r; ++cell) {
+        if (cell->position.column <= columnH) {
+            column[std::size_t(cell->position.column)] = cell->text;
+        }
+    }
+    return column;
+}
+
+// The block of data row `r`, nothing for a row without script text. `scriptSize` counts the text of the blocks
+// so far; a row that takes it over the limit throws.
+std::optional<ScriptBlock> blockOfRow(std::int64_t r, const RowTexts& column, std::size_t& scriptSize)
+{
+    const std::string_view russian = column[columnD].value_or("");
+    const std::string_view english = column[columnE].value_or("");
+    if (russian.empty() && english.empty()) {
+        return std::nullopt;
+    }
+
+    const std::string row = std::to_string(r);
+    const auto a = column[columnA];
+    std::string number = a && !a->empty() ? std::string(*a) : std::to_string(r - 1);
+    if (number.ends_with(".0")) {
+        number.resize(number.size() - 2);
+    }
+
+    const auto b = column[columnB], c = column[columnC], f = column[columnF], h = column[columnH];
+    // Measured before anything is copied, so an amplifying sheet is refused at the limit.
+    scriptSize
+        += row.size() + number.size() + russian.size() + english.size() + sizeOf(b) + sizeOf(c) + sizeOf(f) + sizeOf(h);
+    if (scriptSize > XLSXReader::scriptLimit) {
+        throw BoothError(currentStrings().xlsxTooBig.str());
+    }
+
+    return ScriptBlock {
+        .id = "row-" + row,
+        .number = std::move(number),
+        .videoRussian = optionalText(b),
+        .videoEnglish = optionalText(c),
+        .russian = std::string(russian),
+        .english = std::string(english),
+        .voiceStatus = optionalText(f),
+        .voiceNote = optionalText(h),
+    };
 }
 
 } // namespace
@@ -60,45 +114,11 @@ std::vector<ScriptBlock> XLSXReader::read(const std::filesystem::path& path)
     auto cell = std::lower_bound(
         cells.begin(), cells.end(), CellPosition {2, 0}, [](const Cell& c, CellPosition p) { return c.position < p; });
     while (cell != cells.end()) {
-        const std::int64_t r = cell->position.row;
-        std::array<std::optional<std::string_view>, columnH + 1> column;
-        for (; cell != cells.end() && cell->position.row == r; ++cell) {
-            if (cell->position.column <= columnH) {
-                column[std::size_t(cell->position.column)] = cell->text;
-            }
+        const std::int64_t row = cell->position.row;
+        const RowTexts texts = rowTexts(cell, cells.end());
+        if (std::optional<ScriptBlock> block = blockOfRow(row, texts, scriptSize)) {
+            blocks.push_back(std::move(*block));
         }
-
-        const std::string_view russian = column[columnD].value_or("");
-        const std::string_view english = column[columnE].value_or("");
-        if (russian.empty() && english.empty()) {
-            continue;
-        }
-
-        const std::string row = std::to_string(r);
-        const auto a = column[columnA];
-        std::string number = a && !a->empty() ? std::string(*a) : std::to_string(r - 1);
-        if (number.ends_with(".0")) {
-            number.resize(number.size() - 2);
-        }
-
-        const auto b = column[columnB], c = column[columnC], f = column[columnF], h = column[columnH];
-        // Measured before anything is copied, so an amplifying sheet is refused at the limit.
-        scriptSize += row.size() + number.size() + russian.size() + english.size() + sizeOf(b) + sizeOf(c) + sizeOf(f)
-            + sizeOf(h);
-        if (scriptSize > scriptLimit) {
-            throw BoothError(currentStrings().xlsxTooBig.str());
-        }
-
-        blocks.push_back(ScriptBlock {
-            .id = "row-" + row,
-            .number = std::move(number),
-            .videoRussian = optionalText(b),
-            .videoEnglish = optionalText(c),
-            .russian = std::string(russian),
-            .english = std::string(english),
-            .voiceStatus = optionalText(f),
-            .voiceNote = optionalText(h),
-        });
     }
     return blocks;
 }
