@@ -16,6 +16,76 @@ constexpr double padding = 8;
 constexpr double iconSize = 12;
 constexpr double gap = 4;
 constexpr double chevronWidth = 7;
+
+// The button's fill and border for its style and state; returns the colour its content takes on them.
+QColor paintButtonFace(QPainter& painter, const QRectF& frame, const ButtonLook& look)
+{
+    switch (look.style) {
+    case ButtonStyle::prominent: {
+        QColor fill = theme::accent();
+        if (look.pressed) {
+            fill = fill.darker(115);
+        } else if (look.hovered) {
+            fill = fill.lighter(108);
+        }
+        theme::fillRounded(painter, frame, 5, fill);
+        return Qt::white;
+    }
+    case ButtonStyle::bordered: {
+        const QColor base = look.tint.isValid() ? look.tint : theme::primary();
+        const double fill = look.pressed ? 0.22 : look.hovered ? 0.14 : 0.08;
+        theme::fillRounded(painter, frame, 5, theme::withAlpha(base, fill));
+        theme::strokeRounded(painter, frame, 5, theme::withAlpha(base, 0.25));
+        break;
+    }
+    case ButtonStyle::borderless:
+        if (look.pressed || look.hovered) {
+            theme::fillRounded(painter, frame, 5, theme::withAlpha(theme::primary(), look.pressed ? 0.16 : 0.08));
+        }
+        break;
+    }
+    return look.tint.isValid() ? look.tint : theme::primary();
+}
+
+void paintChevron(QPainter& painter, double x, double centreY, const QColor& colour)
+{
+    QPainterPath arrow;
+    arrow.moveTo(x, centreY - 2);
+    arrow.lineTo(x + chevronWidth, centreY - 2);
+    arrow.lineTo(x + chevronWidth / 2, centreY + 2.5);
+    arrow.closeSubpath();
+    painter.fillPath(arrow, colour);
+}
+
+// The icon, the title and the chevron from left to right, or an icon alone in the middle.
+void paintButtonContent(
+    QPainter& painter, const QRectF& rect, const ButtonLook& look, const QFont& font, const QColor& content)
+{
+    double x = rect.left() + padding;
+    // An icon alone stands for its title, so it is drawn larger.
+    const double icon = look.text.isEmpty() && !look.chevron ? 16 : iconSize;
+    if (look.text.isEmpty() && !look.chevron) {
+        x = rect.center().x() - icon / 2;
+    }
+    if (!look.symbol.isEmpty()) {
+        const QIcon image = theme::symbol(look.symbol, content);
+        if (!image.isNull()) {
+            image.paint(&painter, QRectF(x, rect.center().y() - icon / 2, icon, icon).toAlignedRect());
+        }
+        x += icon + gap;
+    }
+    painter.setPen(content);
+    painter.setFont(font);
+    if (!look.text.isEmpty()) {
+        const QFontMetricsF metrics(font);
+        const double textWidth = metrics.horizontalAdvance(look.text);
+        painter.drawText(QPointF(x, rect.center().y() + (metrics.ascent() - metrics.descent()) / 2), look.text);
+        x += textWidth + gap;
+    }
+    if (look.chevron) {
+        paintChevron(painter, x, rect.center().y(), content);
+    }
+}
 } // namespace
 
 QSizeF buttonSize(const ButtonLook& look, const QFont& font)
@@ -40,67 +110,11 @@ void paintButton(QPainter& painter, const QRectF& rect, const ButtonLook& look, 
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF frame = rect.adjusted(0.5, 0.5, -0.5, -0.5);
-    QColor content = look.tint.isValid() ? look.tint : theme::primary();
-    switch (look.style) {
-    case ButtonStyle::prominent: {
-        QColor fill = theme::accent();
-        if (look.pressed) {
-            fill = fill.darker(115);
-        } else if (look.hovered) {
-            fill = fill.lighter(108);
-        }
-        theme::fillRounded(painter, frame, 5, fill);
-        content = Qt::white;
-        break;
-    }
-    case ButtonStyle::bordered: {
-        const QColor base = look.tint.isValid() ? look.tint : theme::primary();
-        const double fill = look.pressed ? 0.22 : look.hovered ? 0.14 : 0.08;
-        theme::fillRounded(painter, frame, 5, theme::withAlpha(base, fill));
-        theme::strokeRounded(painter, frame, 5, theme::withAlpha(base, 0.25));
-        break;
-    }
-    case ButtonStyle::borderless:
-        if (look.pressed || look.hovered) {
-            theme::fillRounded(painter, frame, 5, theme::withAlpha(theme::primary(), look.pressed ? 0.16 : 0.08));
-        }
-        break;
-    }
+    QColor content = paintButtonFace(painter, rect.adjusted(0.5, 0.5, -0.5, -0.5), look);
     if (!look.enabled) {
         content = theme::withAlpha(content, 0.35);
     }
-
-    double x = rect.left() + padding;
-    // An icon alone stands for its title, so it is drawn larger.
-    const double icon = look.text.isEmpty() && !look.chevron ? 16 : iconSize;
-    if (look.text.isEmpty() && !look.chevron) {
-        x = rect.center().x() - icon / 2;
-    }
-    if (!look.symbol.isEmpty()) {
-        const QIcon image = theme::symbol(look.symbol, content);
-        if (!image.isNull()) {
-            image.paint(&painter, QRectF(x, rect.center().y() - icon / 2, icon, icon).toAlignedRect());
-        }
-        x += icon + gap;
-    }
-    painter.setPen(content);
-    painter.setFont(font);
-    if (!look.text.isEmpty()) {
-        const QFontMetricsF metrics(font);
-        const double textWidth = metrics.horizontalAdvance(look.text);
-        painter.drawText(QPointF(x, rect.center().y() + (metrics.ascent() - metrics.descent()) / 2), look.text);
-        x += textWidth + gap;
-    }
-    if (look.chevron) {
-        QPainterPath arrow;
-        const double cy = rect.center().y();
-        arrow.moveTo(x, cy - 2);
-        arrow.lineTo(x + chevronWidth, cy - 2);
-        arrow.lineTo(x + chevronWidth / 2, cy + 2.5);
-        arrow.closeSubpath();
-        painter.fillPath(arrow, content);
-    }
+    paintButtonContent(painter, rect, look, font, content);
     painter.restore();
 }
 
