@@ -273,49 +273,61 @@ private:
             if (c < 0x20) {
                 return false;
             }
-            if (c >= 0x80) {
-                const std::size_t length
-                    = text::utf8SequenceLength(std::string_view(at_, static_cast<std::size_t>(end_ - at_)), 0);
-                if (length == 0) {
-                    return false;
-                }
-                out.append(at_, length);
-                at_ += length;
-                continue;
-            }
-            if (end_ - at_ < 2) {
+            if (!(c >= 0x80 ? utf8Sequence(out) : shortEscape(out))) {
                 return false;
             }
-            switch (at_[1]) {
-            case '"':
-                out += '"';
-                break;
-            case '\\':
-                out += '\\';
-                break;
-            case '/':
-                out += '/';
-                break;
-            case 'b':
-                out += '\b';
-                break;
-            case 'f':
-                out += '\f';
-                break;
-            case 'n':
-                out += '\n';
-                break;
-            case 'r':
-                out += '\r';
-                break;
-            case 't':
-                out += '\t';
-                break;
-            default:
-                return false; // \u and anything else: left to the library
-            }
-            at_ += 2;
         }
+    }
+
+    // A well-formed UTF-8 sequence, copied as it is.
+    bool utf8Sequence(std::string& out)
+    {
+        const std::size_t length
+            = text::utf8SequenceLength(std::string_view(at_, static_cast<std::size_t>(end_ - at_)), 0);
+        if (length == 0) {
+            return false;
+        }
+        out.append(at_, length);
+        at_ += length;
+        return true;
+    }
+
+    // A backslash and one character; \u and anything else are left to the library.
+    bool shortEscape(std::string& out)
+    {
+        if (end_ - at_ < 2) {
+            return false;
+        }
+        switch (at_[1]) {
+        case '"':
+            out += '"';
+            break;
+        case '\\':
+            out += '\\';
+            break;
+        case '/':
+            out += '/';
+            break;
+        case 'b':
+            out += '\b';
+            break;
+        case 'f':
+            out += '\f';
+            break;
+        case 'n':
+            out += '\n';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        case 't':
+            out += '\t';
+            break;
+        default:
+            return false;
+        }
+        at_ += 2;
+        return true;
     }
 
     bool word(std::string_view literal)

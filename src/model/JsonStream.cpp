@@ -141,24 +141,7 @@ private:
     {
         switch (place_) {
         case Place::top:
-            if (form_ == Form::script) {
-                if (kind == Kind::array) {
-                    place_ = Place::scriptElement;
-                    return true;
-                }
-                fail(mismatch(Path {}, "an array of blocks", kind));
-            } else if (kind == Kind::object) {
-                if (form_ == Form::manifest) {
-                    place_ = Place::manifestMember;
-                } else {
-                    beginRecord();
-                }
-                return true;
-            } else {
-                fail(mismatch(Path {}, "an object", kind));
-            }
-            place_ = Place::done;
-            return false;
+            return topValue(kind);
         case Place::scriptElement:
             if (kind == Kind::object) {
                 beginRecord();
@@ -168,19 +151,7 @@ private:
             place_ = Place::done;
             return false;
         case Place::manifestMember:
-            if (key_ != "takes") {
-                return false;
-            }
-            // A repeated "takes" replaces what the earlier one held, its errors included.
-            takesKind_ = kind;
-            takes.clear();
-            takesFailure_.reset();
-            index_ = 0;
-            if (kind == Kind::array) {
-                place_ = Place::takesElement;
-                return true;
-            }
-            return false;
+            return manifestMemberValue(kind);
         case Place::takesElement:
             if (kind == Kind::object) {
                 beginRecord();
@@ -190,19 +161,66 @@ private:
             ++index_;
             return false;
         case Place::recordMember:
-            if (Member* slot = recordSlot()) {
-                slot->kind = kind;
-                if (kind == Kind::string) {
-                    slot->text.assign(*text_);
-                } else if (kind == Kind::boolean) {
-                    slot->flag = flag_;
-                }
-            }
+            recordMemberValue(kind);
             return false;
         case Place::done:
             return false;
         }
         return false;
+    }
+
+    // The whole text: the script's array, or the manifest's or a take's object.
+    bool topValue(Kind kind)
+    {
+        if (form_ == Form::script) {
+            if (kind == Kind::array) {
+                place_ = Place::scriptElement;
+                return true;
+            }
+            fail(mismatch(Path {}, "an array of blocks", kind));
+        } else if (kind == Kind::object) {
+            if (form_ == Form::manifest) {
+                place_ = Place::manifestMember;
+            } else {
+                beginRecord();
+            }
+            return true;
+        } else {
+            fail(mismatch(Path {}, "an object", kind));
+        }
+        place_ = Place::done;
+        return false;
+    }
+
+    // Of the manifest's members only "takes" is read.
+    bool manifestMemberValue(Kind kind)
+    {
+        if (key_ != "takes") {
+            return false;
+        }
+        // A repeated "takes" replaces what the earlier one held, its errors included.
+        takesKind_ = kind;
+        takes.clear();
+        takesFailure_.reset();
+        index_ = 0;
+        if (kind == Kind::array) {
+            place_ = Place::takesElement;
+            return true;
+        }
+        return false;
+    }
+
+    // A member of a block or take is kept in its field's slot until the record closes; others are ignored.
+    void recordMemberValue(Kind kind)
+    {
+        if (Member* slot = recordSlot()) {
+            slot->kind = kind;
+            if (kind == Kind::string) {
+                slot->text.assign(*text_);
+            } else if (kind == Kind::boolean) {
+                slot->flag = flag_;
+            }
+        }
     }
 
     bool scalar(Kind kind)
