@@ -11,6 +11,7 @@
 #include "model/VoiceStatusWords.h"
 #include "platform/Text.h"
 #include "ui/Meters.h"
+#include "ui/QtText.h"
 #include "ui/Theme.h"
 
 namespace qb::ui {

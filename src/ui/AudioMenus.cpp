@@ -1,11 +1,11 @@
 #include "ui/AudioMenus.h"
-#include "ui/Theme.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 
 #include "controller/Booth.h"
 #include "localization/Strings.h"
+#include "ui/QtText.h"
 
 namespace qb::ui {
 

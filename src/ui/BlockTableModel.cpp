@@ -9,6 +9,7 @@
 #include "platform/Text.h"
 #include "ui/LineLimit.h"
 #include "ui/Meters.h"
+#include "ui/QtText.h"
 #include "ui/StatusText.h"
 
 namespace qb::ui {
@@ -188,9 +189,8 @@ QVariant BlockTableModel::data(const QModelIndex& index, int role) const
     case statusColumn:
         return statusTitle(status(index.row()), InterfaceLanguage::shared().s());
     case audioColumn:
-        return role == Qt::AccessibleTextRole
-            ? audioDescription(index.row())
-            : QString::fromUtf8(InterfaceLanguage::shared().s().audioFilesA11y.view());
+        return role == Qt::AccessibleTextRole ? audioDescription(index.row())
+                                              : qs(InterfaceLanguage::shared().s().audioFilesA11y.view());
     case videoRussianColumn:
         return QString::fromStdString(b.videoRussian.value_or(std::string()));
     case videoEnglishColumn:
@@ -212,8 +212,8 @@ QString BlockTableModel::audioDescription(int row) const
     QStringList parts;
     const bool marked = lines.marked;
     for (const VoiceSegment& segment : lines.lines) {
-        parts.append(marked ? QString::fromStdString(segment.label + ". " + segment.text)
-                            : QString::fromUtf8(s.audioFilesA11y.view()));
+        parts.append(
+            marked ? QString::fromStdString(segment.label + ". " + segment.text) : qs(s.audioFilesA11y.view()));
         if (booth_.audio().recording() && text::canonicallyEqual(booth_.selectedRecordingID(), segment.id)) {
             parts.append(QString::fromStdString(
                 s.recordingA11y(meters::formatElapsed(booth_.audio().recordingDuration()).toStdString())));
@@ -236,9 +236,9 @@ QVariant BlockTableModel::headerData(int section, Qt::Orientation orientation, i
     case russianColumn:
         return QStringLiteral("АУДИО / РУССКИЙ");
     case statusColumn:
-        return QString::fromUtf8(s.colStatus.view());
+        return qs(s.colStatus.view());
     case audioColumn:
-        return QString::fromUtf8(s.colAudioFiles.view());
+        return qs(s.colAudioFiles.view());
     case videoRussianColumn:
         return QStringLiteral("ВИДЕО / МОНТАЖ");
     case videoEnglishColumn:

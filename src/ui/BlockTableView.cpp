@@ -22,6 +22,7 @@
 #include "platform/Text.h"
 #include "ui/AudioMenus.h"
 #include "ui/BlockTableModel.h"
+#include "ui/QtText.h"
 #include "ui/RecordClicks.h"
 #include "ui/StatusText.h"
 #include "ui/Theme.h"

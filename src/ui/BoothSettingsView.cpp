@@ -12,6 +12,7 @@
 
 #include "localization/InterfaceLanguage.h"
 #include "ui/LineLimit.h"
+#include "ui/QtText.h"
 #include "ui/ShellTexts.h"
 #include "ui/Theme.h"
 
@@ -73,7 +74,7 @@ QFrame* BoothSettingsView::makeForm()
     formLayout->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
 
     for (const AppLanguage::Value language : AppLanguage::allCases) {
-        languagePicker_->addItem(QString::fromUtf8(languageName(language)), static_cast<int>(language));
+        languagePicker_->addItem(qs(languageName(language)), static_cast<int>(language));
     }
     languagePicker_->setObjectName("languagePicker");
     languageLabel_->setTextFormat(Qt::PlainText);
@@ -135,13 +136,13 @@ void BoothSettingsView::connectCloseShortcuts()
 void BoothSettingsView::retranslate()
 {
     const Strings& s = InterfaceLanguage::shared().s();
-    setWindowTitle(QString::fromUtf8(ShellTexts::of(InterfaceLanguage::shared().language()).settingsTitle));
-    languageLabel_->setText(QString::fromUtf8(s.interfaceLanguage.view()));
-    cellTextLabel_->setText(QString::fromUtf8(s.cellText.view()));
-    lineLimitButtons_[0]->setText(escapeMnemonic(QString::fromUtf8(s.showFullText.view())));
+    setWindowTitle(qs(ShellTexts::of(InterfaceLanguage::shared().language()).settingsTitle));
+    languageLabel_->setText(qs(s.interfaceLanguage.view()));
+    cellTextLabel_->setText(qs(s.cellText.view()));
+    lineLimitButtons_[0]->setText(escapeMnemonic(qs(s.showFullText.view())));
     lineLimitButtons_[1]->setText(escapeMnemonic(QString::fromStdString(s.maxLines(6))));
     lineLimitButtons_[2]->setText(escapeMnemonic(QString::fromStdString(s.maxLines(3))));
-    hint_->setText(QString::fromUtf8(s.cellTextHint.view()));
+    hint_->setText(qs(s.cellTextHint.view()));
 }
 
 void BoothSettingsView::showLanguage()

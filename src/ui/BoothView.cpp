@@ -17,6 +17,7 @@
 #include "ui/BlockTableView.h"
 #include "ui/LineLimit.h"
 #include "ui/Meters.h"
+#include "ui/QtText.h"
 #include "ui/RecordClicks.h"
 #include "ui/Theme.h"
 

@@ -13,6 +13,7 @@
 #include "platform/ProgramName.h"
 #include "ui/BoothSettingsView.h"
 #include "ui/BoothView.h"
+#include "ui/QtText.h"
 #include "ui/ShellTexts.h"
 #include "ui/Theme.h"
 
@@ -25,7 +26,7 @@ BoothWindow::BoothWindow(Booth& booth, ScriptTextLineLimit& scriptTextLineLimit,
     , view_(new BoothView(booth, scriptTextLineLimit))
 {
     setObjectName("booth");
-    const QString programName = QString::fromUtf8(platform::programName.data());
+    const QString programName = qs(platform::programName);
     setWindowTitle(programName);
     setCentralWidget(view_);
     if (const QScreen* screen = this->screen()) {

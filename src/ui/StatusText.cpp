@@ -1,5 +1,6 @@
 #include "ui/StatusText.h"
 
+#include "ui/QtText.h"
 #include "ui/Theme.h"
 
 namespace qb::ui {
@@ -20,19 +21,19 @@ QString statusTitle(const BlockStatus& status, const Strings& s)
     case BlockStatus::Case::imported:
         return QString::fromStdString(status.importedText());
     case BlockStatus::Case::markerError:
-        return QString::fromUtf8(s.statusMarkerError.view());
+        return qs(s.statusMarkerError.view());
     case BlockStatus::Case::recording:
-        return QString::fromUtf8(s.statusRecording.view());
+        return qs(s.statusRecording.view());
     case BlockStatus::Case::approved:
-        return QString::fromUtf8(s.statusApproved.view());
+        return qs(s.statusApproved.view());
     case BlockStatus::Case::inProgress:
-        return QString::fromUtf8(s.statusInProgress.view());
+        return qs(s.statusInProgress.view());
     case BlockStatus::Case::hasTakes:
-        return QString::fromUtf8(s.statusHasTakes.view());
+        return qs(s.statusHasTakes.view());
     case BlockStatus::Case::notRecorded:
         break;
     }
-    return QString::fromUtf8(s.statusNotRecorded.view());
+    return qs(s.statusNotRecorded.view());
 }
 
 StatusColour statusColour(const BlockStatus& status)

@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "localization/AppLanguage.h"
+#include "ui/QtText.h"
 #include "ui/Theme.h"
 
 namespace qb::ui {
@@ -267,11 +268,11 @@ std::vector<ContextMenuAction> textCellMenu(
 {
     const Strings& s = currentStrings();
     ContextMenuAction copy;
-    copy.title = QString::fromUtf8(s.copyText.view());
+    copy.title = qs(s.copyText.view());
     copy.systemImage = QStringLiteral("doc.on.doc");
     copy.handler = [text = plainTextForCopy(value, block)] { QGuiApplication::clipboard()->setText(text); };
     ContextMenuAction split;
-    split.title = QString::fromUtf8(s.splitIntoSentences.view());
+    split.title = qs(s.splitIntoSentences.view());
     split.systemImage = QStringLiteral("scissors");
     split.enabled = !splitDisabled;
     split.handler = std::move(onSplit);

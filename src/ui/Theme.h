@@ -5,18 +5,10 @@
 #include <QIcon>
 #include <QString>
 
-#include <string_view>
-
 class QPainter;
 class QRectF;
 
 namespace qb::ui {
-
-// Texts of the program (UTF-8) as Qt strings.
-inline QString qs(std::string_view text)
-{
-    return QString::fromUtf8(text);
-}
 
 // The named colours and text styles the views are drawn with, in one place.
 namespace theme {

@@ -19,6 +19,7 @@
 #include "ui/BlockTableView.h"
 #include "ui/BoothView.h"
 #include "ui/BoothWindow.h"
+#include "ui/QtText.h"
 
 namespace qb::ui::test {
 namespace {
@@ -138,7 +139,7 @@ TEST_F(WalkThrough, RecordSavePlayMarkBestDeleteSplitImportAndSwitchLanguage)
     EXPECT_EQ(message(), en.bestTakeSelected.view());
 
     // Delete it through the take button's own menu: take 1 is shown again.
-    chooseInNextMenu(QString::fromUtf8(en.deleteEntry.view()), chosen);
+    chooseInNextMenu(qs(en.deleteEntry.view()), chosen);
     rightClick(partOf(0, 0, AudioPart::takeButton));
     ASSERT_TRUE(chosen);
     ASSERT_EQ(booth.takes().size(), 1u);
@@ -147,7 +148,7 @@ TEST_F(WalkThrough, RecordSavePlayMarkBestDeleteSplitImportAndSwitchLanguage)
 
     // Split the block into its two sentences from the English text's menu, confirming that its take goes.
     project.harness.panels->askAnswer = true;
-    chooseInNextMenu(QString::fromUtf8(en.splitIntoSentences.view()), chosen);
+    chooseInNextMenu(qs(en.splitIntoSentences.view()), chosen);
     rightClick(table.visualRect(model.index(0, BlockTableModel::englishColumn)).center());
     ASSERT_TRUE(chosen);
     EXPECT_EQ(message(), en.blockSplit("1", 2));
