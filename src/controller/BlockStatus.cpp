@@ -71,10 +71,8 @@ std::size_t TextKeyHash::operator()(std::string_view key) const noexcept
 BlockLines BlockLines::of(const ScriptBlock& block)
 {
     BlockLines made;
-    // Without a marker anywhere a block is one line under its own id, and its markup has no problem: most blocks
-    // of a long script are worked out without parsing.
-    constexpr std::string_view markerOpen = "[voice:";
-    if (block.english.find(markerOpen) == std::string::npos && block.russian.find(markerOpen) == std::string::npos) {
+    // Most blocks of a long script are worked out without parsing.
+    if (!block.mentionsMarkers()) {
         made.lines.push_back({block.id, block.number, text::isBlank(block.english) ? block.russian : block.english});
     } else {
         made.problem = block.voiceMarkerProblem();
@@ -223,7 +221,7 @@ void TakeIndex::rebuild(const std::vector<Take>& takes)
 
 std::uint32_t TakeIndex::number(const std::string& key)
 {
-    const auto [found, added] = numbers_.emplace(key, static_cast<std::uint32_t>(lines_.size()));
+    const auto [found, added] = numbers_.try_emplace(key, static_cast<std::uint32_t>(lines_.size()));
     if (added) {
         lines_.emplace_back();
     }

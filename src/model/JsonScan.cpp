@@ -16,7 +16,8 @@ namespace {
 class Scanner final {
 public:
     explicit Scanner(std::string_view bytes)
-        : at_(bytes.data())
+        : begin_(bytes.data())
+        , at_(bytes.data())
         , end_(bytes.data() + bytes.size())
     {
     }
@@ -38,6 +39,7 @@ public:
                 }
                 try {
                     blocks.push_back(blockFrom(members, Path {}));
+                    reserveAtPace(blocks);
                 } catch (const JsonDecodeError&) {
                     return std::nullopt;
                 }
@@ -101,6 +103,20 @@ public:
     }
 
 private:
+    // Once a few records are read, the rest of the text is taken to hold records of about their length: room for
+    // them all is made at once instead of every record being moved at each doubling. A wrong guess costs only
+    // that: shorter records grow the list as usual, longer ones leave room unused.
+    template <typename Record> void reserveAtPace(std::vector<Record>& records) const
+    {
+        constexpr std::size_t sample = 64;
+        if (records.size() != sample) {
+            return;
+        }
+        const auto bytesPerRecord = static_cast<std::size_t>(at_ - begin_) / sample + 1;
+        const auto left = static_cast<std::size_t>(end_ - at_) / bytesPerRecord;
+        records.reserve(sample + left + left / 16);
+    }
+
     std::optional<std::vector<Take>> takeList()
     {
         std::vector<Take> takes;
@@ -119,6 +135,7 @@ private:
             }
             try {
                 takes.push_back(takeFrom(members, Path {}));
+                reserveAtPace(takes);
             } catch (const JsonDecodeError&) {
                 return std::nullopt;
             }
@@ -361,6 +378,7 @@ private:
         return at_ == end_;
     }
 
+    const char* begin_;
     const char* at_;
     const char* end_;
     std::string key_;

@@ -125,11 +125,22 @@ void ScriptBlock::validate(const std::vector<ScriptBlock>& blocks)
     blockIDs.reserve(blocks.size());
     lineIDs.reserve(blocks.size());
     for (const ScriptBlock& block : blocks) {
-        if (block.id.empty() || !blockIDs.insert(text::canonicalKey(block.id)).second) {
+        if (block.id.empty()) {
+            throw BoothError(currentStrings().errBlockIDs.str());
+        }
+        const auto [idKey, newID] = blockIDs.insert(text::canonicalKey(block.id));
+        if (!newID) {
             throw BoothError(currentStrings().errBlockIDs.str());
         }
         if (text::isBlank(block.russian) && text::isBlank(block.english)) {
             throw BoothError(currentStrings().errBlockNoText(block.number));
+        }
+        if (!block.mentionsMarkers()) {
+            // Its one line is filed under the block's own id; nothing to parse.
+            if (!lineIDs.insert(*idKey).second) {
+                throw BoothError(currentStrings().errDuplicateLineID(block.id));
+            }
+            continue;
         }
         if (const auto issue = block.voiceMarkerIssue()) {
             throw BoothError(currentStrings().blockError(block.number, *issue));

@@ -117,6 +117,12 @@ std::vector<VoiceSegment> ScriptBlock::voiceSegments() const
     return VoiceSegment::parse(source, id, number);
 }
 
+bool ScriptBlock::mentionsMarkers() const
+{
+    constexpr std::string_view markerOpen = "[voice:";
+    return english.find(markerOpen) != std::string::npos || russian.find(markerOpen) != std::string::npos;
+}
+
 bool ScriptBlock::hasVoiceMarkers() const
 {
     return isMarkedLineID(voiceSegments().front().id);

@@ -46,6 +46,9 @@ struct ScriptBlock {
 
     std::vector<VoiceSegment> voiceSegments() const;
     bool hasVoiceMarkers() const;
+    // Whether either text holds a marker's opening at all. A block without one is a single line under its own id
+    // and its markup has no problem, which needs no parsing to know.
+    bool mentionsMarkers() const;
     // The message of the block's first markup problem, in the current language, or nothing.
     std::optional<std::string> voiceMarkerIssue() const;
     // The same problem by its kind, which stays true whatever the language.
