@@ -88,7 +88,7 @@ void Booth::openInitialProject()
         if (!sample) {
             throw BoothError(currentStrings().noSampleScript.str());
         }
-        const std::vector<ScriptBlock> blocks = json::decodeScript(json::parse(*sample));
+        const std::vector<ScriptBlock> blocks = json::readScript(*sample);
         open(ProjectStore::create(baseRoot_ / "Projects", blocks, "Scenario"));
     } catch (const std::exception& error) {
         report(error);

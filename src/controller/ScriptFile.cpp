@@ -10,7 +10,7 @@ namespace qb {
 std::vector<ScriptBlock> readScriptFile(const std::filesystem::path& file)
 {
     std::vector<ScriptBlock> blocks
-        = isWorkbookFile(file) ? XLSXReader::read(file) : json::decodeScript(json::parse(platform::readFile(file)));
+        = isWorkbookFile(file) ? XLSXReader::read(file) : json::readScript(platform::readFile(file));
     ScriptBlock::validate(blocks);
     return blocks;
 }
