@@ -1,5 +1,6 @@
 // The status of every block of a 10,000-block script with 5,000 takes, as the header's count of voiced blocks
-// needs it: each block scanning the take list, against one index of the list made for all of them.
+// needs it, through one index of the take list: each block's lines worked out on every question, against the
+// lines kept and numbered from when the blocks changed (what the controller does).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -44,32 +45,38 @@ const Script& largeScript()
     return script;
 }
 
-void statusOfEveryBlockScanning(benchmark::State& state)
+void statusOfEveryBlockWorkingOutLines(benchmark::State& state)
 {
     const Script& script = largeScript();
+    const TakeIndex index(script.takes);
     for (auto _ : state) {
         int approved = 0;
         for (const ScriptBlock& block : script.blocks) {
-            approved += blockStatus(block, script.takes, "", false) == BlockStatus::approved;
+            approved += blockStatus(block, BlockLines::of(block), index, "", false) == BlockStatus::approved;
         }
         benchmark::DoNotOptimize(approved);
     }
 }
-BENCHMARK(statusOfEveryBlockScanning)->Unit(benchmark::kMillisecond);
+BENCHMARK(statusOfEveryBlockWorkingOutLines)->Unit(benchmark::kMillisecond);
 
-void statusOfEveryBlockIndexed(benchmark::State& state)
+void statusOfEveryBlockFromKeptLines(benchmark::State& state)
 {
     const Script& script = largeScript();
+    TakeIndex index(script.takes);
+    std::vector<BlockLines> lines;
+    for (const ScriptBlock& block : script.blocks) {
+        lines.push_back(BlockLines::of(block));
+        index.number(lines.back());
+    }
     for (auto _ : state) {
-        const TakeIndex index(script.takes);
         int approved = 0;
-        for (const ScriptBlock& block : script.blocks) {
-            approved += blockStatus(block, index, "", false) == BlockStatus::approved;
+        for (std::size_t i = 0; i < script.blocks.size(); ++i) {
+            approved += blockStatus(script.blocks[i], lines[i], index, "", false) == BlockStatus::approved;
         }
         benchmark::DoNotOptimize(approved);
     }
 }
-BENCHMARK(statusOfEveryBlockIndexed)->Unit(benchmark::kMillisecond);
+BENCHMARK(statusOfEveryBlockFromKeptLines)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace qb

@@ -9,49 +9,10 @@
 
 namespace qb {
 
-namespace {
-
-bool belongsTo(const Take& take, std::string_view lineID)
-{
-    return text::canonicallyEqual(take.blockID, lineID);
-}
-
-} // namespace
-
 bool operator==(const BlockStatus& a, const BlockStatus& b)
 {
     return a.case_ == b.case_
         && (a.case_ != BlockStatus::Case::imported || text::canonicallyEqual(a.importedText_, b.importedText_));
-}
-
-bool hasTake(const std::vector<Take>& takes, std::string_view lineID)
-{
-    return std::any_of(takes.begin(), takes.end(), [&](const Take& take) { return belongsTo(take, lineID); });
-}
-
-bool hasSelectedTake(const std::vector<Take>& takes, std::string_view lineID)
-{
-    return std::any_of(
-        takes.begin(), takes.end(), [&](const Take& take) { return take.selected && belongsTo(take, lineID); });
-}
-
-std::optional<Take> selectedTake(const std::vector<Take>& takes, std::string_view lineID)
-{
-    const auto found = std::find_if(
-        takes.begin(), takes.end(), [&](const Take& take) { return take.selected && belongsTo(take, lineID); });
-    if (found == takes.end()) {
-        return std::nullopt;
-    }
-    return *found;
-}
-
-std::vector<Take> takesFor(const std::vector<Take>& takes, std::string_view lineID)
-{
-    std::vector<Take> line;
-    std::copy_if(takes.begin(), takes.end(), std::back_inserter(line),
-        [&](const Take& take) { return belongsTo(take, lineID); });
-    std::stable_sort(line.begin(), line.end(), [](const Take& a, const Take& b) { return a.createdAt < b.createdAt; });
-    return line;
 }
 
 bool countsAsVoiced(const BlockStatus& status)
@@ -98,7 +59,7 @@ std::optional<std::string> BlockLines::issue() const
 namespace {
 
 // The status rules over a block's lines and whatever answers the two questions of each of its lines (by their
-// place, `lines.lineKeys.size()` standing for the block's own id): a take list scanned, or an index.
+// place, `lines.lineKeys.size()` standing for the block's own id): the index asked by key or by number.
 template <typename Answers>
 BlockStatus statusOf(const ScriptBlock& block, const BlockLines& lines, const Answers& answers,
     const std::string& selectedRecordingKey, bool recording)
@@ -143,9 +104,9 @@ BlockStatus statusOf(const ScriptBlock& block, const BlockLines& lines, const An
 }
 
 // Answers by the lines' canonical keys.
-template <typename Takes> struct KeyedAnswers {
+struct KeyedAnswers {
     const BlockLines& lines;
-    const Takes& takes;
+    const TakeIndex& takes;
     const std::string& key(std::size_t line) const
     {
         return line < lines.lineKeys.size() ? lines.lineKeys[line] : lines.idKey;
@@ -166,36 +127,13 @@ struct NumberedAnswers {
     bool hasSelectedTake(std::size_t line) const { return takes.hasSelectedTakeNumber(number(line)); }
 };
 
-struct ScannedTakes {
-    const std::vector<Take>& takes;
-    bool hasTakeKey(const std::string& key) const { return qb::hasTake(takes, key); }
-    bool hasSelectedTakeKey(const std::string& key) const { return qb::hasSelectedTake(takes, key); }
-};
-
 } // namespace
-
-BlockStatus blockStatus(
-    const ScriptBlock& block, const std::vector<Take>& takes, std::string_view selectedRecordingID, bool recording)
-{
-    const BlockLines lines = BlockLines::of(block);
-    const ScannedTakes scanned {takes};
-    return statusOf(
-        block, lines, KeyedAnswers<ScannedTakes> {lines, scanned}, text::canonicalKey(selectedRecordingID), recording);
-}
-
-BlockStatus blockStatus(
-    const ScriptBlock& block, const TakeIndex& takes, std::string_view selectedRecordingID, bool recording)
-{
-    const BlockLines lines = BlockLines::of(block);
-    return statusOf(
-        block, lines, KeyedAnswers<TakeIndex> {lines, takes}, text::canonicalKey(selectedRecordingID), recording);
-}
 
 BlockStatus blockStatus(const ScriptBlock& block, const BlockLines& lines, const TakeIndex& takes,
     const std::string& selectedRecordingKey, bool recording)
 {
     if (lines.lineNumbers.empty() || lines.lineNumbers.size() != lines.lineKeys.size()) {
-        return statusOf(block, lines, KeyedAnswers<TakeIndex> {lines, takes}, selectedRecordingKey, recording);
+        return statusOf(block, lines, KeyedAnswers {lines, takes}, selectedRecordingKey, recording);
     }
     return statusOf(block, lines, NumberedAnswers {lines, takes}, selectedRecordingKey, recording);
 }

@@ -53,20 +53,6 @@ inline const BlockStatus BlockStatus::notRecorded {Case::notRecorded, {}};
 // The block counts as voiced in the header's progress: approved here, or imported with a word that says so.
 bool countsAsVoiced(const BlockStatus& status);
 
-// The take queries of one line, named by its line id (a VoiceSegment id), over a take list in manifest
-// order. Ids compare under canonical equivalence; an id no take carries gives false, false, nothing, empty.
-bool hasTake(const std::vector<Take>& takes, std::string_view lineID);
-bool hasSelectedTake(const std::vector<Take>& takes, std::string_view lineID);
-// The first take marked best in manifest order (a hand-edited manifest may mark several).
-std::optional<Take> selectedTake(const std::vector<Take>& takes, std::string_view lineID);
-// The line's takes, oldest first; takes made at the same moment keep their manifest order.
-std::vector<Take> takesFor(const std::vector<Take>& takes, std::string_view lineID);
-
-// The block's status now: the block as given (not looked up in the script), the project's takes, the
-// selected line id and whether the recorder runs.
-BlockStatus blockStatus(
-    const ScriptBlock& block, const std::vector<Take>& takes, std::string_view selectedRecordingID, bool recording);
-
 // A hash for maps keyed by outside text: seeded per process, so a crafted script cannot make its ids collide.
 struct TextKeyHash {
     std::size_t operator()(std::string_view key) const noexcept;
@@ -89,10 +75,12 @@ struct BlockLines {
     std::optional<std::string> issue() const;
 };
 
-// The takes of each line of one take list, by canonical line id: where in the list they stand (manifest order)
-// and how many are marked best. Kept current with the list through the three changes the workflow makes to it,
-// so a question about a line is one lookup and a new take costs one insertion. Each line key is filed under a
-// number it keeps for the index's life (also across `rebuild`), so blocks can ask by number without hashing.
+// The takes of each line of one take list, by canonical line id (a VoiceSegment id, or a block id): where in the
+// list they stand (manifest order) and how many are marked best. The one place takes are matched to lines: under
+// canonical equivalence; an id no take carries gives false, false, nothing, empty. Kept current with the list through
+// the three changes the workflow makes to it, so a question about a line is one lookup and a new take costs one
+// insertion. Each line key is filed under a number it keeps for the index's life (also across `rebuild`), so blocks can
+// ask by number without hashing.
 class TakeIndex final {
 public:
     explicit TakeIndex(const std::vector<Take>& takes);
@@ -121,6 +109,7 @@ public:
     // The positions in the list of the line's takes, in manifest order.
     const std::vector<std::size_t>& positions(std::string_view lineID) const;
 
+    // The first take marked best in manifest order (a hand-edited manifest may mark several).
     std::optional<Take> selectedTake(const std::vector<Take>& takes, std::string_view lineID) const;
     // The line's takes, oldest first; takes made at the same moment keep their manifest order.
     std::vector<Take> takesFor(const std::vector<Take>& takes, std::string_view lineID) const;
@@ -140,11 +129,9 @@ private:
     std::vector<Line> lines_;
 };
 
-// The same status as above, the take list's answers taken from its index.
-BlockStatus blockStatus(
-    const ScriptBlock& block, const TakeIndex& takes, std::string_view selectedRecordingID, bool recording);
-// The same again from the block's lines worked out and numbered by the index beforehand, and the selected line's
-// canonical key.
+// The block's status now: the block as given with its lines worked out beforehand (and numbered by the index, or
+// asked by their keys when they are not), the index of the project's takes, the selected line's canonical key and
+// whether the recorder runs.
 BlockStatus blockStatus(const ScriptBlock& block, const BlockLines& lines, const TakeIndex& takes,
     const std::string& selectedRecordingKey, bool recording);
 

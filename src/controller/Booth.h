@@ -119,8 +119,6 @@ public:
     BlockStatus status(std::size_t position) const;
     // The number of the script's blocks that count as voiced: one status lookup per block.
     long long voicedCount() const;
-    bool hasTake(std::string_view lineID) const;
-    bool hasSelectedTake(std::string_view lineID) const;
     std::optional<Take> selectedTake(std::string_view lineID) const;
     // The line's takes, oldest first.
     std::vector<Take> takes(std::string_view lineID) const;

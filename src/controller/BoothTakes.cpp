@@ -122,7 +122,7 @@ BlockStatus Booth::status(const ScriptBlock& block) const
     if (const std::optional<std::size_t> position = positionOf(block)) {
         return status(*position);
     }
-    return blockStatus(block, takeIndex_, selectedRecordingID_, audio_->recording());
+    return blockStatus(block, BlockLines::of(block), takeIndex_, selectedRecordingKey_, audio_->recording());
 }
 
 std::optional<std::size_t> Booth::positionOf(const ScriptBlock& block) const
@@ -148,16 +148,6 @@ long long Booth::voicedCount() const
         count += countsAsVoiced(status(position)) ? 1 : 0;
     }
     return count;
-}
-
-bool Booth::hasTake(std::string_view lineID) const
-{
-    return takeIndex_.hasTake(lineID);
-}
-
-bool Booth::hasSelectedTake(std::string_view lineID) const
-{
-    return takeIndex_.hasSelectedTake(lineID);
 }
 
 std::optional<Take> Booth::selectedTake(std::string_view lineID) const

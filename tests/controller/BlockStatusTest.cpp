@@ -9,6 +9,7 @@
 #include "TestServices.h"
 #include "controller/BlockStatus.h"
 #include "model/Models.h"
+#include "platform/Text.h"
 
 namespace qb {
 
@@ -65,6 +66,21 @@ void PrintTo(const StatusCase& c, std::ostream* out)
     *out << c.name;
 }
 
+// The status as the controller works it out, from the block's lines and an index of the takes made afresh: once
+// with the lines asked by their keys, once numbered by the index as the script's blocks are; both must agree.
+BlockStatus statusOf(
+    const ScriptBlock& block, const std::vector<Take>& takes, std::string_view selectedLine, bool recording)
+{
+    TakeIndex index(takes);
+    BlockLines lines = BlockLines::of(block);
+    const std::string selectedKey = text::canonicalKey(selectedLine);
+    const BlockStatus byKey = blockStatus(block, lines, index, selectedKey, recording);
+    index.number(lines);
+    const BlockStatus byNumber = blockStatus(block, lines, index, selectedKey, recording);
+    EXPECT_EQ(byKey, byNumber);
+    return byNumber;
+}
+
 class BlockStatusRules : public ::testing::TestWithParam<StatusCase> {
     ScopedTestServices services;
 };
@@ -72,8 +88,7 @@ class BlockStatusRules : public ::testing::TestWithParam<StatusCase> {
 TEST_P(BlockStatusRules, FirstRuleThatHoldsWins)
 {
     const StatusCase& c = GetParam();
-    EXPECT_EQ(blockStatus(c.block, c.takes, c.selectedLine, c.recording), c.expected);
-    EXPECT_EQ(blockStatus(c.block, TakeIndex(c.takes), c.selectedLine, c.recording), c.expected);
+    EXPECT_EQ(statusOf(c.block, c.takes, c.selectedLine, c.recording), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rules, BlockStatusRules,
@@ -114,11 +129,11 @@ TEST(BlockStatusTest, DecomposedIDsMatchPrecomposedOnes)
     precomposed.id = "бл\u0439";
     const std::string decomposed = "бл\u0438\u0306";
 
-    EXPECT_EQ(blockStatus(precomposed, {take(decomposed, true)}, "", false), BlockStatus::approved);
-    EXPECT_EQ(blockStatus(precomposed, TakeIndex({take(decomposed, false), take(decomposed, true)}), "", false),
-        BlockStatus::approved);
-    EXPECT_EQ(blockStatus(precomposed, TakeIndex({take(decomposed, false)}), "", false), BlockStatus::hasTakes);
-    EXPECT_EQ(blockStatus(precomposed, {}, decomposed, true), BlockStatus::recording);
+    EXPECT_EQ(statusOf(precomposed, {take(decomposed, true)}, "", false), BlockStatus::approved);
+    EXPECT_EQ(
+        statusOf(precomposed, {take(decomposed, false), take(decomposed, true)}, "", false), BlockStatus::approved);
+    EXPECT_EQ(statusOf(precomposed, {take(decomposed, false)}, "", false), BlockStatus::hasTakes);
+    EXPECT_EQ(statusOf(precomposed, {}, decomposed, true), BlockStatus::recording);
 }
 
 TEST(BlockStatusTest, ImportedEqualsOnlyTheSameText)
@@ -158,37 +173,41 @@ TEST(BlockStatusTest, VoicedAreApprovedBlocksAndTheImportedWordThatSaysSo)
 TEST(TakeQueriesTest, LineWithoutTakesAnswersNothing)
 {
     const std::vector<Take> takes {take("voice:a", true)};
+    const TakeIndex index(takes);
 
-    EXPECT_FALSE(hasTake(takes, "voice:b"));
-    EXPECT_FALSE(hasSelectedTake(takes, "voice:b"));
-    EXPECT_EQ(selectedTake(takes, "voice:b"), std::nullopt);
-    EXPECT_TRUE(takesFor(takes, "voice:b").empty());
+    EXPECT_FALSE(index.hasTake("voice:b"));
+    EXPECT_FALSE(index.hasSelectedTake("voice:b"));
+    EXPECT_EQ(index.selectedTake(takes, "voice:b"), std::nullopt);
+    EXPECT_TRUE(index.takesFor(takes, "voice:b").empty());
 }
 
 TEST(TakeQueriesTest, UnmarkedTakesAreTakesButNotBest)
 {
     const std::vector<Take> takes {take("voice:a", false)};
+    const TakeIndex index(takes);
 
-    EXPECT_TRUE(hasTake(takes, "voice:a"));
-    EXPECT_FALSE(hasSelectedTake(takes, "voice:a"));
-    EXPECT_EQ(selectedTake(takes, "voice:a"), std::nullopt);
+    EXPECT_TRUE(index.hasTake("voice:a"));
+    EXPECT_FALSE(index.hasSelectedTake("voice:a"));
+    EXPECT_EQ(index.selectedTake(takes, "voice:a"), std::nullopt);
 }
 
 TEST(TakeQueriesTest, TwoBestTakesAnswerTheFirstListed)
 {
     const std::vector<Take> takes {
         take("voice:a", false), take("voice:a", true, base + 5s), take("voice:a", true, base - 5s)};
+    const TakeIndex index(takes);
 
-    EXPECT_TRUE(hasSelectedTake(takes, "voice:a"));
-    EXPECT_EQ(selectedTake(takes, "voice:a"), takes[1]);
+    EXPECT_TRUE(index.hasSelectedTake("voice:a"));
+    EXPECT_EQ(index.selectedTake(takes, "voice:a"), takes[1]);
 }
 
 TEST(TakeQueriesTest, TakesComeOldestFirstAndTiesKeepManifestOrder)
 {
     const std::vector<Take> takes {take("voice:a", false, base + 2s), take("voice:b", false, base),
         take("voice:a", false, base + 1s), take("voice:a", true, base + 2s), take("voice:a", false, base + 1s)};
+    const TakeIndex index(takes);
 
-    const std::vector<Take> line = takesFor(takes, "voice:a");
+    const std::vector<Take> line = index.takesFor(takes, "voice:a");
 
     EXPECT_EQ(line, (std::vector<Take> {takes[2], takes[4], takes[0], takes[3]}));
 }

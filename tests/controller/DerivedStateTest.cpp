@@ -9,6 +9,7 @@
 #include "TakeTestSupport.h"
 #include "controller/BlockStatus.h"
 #include "localization/AppLanguage.h"
+#include "platform/Text.h"
 
 namespace qb::test {
 namespace {
@@ -26,16 +27,17 @@ void expectCurrent(const Booth& booth)
         EXPECT_EQ(kept.marked, block.hasVoiceMarkers()) << block.id;
         EXPECT_EQ(kept.issue(), block.voiceMarkerIssue()) << block.id;
         EXPECT_EQ(booth.blockPosition(block.id), position) << block.id;
-        EXPECT_TRUE(
-            booth.status(position) == blockStatus(block, takes, booth.selectedRecordingID(), booth.audio().recording()))
+        EXPECT_TRUE(booth.status(position)
+            == blockStatus(block, BlockLines::of(block), TakeIndex(takes),
+                text::canonicalKey(booth.selectedRecordingID()), booth.audio().recording()))
             << block.id;
         for (const VoiceSegment& line : lines) {
             EXPECT_EQ(booth.lineBlockPosition(line.id), position) << line.id;
         }
     }
     for (const Take& take : takes) {
-        EXPECT_EQ(booth.takes(take.blockID), takesFor(takes, take.blockID)) << take.blockID;
-        EXPECT_EQ(booth.selectedTake(take.blockID), selectedTake(takes, take.blockID)) << take.blockID;
+        EXPECT_EQ(booth.takes(take.blockID), TakeIndex(takes).takesFor(takes, take.blockID)) << take.blockID;
+        EXPECT_EQ(booth.selectedTake(take.blockID), TakeIndex(takes).selectedTake(takes, take.blockID)) << take.blockID;
     }
 }
 
@@ -76,7 +78,7 @@ TEST_F(DerivedState, FollowsEveryChangeOfTheTakeList)
     EXPECT_EQ(booth->selectedTake(precomposed)->id, third.id);
     booth->deleteTake(first);
     expectCurrent(*booth);
-    EXPECT_FALSE(booth->hasTake("voice:b2-a"));
+    EXPECT_FALSE(booth->takeIndex().hasTake("voice:b2-a"));
     EXPECT_EQ(booth->status(1), BlockStatus::notRecorded);
 }
 

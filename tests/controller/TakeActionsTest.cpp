@@ -98,7 +98,7 @@ TEST_P(TakeDeletion, KeepsABestTakeOnALineThatKeepsTakes)
 
     booth->deleteTake(deleted);
 
-    EXPECT_FALSE(booth->hasTake("voice:b2-a") && GetParam().deleted == 'd');
+    EXPECT_FALSE(booth->takeIndex().hasTake("voice:b2-a") && GetParam().deleted == 'd');
     std::vector<bool> marks;
     for (const Take& take : booth->takes()) {
         if (take.blockID == "b1") {
