@@ -12,6 +12,7 @@
 #include "ui/BoothWindow.h"
 #include "ui/LineLimit.h"
 #include "ui/QtPanels.h"
+#include "ui/QtText.h"
 
 namespace {
 // The program writes no log: Qt's own diagnostics (a missing runtime folder, a font fallback) are dropped.
@@ -24,8 +25,8 @@ int main(int argc, char** argv)
 {
     qInstallMessageHandler(dropMessage);
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QString::fromUtf8(qb::platform::programName.data()));
-    QApplication::setOrganizationName(QString::fromUtf8(qb::platform::organisationName.data()));
+    QApplication::setApplicationName(qb::ui::qs(qb::platform::programName));
+    QApplication::setOrganizationName(qb::ui::qs(qb::platform::organisationName));
     // One look on every desktop: tinted and accent-filled buttons follow the palette there.
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
