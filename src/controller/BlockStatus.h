@@ -91,6 +91,9 @@ public:
     std::uint32_t number(const std::string& key);
     // Numbers the lines and the id of a block's lines.
     void number(BlockLines& lines);
+    // The number of a line id's canonical key, if it has one; every number given so far is below `numberCount`.
+    std::optional<std::uint32_t> numberOf(std::string_view lineID) const;
+    std::size_t numberCount() const { return lines_.size(); }
     bool hasTakeNumber(std::uint32_t number) const { return !lines_[number].positions.empty(); }
     bool hasSelectedTakeNumber(std::uint32_t number) const { return lines_[number].selected > 0; }
 
@@ -123,7 +126,6 @@ private:
         friend bool operator==(const Line&, const Line&) = default;
     };
     void recount(const std::vector<Take>& takes, Line& line);
-    std::optional<std::uint32_t> numberOf(std::string_view lineID) const;
 
     std::unordered_map<std::string, std::uint32_t, TextKeyHash> numbers_;
     std::vector<Line> lines_;

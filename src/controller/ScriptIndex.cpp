@@ -32,36 +32,46 @@ void ScriptIndex::update(
         }
     }
     blocks_ = std::move(blocks);
+    numbers_ = &takes;
 
-    blockPositions_.clear();
-    linePositions_.clear();
-    blockPositions_.reserve(blocks_.size());
-    linePositions_.reserve(blocks_.size());
+    blockPositions_.assign(takes.numberCount(), nowhere);
+    linePositions_.assign(takes.numberCount(), nowhere);
     for (std::size_t position = 0; position < blocks_.size(); ++position) {
         const BlockLines& lines = blocks_[position].lines;
-        blockPositions_.emplace(lines.idKey, position);
-        for (const std::string& key : lines.lineKeys) {
-            linePositions_.emplace(key, position);
+        const auto at = static_cast<std::uint32_t>(position);
+        if (blockPositions_[lines.idNumber] == nowhere) {
+            blockPositions_[lines.idNumber] = at;
+        }
+        for (const std::uint32_t line : lines.lineNumbers) {
+            if (linePositions_[line] == nowhere) {
+                linePositions_[line] = at;
+            }
         }
     }
 }
 
-std::optional<std::size_t> ScriptIndex::blockPosition(std::string_view id) const
+std::optional<std::size_t> ScriptIndex::positionOf(
+    const std::vector<std::uint32_t>& positions, std::string_view id) const
 {
-    const auto found = blockPositions_.find(text::canonicalKey(id));
-    if (found == blockPositions_.end()) {
+    if (numbers_ == nullptr) {
         return std::nullopt;
     }
-    return found->second;
+    // A key numbered after the last update (a take of a line no block has) is in no block.
+    const std::optional<std::uint32_t> number = numbers_->numberOf(id);
+    if (!number || *number >= positions.size() || positions[*number] == nowhere) {
+        return std::nullopt;
+    }
+    return positions[*number];
+}
+
+std::optional<std::size_t> ScriptIndex::blockPosition(std::string_view id) const
+{
+    return positionOf(blockPositions_, id);
 }
 
 std::optional<std::size_t> ScriptIndex::lineBlockPosition(std::string_view lineID) const
 {
-    const auto found = linePositions_.find(text::canonicalKey(lineID));
-    if (found == linePositions_.end()) {
-        return std::nullopt;
-    }
-    return found->second;
+    return positionOf(linePositions_, lineID);
 }
 
 } // namespace qb

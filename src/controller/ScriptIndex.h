@@ -5,7 +5,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "controller/BlockStatus.h"
@@ -19,7 +18,7 @@ namespace qb {
 class ScriptIndex final {
 public:
     // `before` is the script the index was made for, `after` the one it is made for now; the lines of new blocks
-    // are numbered by `takes`.
+    // are numbered by `takes`, which answers for the index from now on and must outlive it.
     void update(const std::vector<ScriptBlock>& before, const std::vector<ScriptBlock>& after, TakeIndex& takes);
 
     const BlockLines& lines(std::size_t position) const { return blocks_[position].lines; }
@@ -33,9 +32,15 @@ private:
         BlockLines lines;
         std::uint64_t revision = 0;
     };
+    static constexpr std::uint32_t nowhere = UINT32_MAX;
+    std::optional<std::size_t> positionOf(const std::vector<std::uint32_t>& positions, std::string_view id) const;
+
     std::vector<Block> blocks_;
-    std::unordered_map<std::string, std::size_t, TextKeyHash> blockPositions_;
-    std::unordered_map<std::string, std::size_t, TextKeyHash> linePositions_;
+    // Block and line positions by the number the take index gave the id's canonical key: the keys are hashed once,
+    // by the take index, rather than once more here.
+    const TakeIndex* numbers_ = nullptr;
+    std::vector<std::uint32_t> blockPositions_;
+    std::vector<std::uint32_t> linePositions_;
     std::uint64_t nextRevision_ = 1;
 };
 

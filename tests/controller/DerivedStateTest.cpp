@@ -36,6 +36,16 @@ void expectCurrent(const Booth& booth)
         }
     }
     for (const Take& take : takes) {
+        // A take's line may be in no block (its block was replaced since): then no position is found for it.
+        std::optional<std::size_t> holder;
+        for (std::size_t position = 0; position < blocks.size() && !holder; ++position) {
+            for (const VoiceSegment& line : blocks[position].voiceSegments()) {
+                if (text::canonicallyEqual(line.id, take.blockID)) {
+                    holder = position;
+                }
+            }
+        }
+        EXPECT_EQ(booth.lineBlockPosition(take.blockID), holder) << take.blockID;
         EXPECT_EQ(booth.takes(take.blockID), TakeIndex(takes).takesFor(takes, take.blockID)) << take.blockID;
         EXPECT_EQ(booth.selectedTake(take.blockID), TakeIndex(takes).selectedTake(takes, take.blockID)) << take.blockID;
     }
@@ -57,14 +67,14 @@ TEST_F(DerivedState, FollowsEveryChangeOfTheTakeList)
     const Take first = take("voice:b2-a", true);
     const Take second = take(precomposed);
     const Take third = take(decomposed, true);
-    openProject({first, second, take("b1"), third});
+    openProject({first, second, take("b1"), third, take("no-such-line")});
     expectCurrent(*booth);
 
     booth->record(blockAt(3));
     deliverPosted();
     ASSERT_TRUE(booth->pendingTake()) << booth->message();
     booth->stopRecording();
-    ASSERT_EQ(booth->takes().size(), 5u) << booth->message();
+    ASSERT_EQ(booth->takes().size(), 6u) << booth->message();
     expectCurrent(*booth);
     EXPECT_EQ(booth->takes(precomposed).size(), 3u);
 
