@@ -125,7 +125,8 @@ bool ScriptBlock::mentionsMarkers() const
 
 bool ScriptBlock::hasVoiceMarkers() const
 {
-    return isMarkedLineID(voiceSegments().front().id);
+    // Without a marker the one line is the block's own id.
+    return isMarkedLineID(mentionsMarkers() ? voiceSegments().front().id : id);
 }
 
 bool operator==(const ScriptBlock& a, const ScriptBlock& b)
