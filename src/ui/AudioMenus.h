@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "ui/AudioCell.h"
+#include "ui/AudioCellParts.h"
 #include "ui/ContextMenu.h"
 
 namespace qb {

@@ -7,6 +7,7 @@
 
 #include "controller/Booth.h"
 #include "localization/InterfaceLanguage.h"
+#include "ui/AudioCellPaint.h"
 #include "ui/BlockTableModel.h"
 #include "ui/BlockTableView.h"
 #include "ui/StatusText.h"

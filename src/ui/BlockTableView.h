@@ -11,7 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "ui/AudioCell.h"
+#include "ui/AudioCellLayout.h"
+#include "ui/AudioCellPaint.h"
+#include "ui/AudioCellParts.h"
+#include "ui/AudioCellState.h"
 #include "ui/BlockCellDelegate.h"
 #include "ui/Meters.h"
 #include "ui/TextCells.h"

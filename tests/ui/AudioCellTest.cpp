@@ -2,8 +2,13 @@
 
 #include "UiTestSupport.h"
 #include "localization/AppLanguage.h"
-#include "ui/AudioCell.h"
+#include "ui/AudioCellLayout.h"
+#include "ui/AudioCellLooks.h"
+#include "ui/AudioCellParts.h"
+#include "ui/AudioCellState.h"
 #include "ui/AudioMenus.h"
+#include "ui/BlockTableModel.h"
+#include "ui/BlockTableView.h"
 
 namespace qb::ui::test {
 namespace {
@@ -81,7 +86,10 @@ TEST_F(AudioCellLayout, HitsTheButtonsOfATakeRowAndTheLineAround)
     EXPECT_LT(first.takeButton.right(), first.takesMenu.left());
     EXPECT_LT(first.takesMenu.right(), first.newTake.left());
     // The laid-out cell fits the height the table gives its row.
-    EXPECT_LE(second.frame.bottom(), cell.top() + metrics.height(state.block, state.issue, cell.width()));
+    BlockTableModel model(*project.booth, project.lineLimit);
+    BlockTableView table(model);
+    const QRectF row(cell.left(), cell.top(), table.columnWidth(BlockTableModel::audioColumn), table.rowHeightFor(0));
+    EXPECT_LE(table.audioGeometry(table.audioState(0), row).segments.back().frame.bottom(), row.bottom());
 }
 
 TEST_F(AudioCellLayout, OneTakeHasNoTakesMenuAndAnUnmarkedBlockOnlyItsActionArea)

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+
+#include <vector>
+
+#include "ui/AudioCellLayout.h"
+#include "ui/AudioCellState.h"
+
+namespace qb {
+struct Strings;
+} // namespace qb
+
+namespace qb::ui {
+
+// The parts of an audio cell a pointer can be over.
+enum class AudioPart { none, segment, takeButton, takesMenu, newTake, recordLine, stripCancel, stripSave };
+
+struct AudioHit {
+    int segment = -1;
+    AudioPart part = AudioPart::none;
+    friend bool operator==(const AudioHit&, const AudioHit&) = default;
+};
+
+AudioHit hitTest(const AudioCellGeometry& geometry, const AudioCellState& state, const QPointF& point);
+
+// The rectangle of a painted button of a laid-out line; empty when the line shows no such button.
+QRectF partRect(const SegmentGeometry& geometry, AudioPart part);
+// The painted buttons of a line that can take keyboard focus now, in their order from left to right.
+std::vector<AudioPart> focusableParts(const SegmentState& line, bool locked);
+// What a screen reader says for a painted button: its title, or for an icon alone the title it stands for.
+QString buttonName(const SegmentState& line, AudioPart part, const Strings& s);
+
+} // namespace qb::ui

@@ -1,0 +1,74 @@
+#include "ui/AudioCellState.h"
+
+#include <algorithm>
+
+#include "controller/Booth.h"
+#include "model/VoiceStatusWords.h"
+#include "platform/Text.h"
+
+namespace qb::ui {
+
+ActionKind actionKind(bool isRecording, bool hasTakes, const std::optional<std::string>& voiceStatus)
+{
+    if (isRecording) {
+        return ActionKind::strip;
+    }
+    if (hasTakes) {
+        return ActionKind::takeRow;
+    }
+    const VoiceStatusWord* word = voiceStatus ? findVoiceStatusWord(*voiceStatus) : nullptr;
+    switch (word ? word->action : ImportedAction::record) {
+    case ImportedAction::onTimeline:
+        return ActionKind::onTimeline;
+    case ImportedAction::checkInPremiere:
+        return ActionKind::checkInPremiere;
+    case ImportedAction::record:
+        break;
+    }
+    return ActionKind::recordButton;
+}
+
+std::optional<ShownTake> shownTake(const std::vector<Take>& takes, const std::optional<Take>& best)
+{
+    if (!best && takes.empty()) {
+        return std::nullopt;
+    }
+    ShownTake shown {best ? *best : takes.front(), 1};
+    const auto found = std::find(takes.begin(), takes.end(), shown.take);
+    if (found != takes.end()) {
+        shown.number = static_cast<int>(found - takes.begin()) + 1;
+    }
+    return shown;
+}
+
+AudioCellState audioCellState(const Booth& booth, const ScriptBlock& block)
+{
+    AudioCellState state;
+    state.block = block;
+    state.locked = booth.locked();
+    // A block of the script has its lines worked out already; a copy is examined as it is.
+    const std::optional<std::size_t> position = booth.positionOf(block);
+    const BlockLines lines = position ? BlockLines {} : BlockLines::of(block);
+    const BlockLines& known = position ? booth.blockLines(*position) : lines;
+    if (const std::optional<std::string> issue = known.issue()) {
+        state.issue = QString::fromStdString(*issue);
+        return state;
+    }
+    const bool recording = booth.audio().recording();
+    const std::optional<Uuid>& playingID = booth.audio().playingID();
+    for (const VoiceSegment& segment : known.lines) {
+        SegmentState line;
+        line.selected = text::canonicallyEqual(booth.selectedRecordingID(), segment.id);
+        line.isRecording = recording && line.selected;
+        line.takes = booth.takes(segment.id);
+        line.shown = shownTake(line.takes, booth.selectedTake(segment.id));
+        line.playing = line.shown && playingID && *playingID == line.shown->take.id;
+        line.action = actionKind(line.isRecording, !line.takes.empty(), block.voiceStatus);
+        line.showLabel = known.marked;
+        line.segment = segment;
+        state.segments.push_back(std::move(line));
+    }
+    return state;
+}
+
+} // namespace qb::ui
