@@ -270,13 +270,22 @@ private:
             return false;
         }
         for (;;) {
+            // Plain characters and well-formed UTF-8 sequences are copied as one run.
             const char* run = at_;
             while (at_ != end_) {
                 const auto c = static_cast<unsigned char>(*at_);
-                if (c < 0x20 || c == '"' || c == '\\' || c >= 0x80) {
-                    break;
+                if (c < 0x80) {
+                    if (c < 0x20 || c == '"' || c == '\\') {
+                        break;
+                    }
+                    ++at_;
+                    continue;
                 }
-                ++at_;
+                const std::size_t length = sequenceLength();
+                if (length == 0) {
+                    return false;
+                }
+                at_ += length;
             }
             out.append(run, at_);
             if (at_ == end_) {
@@ -287,26 +296,21 @@ private:
                 ++at_;
                 return true;
             }
-            if (c < 0x20) {
-                return false;
-            }
-            if (!(c >= 0x80 ? utf8Sequence(out) : shortEscape(out))) {
+            if (c < 0x20 || !shortEscape(out)) {
                 return false;
             }
         }
     }
 
-    // A well-formed UTF-8 sequence, copied as it is.
-    bool utf8Sequence(std::string& out)
+    // The length of the well-formed UTF-8 sequence at the cursor, or 0. Two-byte sequences (all of Cyrillic) are
+    // told here; the rest by the one general check.
+    std::size_t sequenceLength() const
     {
-        const std::size_t length
-            = text::utf8SequenceLength(std::string_view(at_, static_cast<std::size_t>(end_ - at_)), 0);
-        if (length == 0) {
-            return false;
+        const auto lead = static_cast<unsigned char>(at_[0]);
+        if (lead >= 0xC2 && lead <= 0xDF && end_ - at_ >= 2 && (static_cast<unsigned char>(at_[1]) & 0xC0) == 0x80) {
+            return 2;
         }
-        out.append(at_, length);
-        at_ += length;
-        return true;
+        return text::utf8SequenceLength(std::string_view(at_, static_cast<std::size_t>(end_ - at_)), 0);
     }
 
     // A backslash and one character; \u and anything else are left to the library.
