@@ -210,11 +210,9 @@ void recordingCpu(benchmark::State& state, int size, bool withWindow)
 // --- first paint, in a process of its own ---
 
 // The child: makes the application, opens the project (unless bare) and reports its first paint.
-static void plap(const char* n){ timespec t{}; clock_gettime(CLOCK_MONOTONIC,&t); static double t0=0; double ms=t.tv_sec*1e3+t.tv_nsec/1e6; std::fprintf(stderr,"%-6s %6.1f ",n,t0?ms-t0:0); t0=ms; }
 int firstPaintChild(int argc, char** argv, const std::string& project)
 {
-    plap("main");
-    QApplication app(argc, argv); plap("app");
+    QApplication app(argc, argv);
     std::unique_ptr<Controller> controller;
     std::unique_ptr<QWidget> window;
     ui::ScriptTextLineLimit lineLimit;
@@ -225,8 +223,8 @@ int firstPaintChild(int argc, char** argv, const std::string& project)
         painted = bare;
     } else {
         const ProjectStore store {fs::path(project)};
-        controller = std::make_unique<Controller>(store, fs::path(project).parent_path() / "child-data");plap("open");
-        auto* view = new ui::BoothView(*controller->booth, lineLimit);plap("view");
+        controller = std::make_unique<Controller>(store, fs::path(project).parent_path() / "child-data");
+        auto* view = new ui::BoothView(*controller->booth, lineLimit);
         window.reset(view);
         painted = view->table().viewport();
     }
@@ -234,7 +232,7 @@ int firstPaintChild(int argc, char** argv, const std::string& project)
         bool eventFilter(QObject*, QEvent* event) override
         {
             if (event->type() == QEvent::Paint && !seen) {
-                seen = true;plap("paint");
+                seen = true;
                 QTimer::singleShot(0, qApp, [] {
                     std::cout << "painted" << std::endl;
                     QApplication::exit(0);
@@ -246,7 +244,7 @@ int firstPaintChild(int argc, char** argv, const std::string& project)
     } watch;
     painted->installEventFilter(&watch);
     window->resize(1320, 760);
-    window->show();plap("show");
+    window->show();
     return QApplication::exec();
 }
 
