@@ -192,7 +192,7 @@ TEST_F(TakeActions, ARefusingTrashLeavesTheFileUnlisted)
 TEST_F(TakeActions, DeletingStopsPlaybackOfAnyLineEvenWhenItFails)
 {
     play(d);
-    FailingFileStep failing("rename", manifestFile());
+    FaultAt failing("rename", manifestFile());
 
     booth->deleteTake(b);
 
@@ -216,7 +216,7 @@ TEST_P(TakeActionsFailedSave, LeavesListManifestAndFile)
 {
     const std::string before = manifestBytes();
     {
-        FailingFileStep failing("rename", manifestFile());
+        FaultAt failing("rename", manifestFile());
         GetParam().act(*booth, b);
     }
 

@@ -86,7 +86,7 @@ TEST_F(TakeSaveCancel, AFailedManifestWriteKeepsTheTakePendingForARetry)
     const Take recorded = pending();
     const std::string before = manifestBytes();
     {
-        FailingFileStep failing("rename", manifestFile());
+        FaultAt failing("rename", manifestFile());
         booth->stopRecording();
     }
 
@@ -156,7 +156,7 @@ TEST_F(TakeSaveCancel, ACancelThatCannotDeleteTheJournalKeepsTheTakeUntilTheNext
     startRecording();
     const Take recorded = pending();
     {
-        FailingFileStep failing("unlink", journal());
+        FaultAt failing("unlink", journal());
         booth->cancelRecording();
     }
 

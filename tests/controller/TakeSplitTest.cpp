@@ -162,7 +162,7 @@ TEST_F(TakeSplit, AFailedScriptWriteAfterTheRemovalReportsIt)
     openProject({only});
     answer(true);
     {
-        FailingFileStep failing("rename", store->root() / "scenario.json");
+        FaultAt failing("rename", store->root() / "scenario.json");
         booth->splitIntoSentences(blockAt(2));
     }
 
@@ -178,7 +178,7 @@ TEST_F(TakeSplit, AFailedManifestWriteStopsBeforeAnythingIsRemoved)
     openProject({only});
     answer(true);
     {
-        FailingFileStep failing("rename", manifestFile());
+        FaultAt failing("rename", manifestFile());
         booth->splitIntoSentences(blockAt(2));
     }
 

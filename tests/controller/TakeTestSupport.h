@@ -15,6 +15,7 @@
 #include <sndfile.h>
 
 #include "BoothTestSupport.h"
+#include "FileTestSupport.h"
 #include "controller/Booth.h"
 #include "model/Json.h"
 #include "platform/FileSystem.h"
@@ -103,23 +104,6 @@ public:
         booth->togglePlayback(take);
         ASSERT_EQ(booth->audio().playingID(), take.id) << booth->message();
     }
-};
-
-// Makes the named step of a file operation on `target` fail while it lives.
-class FailingFileStep final {
-public:
-    FailingFileStep(std::string step, std::filesystem::path target)
-    {
-        platform::testing::setFaultHook([step = std::move(step), target = std::move(target)](
-                                            std::string_view at, const std::filesystem::path& path) {
-            if (at == step && path == target) {
-                throw platform::FileError(EIO, step, path);
-            }
-        });
-    }
-    ~FailingFileStep() { platform::testing::setFaultHook(nullptr); }
-    FailingFileStep(const FailingFileStep&) = delete;
-    FailingFileStep& operator=(const FailingFileStep&) = delete;
 };
 
 } // namespace test
