@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 
 #include "AudioTestSupport.h"
+#include "BoothErrorMessage.h"
 #include "FakeAudioDevice.h"
 #include "TestServices.h"
 #include "audio/LevelMeter.h"
@@ -18,16 +19,6 @@ namespace qb::test {
 namespace {
 
 using Access = AudioControllerTestAccess;
-
-std::string boothMessage(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const BoothError& error) {
-        return error.message();
-    }
-    return "(nothing thrown)";
-}
 
 class AudioControllerRecording : public ::testing::Test {
 protected:
@@ -82,9 +73,9 @@ TEST_F(AudioControllerRecording, RefusesASecondStartInTheLanguageOfTheMoment)
     audio.start(dir / "take.wav");
     Announcements announced(audio);
 
-    EXPECT_EQ(boothMessage([&] { audio.start(dir / "second.wav"); }), "Already recording");
+    EXPECT_EQ(boothError([&] { audio.start(dir / "second.wav"); }), "Already recording");
     AppLanguage::setCurrent(AppLanguage::ru);
-    EXPECT_EQ(boothMessage([&] { audio.start(dir / "second.wav"); }),
+    EXPECT_EQ(boothError([&] { audio.start(dir / "second.wav"); }),
         AppLanguage(AppLanguage::ru).strings().errAlreadyRecording.str());
 
     EXPECT_TRUE(announced.log.empty());
@@ -123,7 +114,7 @@ TEST_F(AudioControllerRecording, AMicrophoneThatDoesNotStartLeavesNoTakeFile)
         device->captureThrows = throws;
         Announcements announced(audio);
 
-        EXPECT_EQ(boothMessage([&] { audio.start(dir / "take.wav"); }), "The microphone didn't start recording");
+        EXPECT_EQ(boothError([&] { audio.start(dir / "take.wav"); }), "The microphone didn't start recording");
 
         EXPECT_FALSE(std::filesystem::exists(dir / "take.wav"));
         EXPECT_FALSE(audio.recording());

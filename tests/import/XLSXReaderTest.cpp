@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "BoothErrorMessage.h"
 #include "TestServices.h"
 #include "Workbooks.h"
 #include "import/ImportErrors.h"
@@ -19,6 +20,7 @@
 namespace qb {
 namespace {
 
+using test::boothError;
 using test::Member;
 using test::TempFolder;
 using Fields = std::tuple<std::string, std::string, std::optional<std::string>, std::optional<std::string>, std::string,
@@ -92,16 +94,6 @@ protected:
         if (strings)
             members.push_back({sharedMember, *strings});
         return XLSXReader::read(workbook(members));
-    }
-
-    template <typename Action> static std::string boothErrorOf(Action action)
-    {
-        try {
-            action();
-        } catch (const BoothError& error) {
-            return error.message();
-        }
-        return "(no BoothError)";
     }
 
     test::ScopedTestServices services;
@@ -220,13 +212,13 @@ TEST_F(XLSXReaderTest, HeadersMustStandInRowOne)
         "<row r=\"1\">" + text("E1", "EN") + "</row>",
     };
     for (const auto& rows : sheets)
-        EXPECT_EQ(boothErrorOf([&] { readSheet(rows); }), en.xlsxTemplate.str()) << rows;
+        EXPECT_EQ(boothError([&] { readSheet(rows); }), en.xlsxTemplate.str()) << rows;
 }
 
 TEST_F(XLSXReaderTest, MessagesComeInTheCurrentLanguage)
 {
     AppLanguage::setCurrent(AppLanguage::ru);
-    EXPECT_EQ(boothErrorOf([&] { readSheet(""); }), AppLanguage(AppLanguage::ru).strings().xlsxTemplate.str());
+    EXPECT_EQ(boothError([&] { readSheet(""); }), AppLanguage(AppLanguage::ru).strings().xlsxTemplate.str());
 }
 
 TEST_F(XLSXReaderTest, WithoutSharedStringsMemberIndicesStayDigits)
@@ -394,7 +386,7 @@ TEST_F(XLSXReaderTest, MembersAreLimitedTo16MiBDecompressed)
     ASSERT_EQ(atLimit.size(), 1u);
     EXPECT_TRUE(atLimit[0].russian == pattern(XLSXReader::partLimit - sstOpen.size() - sstClose.size()));
 
-    EXPECT_EQ(boothErrorOf([&] {
+    EXPECT_EQ(boothError([&] {
         XLSXReader::read(
             workbook({{sharedMember, sharedStringsOfSize(XLSXReader::partLimit + 1)}, {sheetMember, sheet(rows)}}));
     }),
@@ -402,7 +394,7 @@ TEST_F(XLSXReaderTest, MembersAreLimitedTo16MiBDecompressed)
 
     std::string bigSheet = sheet(rows);
     bigSheet.insert(bigSheet.find("<worksheet"), XLSXReader::partLimit + 1 - bigSheet.size(), ' ');
-    EXPECT_EQ(boothErrorOf([&] { XLSXReader::read(workbook({{sheetMember, bigSheet}})); }), en.xlsxTooBig.str());
+    EXPECT_EQ(boothError([&] { XLSXReader::read(workbook({{sheetMember, bigSheet}})); }), en.xlsxTooBig.str());
 }
 
 TEST_F(XLSXReaderTest, ACompressedBombIsStoppedAtTheLimit)
@@ -410,7 +402,7 @@ TEST_F(XLSXReaderTest, ACompressedBombIsStoppedAtTheLimit)
     const auto bomb = workbook({{sheetMember, std::string(64u << 20, ' ')}});
     ASSERT_LT(std::filesystem::file_size(bomb), 1u << 20);
 
-    EXPECT_EQ(boothErrorOf([&] { XLSXReader::read(bomb); }), en.xlsxTooBig.str());
+    EXPECT_EQ(boothError([&] { XLSXReader::read(bomb); }), en.xlsxTooBig.str());
 }
 
 TEST_F(XLSXReaderTest, ALongSharedStringRepeatedInEveryRowIsRefused)
@@ -420,7 +412,7 @@ TEST_F(XLSXReaderTest, ALongSharedStringRepeatedInEveryRowIsRefused)
     for (std::size_t r = 2; r < rowCount + 2; ++r)
         rows += "<row r=\"" + std::to_string(r) + "\">" + shared("D" + std::to_string(r), 0) + "</row>";
 
-    EXPECT_EQ(boothErrorOf([&] { readSheet(rows, sharedStrings({std::string(1u << 20, 'x')})); }), en.xlsxTooBig.str());
+    EXPECT_EQ(boothError([&] { readSheet(rows, sharedStrings({std::string(1u << 20, 'x')})); }), en.xlsxTooBig.str());
 }
 
 } // namespace

@@ -4,12 +4,12 @@
 
 #include <chrono>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "BoothErrorMessage.h"
 #include "FileTestSupport.h"
 #include "TestServices.h"
 #include "localization/Strings.h"
@@ -52,17 +52,6 @@ inline std::vector<ScriptBlock> oneBlockScript()
     block.russian = "Привет";
     block.english = "Hello";
     return {block};
-}
-
-// The message of the BoothError `action` raises; "" when it raises nothing. Other errors pass.
-inline std::string boothError(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const BoothError& error) {
-        return error.message();
-    }
-    return "";
 }
 
 // A project folder with "Recordings", built file by file so a test can also lay out what the program
