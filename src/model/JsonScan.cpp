@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/JsonFields.h"
+#include "platform/Memory.h"
 #include "platform/Text.h"
 
 namespace qb::json::detail {
@@ -115,6 +116,7 @@ private:
         const auto bytesPerRecord = static_cast<std::size_t>(at_ - begin_) / sample + 1;
         const auto left = static_cast<std::size_t>(end_ - at_) / bytesPerRecord;
         records.reserve(sample + left + left / 16);
+        platform::prefault(records.data() + sample, (records.capacity() - sample) * sizeof(Record));
     }
 
     std::optional<std::vector<Take>> takeList()

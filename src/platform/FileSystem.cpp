@@ -15,9 +15,10 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/Memory.h"
 
 namespace qb::platform {
 namespace {
@@ -170,21 +171,6 @@ FileError::FileError(int error, std::string_view operation, const fs::path& path
 {
 }
 
-namespace {
-
-void prefault(char* buffer, std::size_t size)
-{
-    constexpr std::size_t worthIt = std::size_t {1} << 20;
-    const auto pageSize = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-    const auto begin = (reinterpret_cast<std::uintptr_t>(buffer) + pageSize - 1) & ~(pageSize - 1);
-    const auto end = (reinterpret_cast<std::uintptr_t>(buffer) + size) & ~(pageSize - 1);
-    if (size >= worthIt && begin < end) {
-        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
-    }
-}
-
-} // namespace
-
 std::string readFile(const fs::path& file)
 {
     // O_NONBLOCK keeps a FIFO at the path from stalling the open; it does not affect a regular file.
@@ -205,8 +191,6 @@ std::string readFile(const fs::path& file)
     }
     std::string content;
     content.reserve(static_cast<std::size_t>(status.st_size));
-    // The pages of a large file's buffer are made present in one call: faulting them in one by one as the copy
-    // first writes them costs several times the copy. Only advice; a kernel that does not know it does nothing.
     prefault(content.data(), content.capacity());
     char buffer[65536];
     for (;;) {
