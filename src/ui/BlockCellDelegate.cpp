@@ -117,10 +117,7 @@ QColor BlockCellDelegate::selectedBackground(const QColor& background) const
 void BlockCellDelegate::paintText(
     QPainter& painter, const QRectF& rect, const QModelIndex& index, const QColor& background) const
 {
-    const int row = index.row();
-    const ScriptBlock& block = view_.blockModel().block(row);
-    TextCell cell = view_.textCell(row, index.column());
-    cell.block = index.column() == Column::englishColumn || index.column() == Column::russianColumn ? &block : nullptr;
+    const TextCell cell = view_.textCell(index.row(), index.column());
     paintTextCell(painter, rect, cell, view_.textMetrics(), view_.textEditorIndex() != index, background);
 }
 

@@ -158,10 +158,12 @@ const BlockTableView::RowMeasure& BlockTableView::measureOf(int row) const
     measure = {};
     measure.revision = revision;
     measure.valid = true;
+    const BlockLines& lines = booth().blockLines(at);
     for (const bool english : {true, false}) {
         TextCell cell;
         cell.value = QString::fromStdString(english ? block.english : block.russian);
         cell.block = &block;
+        cell.marked = lines.marked;
         TextMeasure& texts = textMetrics_.measureFor(english);
         for (const QString& piece : shownPieces(cell)) {
             (english ? measure.english : measure.russian).push_back(texts.measure(piece));
@@ -174,7 +176,6 @@ const BlockTableView::RowMeasure& BlockTableView::measureOf(int row) const
         (russian ? measure.videoRussian : measure.videoEnglish)
             = textMetrics_.regular.measure(shownPieces(cell).front());
     }
-    const BlockLines& lines = booth().blockLines(at);
     if (const std::optional<std::string> issue = lines.issue()) {
         measure.issue = audioMetrics_.issueMeasure.measure(QString::fromStdString(*issue));
     } else {

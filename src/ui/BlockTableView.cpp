@@ -176,13 +176,12 @@ TextCell BlockTableView::textCell(int row, int column) const
     cell.visibleLines = model_.visibleLines();
     switch (column) {
     case Column::englishColumn:
-        cell.value = QString::fromStdString(block.english);
-        cell.primary = true;
-        cell.needsRecording = model_.needsRecording(row);
-        break;
     case Column::russianColumn:
-        cell.value = QString::fromStdString(block.russian);
+        cell.value = QString::fromStdString(column == Column::englishColumn ? block.english : block.russian);
+        cell.block = &block;
+        cell.primary = column == Column::englishColumn;
         cell.needsRecording = model_.needsRecording(row);
+        cell.marked = booth().blockLines(model_.position(row)).marked;
         break;
     case Column::videoRussianColumn:
         cell.value = QString::fromStdString(block.videoRussian.value_or(std::string()));
@@ -324,9 +323,7 @@ void BlockTableView::updateTextEditor(const QPoint& point)
             && column != Column::videoEnglishColumn)) {
         return;
     }
-    const ScriptBlock& block = model_.block(index.row());
-    TextCell cell = textCell(index.row(), column);
-    cell.block = column == Column::englishColumn || column == Column::russianColumn ? &block : nullptr;
+    const TextCell cell = textCell(index.row(), column);
     textEditorIndex_ = index;
     textEditor_ = new TextCellEditor(cell, textMetrics_, visualRect(index), viewport());
     for (QLabel* label : textEditor_->labels()) {

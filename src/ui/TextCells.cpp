@@ -32,7 +32,7 @@ TextCellMetrics::TextCellMetrics()
 
 std::vector<QString> shownPieces(const TextCell& cell)
 {
-    if (cell.block != nullptr && cell.block->hasVoiceMarkers()) {
+    if (cell.block != nullptr && cell.marked) {
         std::vector<QString> pieces;
         for (const VoiceSegment& segment : segmentsOf(cell.value, *cell.block)) {
             pieces.push_back(QString::fromStdString(segment.text));
@@ -83,7 +83,7 @@ void paintTextCell(QPainter& painter, const QRectF& rect, const TextCell& cell, 
     TextMeasure& measure = metrics.measureFor(cell.primary);
     const QRectF content = frame.adjusted(
         TextCellMetrics::insetX, TextCellMetrics::insetY, -TextCellMetrics::insetX, -TextCellMetrics::insetY);
-    const bool marked = cell.block != nullptr && cell.block->hasVoiceMarkers();
+    const bool marked = cell.block != nullptr && cell.marked;
     const std::vector<QString> pieces = shownPieces(cell);
     double y = content.top();
     for (std::size_t i = 0; i < pieces.size(); ++i) {
@@ -159,7 +159,7 @@ TextCellEditor::TextCellEditor(const TextCell& cell, TextCellMetrics& metrics, c
     TextMeasure& measure = metrics.measureFor(cell.primary);
     const double left = TextCellMetrics::padding + TextCellMetrics::insetX;
     const double width = rect.width() - 2 * left;
-    const bool marked = cell.block != nullptr && cell.block->hasVoiceMarkers();
+    const bool marked = cell.block != nullptr && cell.marked;
     double y = TextCellMetrics::padding + TextCellMetrics::insetY;
     const std::vector<QString> pieces = shownPieces(cell);
     for (std::size_t i = 0; i < pieces.size(); ++i) {

@@ -25,6 +25,7 @@ struct TextCell {
     bool primary = false;
     bool needsRecording = false;
     std::optional<int> visibleLines;
+    bool marked = false; // the block is marked into voice lines, as the controller worked out
 };
 
 class TextCellMetrics final {

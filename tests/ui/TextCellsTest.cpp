@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "UiTestSupport.h"
+#include "controller/BlockStatus.h"
 #include "localization/AppLanguage.h"
 #include "ui/BlockTableModel.h"
 #include "ui/BlockTableView.h"
@@ -70,7 +71,8 @@ TEST(TextCellHeight, EachVoiceLineKeepsItsOwnLimit)
     EXPECT_DOUBLE_EQ(metrics.height(cell, 400), chrome + 3 * line);
     cell.visibleLines.reset();
     EXPECT_DOUBLE_EQ(metrics.height(cell, 400), chrome + 11 * line); // the last line break opens an empty line
-    TextCell markedCell {QString::fromStdString(marked.english), &marked, true, false, 3};
+    TextCell markedCell {
+        QString::fromStdString(marked.english), &marked, true, false, 3, BlockLines::of(marked).marked};
     EXPECT_DOUBLE_EQ(metrics.height(markedCell, 400), chrome + 6 * line + 2 * TextCellMetrics::segmentSpacing + 1);
     TextCell empty {QString(), nullptr, false, false, std::nullopt};
     EXPECT_EQ(shownPieces(empty), std::vector<QString> {QStringLiteral("—")});
