@@ -11,7 +11,7 @@
 
 #include <chrono>
 
-#include "BoothTestSupport.h"
+#include "UiTestSupport.h"
 #include "ui/QtPanels.h"
 
 namespace qb::ui::test {
@@ -99,50 +99,39 @@ struct ShownChooser {
 // Reads the chooser once it is open, shows it `folder` and, when `pick` is given, chooses that entry.
 void answerChooser(ShownChooser& shown, const std::filesystem::path& folder, const QString& pick)
 {
-    // The dialog may take a few turns of its loop to become the modal window; no dialog outlives the test.
-    auto* poll = new QTimer;
-    poll->setInterval(20);
-    const auto started = std::chrono::steady_clock::now();
-    QObject::connect(poll, &QTimer::timeout, [poll, started, &shown, folder, pick] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (dialog == nullptr) {
-            if (std::chrono::steady_clock::now() - started > std::chrono::seconds(10)) {
-                poll->deleteLater();
+    answerWhenShown<QFileDialog>([] { return qobject_cast<QFileDialog*>(QApplication::activeModalWidget()); },
+        [&shown, folder, pick](QFileDialog& dialog) {
+            shown.found = true;
+            shown.title = dialog.windowTitle();
+            shown.filters = dialog.nameFilters();
+            if (const auto* hint = dialog.findChild<QLabel*>(QStringLiteral("hint"))) {
+                shown.hint = hint->text();
+                shown.hintInside = hint->isVisible() && dialog.isAncestorOf(hint);
             }
-            return;
-        }
-        poll->stop();
-        poll->deleteLater();
-        shown.found = true;
-        shown.title = dialog->windowTitle();
-        shown.filters = dialog->nameFilters();
-        if (const auto* hint = dialog->findChild<QLabel*>(QStringLiteral("hint"))) {
-            shown.hint = hint->text();
-            shown.hintInside = hint->isVisible() && dialog->isAncestorOf(hint);
-        }
-        const auto* newFolder = dialog->findChild<QWidget*>(QStringLiteral("newFolderButton"));
-        shown.offersNewFolder = newFolder != nullptr && newFolder->isVisible() && newFolder->isEnabled();
-        dialog->setDirectory(QString::fromStdString(folder.string()));
-        auto* list = dialog->findChild<QAbstractItemView*>(QStringLiteral("listView"));
-        if (list != nullptr) {
-            qb::test::waitFor([&] { return list->model()->rowCount(list->rootIndex()) > 0; }, std::chrono::seconds(5));
-            qb::test::waitFor([] { return false; }, std::chrono::milliseconds(200));
-            for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row) {
-                shown.listed.append(list->model()->index(row, 0, list->rootIndex()).data().toString());
+            const auto* newFolder = dialog.findChild<QWidget*>(QStringLiteral("newFolderButton"));
+            shown.offersNewFolder = newFolder != nullptr && newFolder->isVisible() && newFolder->isEnabled();
+            dialog.setDirectory(QString::fromStdString(folder.string()));
+            auto* list = dialog.findChild<QAbstractItemView*>(QStringLiteral("listView"));
+            if (list != nullptr) {
+                qb::test::waitFor(
+                    [&] { return list->model()->rowCount(list->rootIndex()) > 0; }, std::chrono::seconds(5));
+                qb::test::waitFor([] { return false; }, std::chrono::milliseconds(200));
+                for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row) {
+                    shown.listed.append(list->model()->index(row, 0, list->rootIndex()).data().toString());
+                }
+                shown.listed.sort();
             }
-            shown.listed.sort();
-        }
-        if (pick.isEmpty()) {
-            dialog->reject();
-            return;
-        }
-        // As if typed into the file name field.
-        if (auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
-            name->setText(pick);
-        }
-        static_cast<QDialog*>(dialog)->accept();
-    });
-    poll->start();
+            if (pick.isEmpty()) {
+                dialog.reject();
+                return;
+            }
+            // As if typed into the file name field.
+            if (auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+                name->setText(pick);
+            }
+            static_cast<QDialog&>(dialog).accept();
+        },
+        std::chrono::milliseconds(20));
 }
 
 TEST(QtPanels, TheScriptChooserReadsPlainlyMatchesAnyCaseAndShowsItsHintInside)

@@ -1,5 +1,10 @@
 #pragma once
 
+#include <QTimer>
+#include <QWidget>
+
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +39,30 @@ public:
     std::unique_ptr<Booth> booth;
     ScriptTextLineLimit lineLimit;
 };
+
+// Answers the widget `find` gives once there is one: a dialog or menu may take a few turns of the event loop to
+// show. It looks every `interval` and gives up after ten seconds, so no lookout outlives the test.
+template <typename Widget>
+void answerWhenShown(
+    std::function<Widget*()> find, std::function<void(Widget&)> answer, std::chrono::milliseconds interval)
+{
+    auto* poll = new QTimer;
+    poll->setInterval(interval);
+    const auto started = std::chrono::steady_clock::now();
+    QObject::connect(poll, &QTimer::timeout, [poll, started, find = std::move(find), answer = std::move(answer)] {
+        Widget* widget = find();
+        if (widget == nullptr) {
+            if (std::chrono::steady_clock::now() - started > std::chrono::seconds(10)) {
+                poll->deleteLater();
+            }
+            return;
+        }
+        poll->stop();
+        poll->deleteLater();
+        answer(*widget);
+    });
+    poll->start();
+}
 
 inline ScriptBlock marked(std::string id, std::string number, std::vector<std::string> labels)
 {

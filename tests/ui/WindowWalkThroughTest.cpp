@@ -28,28 +28,17 @@ namespace {
 void chooseInNextMenu(const QString& title, bool& chosen)
 {
     chosen = false;
-    auto* poll = new QTimer;
-    poll->setInterval(10);
-    const auto started = std::chrono::steady_clock::now();
-    QObject::connect(poll, &QTimer::timeout, [poll, started, title, &chosen] {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (menu == nullptr) {
-            if (std::chrono::steady_clock::now() - started > std::chrono::seconds(10)) {
-                poll->deleteLater();
+    answerWhenShown<QMenu>([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); },
+        [title, &chosen](QMenu& menu) {
+            for (QAction* action : menu.actions()) {
+                if (action->text() == title && action->isEnabled()) {
+                    action->trigger();
+                    chosen = true;
+                }
             }
-            return;
-        }
-        poll->stop();
-        poll->deleteLater();
-        for (QAction* action : menu->actions()) {
-            if (action->text() == title && action->isEnabled()) {
-                action->trigger();
-                chosen = true;
-            }
-        }
-        menu->close();
-    });
-    poll->start();
+            menu.close();
+        },
+        std::chrono::milliseconds(10));
 }
 
 // The whole window over a controller with the fake sound device, driven through the event loop as a person
