@@ -25,32 +25,9 @@ public:
 
     std::optional<std::vector<ScriptBlock>> script()
     {
-        std::vector<ScriptBlock> blocks;
         skipBlanks();
-        if (!take('[')) {
-            return std::nullopt;
-        }
-        skipBlanks();
-        if (!take(']')) {
-            do {
-                skipBlanks();
-                Members<8> members;
-                if (!record(members, blockKeys, 2)) {
-                    return std::nullopt;
-                }
-                try {
-                    blocks.push_back(blockFrom(members, Path {}));
-                    reserveAtPace(blocks);
-                } catch (const JsonDecodeError&) {
-                    return std::nullopt;
-                }
-                skipBlanks();
-            } while (take(','));
-            if (!take(']')) {
-                return std::nullopt;
-            }
-        }
-        return finished() ? std::optional(std::move(blocks)) : std::nullopt;
+        std::optional<std::vector<ScriptBlock>> blocks = list<ScriptBlock>(blockKeys, 2, blockFrom);
+        return blocks && finished() ? std::move(blocks) : std::nullopt;
     }
 
     std::optional<std::vector<Take>> manifest()
@@ -73,7 +50,7 @@ public:
                 }
                 skipBlanks();
                 if (key_ == "takes") {
-                    if (takes || !(takes = takeList())) {
+                    if (takes || !(takes = list<Take>(takeKeys, 3, takeFrom))) {
                         return std::nullopt; // a repeated "takes", or not a list of good takes
                     }
                 } else if (!skipValue(2)) {
@@ -119,31 +96,34 @@ private:
         platform::prefault(records.data() + sample, (records.capacity() - sample) * sizeof(Record));
     }
 
-    std::optional<std::vector<Take>> takeList()
+    // An array whose records stand at `depth`, each made by `from` of its members named by `keys`.
+    template <typename Record, std::size_t N>
+    std::optional<std::vector<Record>> list(
+        const std::array<std::string_view, N>& keys, std::size_t depth, Record (*from)(Members<N>&, const Path&))
     {
-        std::vector<Take> takes;
+        std::vector<Record> records;
         if (!take('[')) {
             return std::nullopt;
         }
         skipBlanks();
         if (take(']')) {
-            return takes;
+            return records;
         }
         do {
             skipBlanks();
-            Members<5> members;
-            if (!record(members, takeKeys, 3)) {
+            Members<N> members;
+            if (!record(members, keys, depth)) {
                 return std::nullopt;
             }
             try {
-                takes.push_back(takeFrom(members, Path {}));
-                reserveAtPace(takes);
+                records.push_back(from(members, Path {}));
+                reserveAtPace(records);
             } catch (const JsonDecodeError&) {
                 return std::nullopt;
             }
             skipBlanks();
         } while (take(','));
-        return take(']') ? std::optional(std::move(takes)) : std::nullopt;
+        return take(']') ? std::optional(std::move(records)) : std::nullopt;
     }
 
     // An object at `depth` (the top level's value is at 1) whose members named by `keys` go to

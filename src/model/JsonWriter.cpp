@@ -18,38 +18,35 @@ public:
 
     void script(const std::vector<ScriptBlock>& blocks)
     {
-        if (blocks.empty()) {
-            out_ += "[]";
-            return;
-        }
-        out_ += "[\n";
-        for (std::size_t i = 0; i < blocks.size(); ++i) {
-            if (i > 0) {
-                out_ += ",\n";
-            }
-            indent(1);
-            block(blocks[i], 1);
-        }
-        out_ += "\n]";
+        list(blocks, 0, [this](const ScriptBlock& record, int level) { block(record, level); });
     }
 
     void manifest(const std::vector<Take>& takes)
     {
         out_ += "{\n  \"takes\": ";
-        if (takes.empty()) {
-            out_ += "[]";
-        } else {
-            out_ += "[\n";
-            for (std::size_t i = 0; i < takes.size(); ++i) {
-                if (i > 0) {
-                    out_ += ",\n";
-                }
-                indent(2);
-                take(takes[i], 2);
-            }
-            out_ += "\n  ]";
-        }
+        list(takes, 1, [this](const Take& record, int level) { take(record, level); });
         out_ += "\n}";
+    }
+
+    // An array of records at `level`: "[]" when empty, else a record a line, each one level deeper.
+    template <typename Record, typename WriteRecord>
+    void list(const std::vector<Record>& records, int level, WriteRecord writeRecord)
+    {
+        if (records.empty()) {
+            out_ += "[]";
+            return;
+        }
+        out_ += "[\n";
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            if (i > 0) {
+                out_ += ",\n";
+            }
+            indent(level + 1);
+            writeRecord(records[i], level + 1);
+        }
+        out_ += '\n';
+        indent(level);
+        out_ += ']';
     }
 
     // Members in ascending order of their keys, as the value tree keeps them.
