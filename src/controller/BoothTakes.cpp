@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "controller/BlockStatus.h"
 #include "controller/Booth.h"
@@ -48,13 +50,22 @@ void Booth::select(const Take& take)
         return;
     }
     const std::string lineID = chosen->blockID;
-    std::vector<Take> marked = takes_;
+    const Uuid chosenID = chosen->id;
+    // The marks change in the list itself and are put back if the save fails: copying a long list would cost
+    // more than the save's own work. Nothing is published in between.
+    std::vector<Take> marked = std::move(takes_);
+    std::vector<std::pair<std::size_t, bool>> before;
     for (const std::size_t position : takeIndex_.positions(lineID)) {
-        marked[position].selected = marked[position].id == take.id;
+        before.emplace_back(position, marked[position].selected);
+        marked[position].selected = marked[position].id == chosenID;
     }
     try {
         store_->saveTakes(marked);
     } catch (const std::exception& error) {
+        for (const auto& [position, selected] : before) {
+            marked[position].selected = selected;
+        }
+        takes_ = std::move(marked);
         report(error);
         return;
     }
