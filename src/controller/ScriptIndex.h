@@ -7,7 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "controller/BlockStatus.h"
+#include "controller/BlockLines.h"
+#include "controller/TakeIndex.h"
 #include "model/Models.h"
 
 namespace qb {

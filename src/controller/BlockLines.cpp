@@ -1,0 +1,34 @@
+#include "controller/BlockLines.h"
+
+#include "platform/Text.h"
+
+namespace qb {
+
+BlockLines BlockLines::of(const ScriptBlock& block)
+{
+    BlockLines made;
+    // Most blocks of a long script are worked out without parsing.
+    if (!block.mentionsMarkers()) {
+        made.lines.push_back({block.id, block.number, text::isBlank(block.english) ? block.russian : block.english});
+    } else {
+        made.problem = block.voiceMarkerProblem();
+        made.lines = block.voiceSegments();
+    }
+    made.lineKeys.reserve(made.lines.size());
+    for (const VoiceSegment& line : made.lines) {
+        made.lineKeys.push_back(text::canonicalKey(line.id));
+    }
+    made.idKey = text::canonicalKey(block.id);
+    made.marked = isMarkedLineID(made.lines.front().id);
+    return made;
+}
+
+std::optional<std::string> BlockLines::issue() const
+{
+    if (!problem) {
+        return std::nullopt;
+    }
+    return ScriptBlock::markerProblemMessage(*problem);
+}
+
+} // namespace qb
