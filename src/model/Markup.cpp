@@ -5,9 +5,116 @@
 #include "platform/Text.h"
 
 namespace qb {
+
+bool isLabelCharacter(char32_t c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_'
+        || c == '-';
+}
+
 namespace {
 
-constexpr std::string_view markerOpen = "[voice:";
+// The label of a marker line, or nothing for any other line.
+std::optional<std::string_view> segmentMarker(std::string_view line)
+{
+    const std::string_view trimmed = text::trimWhitespace(line);
+    if (!trimmed.starts_with(markerOpen) || !trimmed.ends_with(']') || trimmed.size() < markerOpen.size() + 1) {
+        return std::nullopt;
+    }
+    const std::string_view label = trimmed.substr(markerOpen.size(), trimmed.size() - markerOpen.size() - 1);
+    if (label.empty()) {
+        return std::nullopt;
+    }
+    for (const char c : label) {
+        if (!isLabelCharacter(static_cast<unsigned char>(c))) {
+            return std::nullopt;
+        }
+    }
+    return label;
+}
+
+} // namespace
+
+bool isMarkedLineID(std::string_view id)
+{
+    return text::startsWith(id, markedLineIDPrefix);
+}
+
+std::vector<VoiceSegment> VoiceSegment::parse(
+    std::string_view text, std::string_view fallbackID, std::string_view fallbackLabel)
+{
+    std::vector<VoiceSegment> segments;
+    std::optional<std::string_view> currentLabel;
+    std::vector<std::string_view> currentLines;
+
+    const auto appendCurrent = [&] {
+        if (!currentLabel) {
+            return;
+        }
+        std::string body;
+        for (std::size_t i = 0; i < currentLines.size(); ++i) {
+            if (i > 0) {
+                body += '\n';
+            }
+            body += currentLines[i];
+        }
+        const std::string_view trimmed = text::trimWhitespaceAndNewlines(body);
+        if (trimmed.empty()) {
+            return;
+        }
+        segments.push_back(
+            {std::string(markedLineIDPrefix).append(*currentLabel), std::string(*currentLabel), std::string(trimmed)});
+    };
+
+    for (const std::string_view line : text::lines(text)) {
+        if (const auto label = segmentMarker(line)) {
+            appendCurrent();
+            currentLabel = label;
+            currentLines.clear();
+        } else if (currentLabel) {
+            currentLines.push_back(line);
+        }
+    }
+    appendCurrent();
+
+    if (segments.empty()) {
+        segments.push_back({std::string(fallbackID), std::string(fallbackLabel), std::string(text)});
+    }
+    return segments;
+}
+
+std::vector<VoiceSegment> ScriptBlock::voiceSegments() const
+{
+    const std::string& source = text::isBlank(english) ? russian : english;
+    return VoiceSegment::parse(source, id, number);
+}
+
+bool ScriptBlock::mentionsMarkers() const
+{
+    return english.find(markerOpen) != std::string::npos || russian.find(markerOpen) != std::string::npos;
+}
+
+bool ScriptBlock::hasVoiceMarkers() const
+{
+    // Without a marker the one line is the block's own id.
+    return isMarkedLineID(mentionsMarkers() ? voiceSegments().front().id : id);
+}
+
+std::string ScriptBlock::plainText(std::string_view side) const
+{
+    std::string out;
+    bool first = true;
+    for (const VoiceSegment& segment : VoiceSegment::parse(side, id, number)) {
+        if (!first) {
+            out += '\n';
+        }
+        out += segment.text;
+        first = false;
+    }
+    return out;
+}
+
+namespace {
 
 // The first problem of one non-blank text; its marked line ids go to `lineIDs`.
 std::optional<MarkerProblem> examine(std::string_view text, const ScriptBlock& block, std::vector<std::string>& lineIDs)

@@ -12,6 +12,9 @@
 
 namespace qb {
 
+// A marker line: "[voice:", a label of label characters, "]", alone on its line but for blanks.
+inline constexpr std::string_view markerOpen = "[voice:";
+bool isLabelCharacter(char32_t c);
 // The start of every marked line id: "voice:" followed by the label.
 inline constexpr std::string_view markedLineIDPrefix = "voice:";
 // Whether a line id (or a block id standing in for one) counts as a marked line.
@@ -46,6 +49,8 @@ struct ScriptBlock {
 
     std::vector<VoiceSegment> voiceSegments() const;
     bool hasVoiceMarkers() const;
+    // One of the block's texts without its marker lines: the texts of its segments, one a line.
+    std::string plainText(std::string_view side) const;
     // Whether either text holds a marker's opening at all. A block without one is a single line under its own id
     // and its markup has no problem, which needs no parsing to know.
     bool mentionsMarkers() const;

@@ -95,18 +95,12 @@ std::string markedText(const std::vector<std::string>& labels, const std::vector
         if (i > 0) {
             out += "\n\n";
         }
-        out += "[voice:";
+        out += markerOpen;
         out += labels[i];
         out += "]\n";
         out += sentences[i];
     }
     return out;
-}
-
-bool isLabelCharacter(char32_t c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '.' || c == '_'
-        || c == '-';
 }
 
 std::string baseLabel(std::string_view id)
@@ -164,20 +158,6 @@ std::vector<std::string> SentenceSplitter::sentences(std::string_view text)
     return result;
 }
 
-std::string SentenceSplitter::plainText(std::string_view text, const ScriptBlock& block)
-{
-    std::string out;
-    bool first = true;
-    for (const VoiceSegment& segment : VoiceSegment::parse(text, block.id, block.number)) {
-        if (!first) {
-            out += '\n';
-        }
-        out += segment.text;
-        first = false;
-    }
-    return out;
-}
-
 std::vector<std::string> SentenceSplitter::makeMarkers(
     const ScriptBlock& block, long long count, const std::unordered_set<std::string>& existingSegmentIDs)
 {
@@ -201,8 +181,8 @@ std::vector<std::string> SentenceSplitter::makeMarkers(
 
 ScriptBlock SentenceSplitter::split(const ScriptBlock& block, const std::unordered_set<std::string>& existingSegmentIDs)
 {
-    const std::vector<std::string> english = sentences(plainText(block.english, block));
-    const std::vector<std::string> russian = sentences(plainText(block.russian, block));
+    const std::vector<std::string> english = sentences(block.plainText(block.english));
+    const std::vector<std::string> russian = sentences(block.plainText(block.russian));
     const std::size_t n = std::max(english.size(), russian.size());
     if (n < 2) {
         throw BoothError(currentStrings().splitOneSentence(block.number));

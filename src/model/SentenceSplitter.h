@@ -17,9 +17,6 @@ public:
     // The sentences of a text, trimmed, in order; a blank text has none.
     static std::vector<std::string> sentences(std::string_view text);
 
-    // One side's text without its marker lines: the texts of its segments, one after another.
-    static std::string plainText(std::string_view text, const ScriptBlock& block);
-
     // `count` (at least 1) new labels whose line ids are neither among `existingSegmentIDs` nor repeated.
     static std::vector<std::string> makeMarkers(
         const ScriptBlock& block, long long count, const std::unordered_set<std::string>& existingSegmentIDs);

@@ -256,11 +256,7 @@ bool TextCellEditor::hasSelectedText() const
 
 QString plainTextForCopy(const QString& value, const ScriptBlock& block)
 {
-    QStringList texts;
-    for (const VoiceSegment& segment : segmentsOf(value, block)) {
-        texts.append(QString::fromStdString(segment.text));
-    }
-    return texts.join(QLatin1Char('\n'));
+    return QString::fromStdString(block.plainText(value.toStdString()));
 }
 
 std::vector<ContextMenuAction> textCellMenu(

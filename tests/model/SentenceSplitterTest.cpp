@@ -58,15 +58,6 @@ TEST(Sentences, CutsTrimmedSentencesInTextOrder)
     }
 }
 
-TEST(PlainText, DropsMarkerLinesAndPreambleAndKeepsUnmarkedTextWhole)
-{
-    const ScriptBlock owner = block("row-7", "", "");
-    EXPECT_EQ(SentenceSplitter::plainText("  Just text \n", owner), "  Just text \n");
-    EXPECT_EQ(
-        SentenceSplitter::plainText("Intro\n[voice:a]\nOne.\n[voice:b]\nTwo.\nThree.", owner), "One.\nTwo.\nThree.");
-    EXPECT_EQ(SentenceSplitter::plainText("[voice:a]\n[voice:b]\n", owner), "[voice:a]\n[voice:b]\n");
-}
-
 TEST(MakeMarkers, BaseLabelKeepsOnlyLabelCharacters)
 {
     const std::vector<std::pair<std::string, std::string>> cases = {

@@ -126,5 +126,13 @@ TEST(Records, TakesAreEqualOnlyAtTheSameInstant)
     EXPECT_NE(take, unselected);
 }
 
+TEST(PlainText, DropsMarkerLinesAndPreambleAndKeepsUnmarkedTextWhole)
+{
+    const ScriptBlock owner {.id = "row-7", .number = "", .russian = "", .english = ""};
+    EXPECT_EQ(owner.plainText("  Just text \n"), "  Just text \n");
+    EXPECT_EQ(owner.plainText("Intro\n[voice:a]\nOne.\n[voice:b]\nTwo.\nThree."), "One.\nTwo.\nThree.");
+    EXPECT_EQ(owner.plainText("[voice:a]\n[voice:b]\n"), "[voice:a]\n[voice:b]\n");
+}
+
 } // namespace
 } // namespace qb
