@@ -7,13 +7,8 @@ namespace qb {
 BlockLines BlockLines::of(const ScriptBlock& block)
 {
     BlockLines made;
-    // Most blocks of a long script are worked out without parsing.
-    if (!block.mentionsMarkers()) {
-        made.lines.push_back({block.id, block.number, text::isBlank(block.english) ? block.russian : block.english});
-    } else {
-        made.problem = block.voiceMarkerProblem();
-        made.lines = block.voiceSegments();
-    }
+    made.problem = block.voiceMarkerProblem();
+    made.lines = block.voiceSegments();
     made.lineKeys.reserve(made.lines.size());
     for (const VoiceSegment& line : made.lines) {
         made.lineKeys.push_back(text::canonicalKey(line.id));

@@ -43,6 +43,10 @@ bool isMarkedLineID(std::string_view id)
 std::vector<VoiceSegment> VoiceSegment::parse(
     std::string_view text, std::string_view fallbackID, std::string_view fallbackLabel)
 {
+    // Most texts of a long script hold no marker at all: one line, known without reading them line by line.
+    if (text.find(markerOpen) == std::string_view::npos) {
+        return {{std::string(fallbackID), std::string(fallbackLabel), std::string(text)}};
+    }
     std::vector<VoiceSegment> segments;
     std::optional<std::string_view> currentLabel;
     std::vector<std::string_view> currentLines;
@@ -89,15 +93,9 @@ std::vector<VoiceSegment> ScriptBlock::voiceSegments() const
     return VoiceSegment::parse(source, id, number);
 }
 
-bool ScriptBlock::mentionsMarkers() const
-{
-    return english.find(markerOpen) != std::string::npos || russian.find(markerOpen) != std::string::npos;
-}
-
 bool ScriptBlock::hasVoiceMarkers() const
 {
-    // Without a marker the one line is the block's own id.
-    return isMarkedLineID(mentionsMarkers() ? voiceSegments().front().id : id);
+    return isMarkedLineID(voiceSegments().front().id);
 }
 
 std::string ScriptBlock::plainText(std::string_view side) const
@@ -119,6 +117,13 @@ namespace {
 // The first problem of one non-blank text; its marked line ids go to `lineIDs`.
 std::optional<MarkerProblem> examine(std::string_view text, const ScriptBlock& block, std::vector<std::string>& lineIDs)
 {
+    // Without a marker the text is one line under the block's own id, which may itself be a marked line's id.
+    if (text.find(markerOpen) == std::string_view::npos) {
+        if (isMarkedLineID(block.id)) {
+            lineIDs.push_back(block.id);
+        }
+        return std::nullopt;
+    }
     const std::vector<std::string_view> lines = text::lines(text);
     std::size_t markerLike = 0;
     for (const std::string_view line : lines) {
@@ -232,22 +237,11 @@ void ScriptBlock::validate(const std::vector<ScriptBlock>& blocks)
     blockIDs.reserve(blocks.size());
     lineIDs.reserve(blocks.size());
     for (const ScriptBlock& block : blocks) {
-        if (block.id.empty()) {
-            throw BoothError(currentStrings().errBlockIDs.str());
-        }
-        const auto [idKey, newID] = blockIDs.insert(text::canonicalKey(block.id));
-        if (!newID) {
+        if (block.id.empty() || !blockIDs.insert(text::canonicalKey(block.id)).second) {
             throw BoothError(currentStrings().errBlockIDs.str());
         }
         if (text::isBlank(block.russian) && text::isBlank(block.english)) {
             throw BoothError(currentStrings().errBlockNoText(block.number));
-        }
-        if (!block.mentionsMarkers()) {
-            // Its one line is filed under the block's own id; nothing to parse.
-            if (!lineIDs.insert(*idKey).second) {
-                throw BoothError(currentStrings().errDuplicateLineID(block.id));
-            }
-            continue;
         }
         if (const auto issue = block.voiceMarkerIssue()) {
             throw BoothError(currentStrings().blockError(block.number, *issue));

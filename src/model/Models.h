@@ -51,9 +51,6 @@ struct ScriptBlock {
     bool hasVoiceMarkers() const;
     // One of the block's texts without its marker lines: the texts of its segments, one a line.
     std::string plainText(std::string_view side) const;
-    // Whether either text holds a marker's opening at all. A block without one is a single line under its own id
-    // and its markup has no problem, which needs no parsing to know.
-    bool mentionsMarkers() const;
     // The message of the block's first markup problem, in the current language, or nothing.
     std::optional<std::string> voiceMarkerIssue() const;
     // The same problem by its kind, which stays true whatever the language.
