@@ -1,17 +1,23 @@
 #include "controller/TakeIndex.h"
 
-#include <QHashFunctions>
-
 #include <algorithm>
 
 #include "platform/Text.h"
 
 namespace qb {
 
-std::size_t TextKeyHash::operator()(std::string_view key) const noexcept
+namespace {
+
+// Calls `use` with the canonical key of `id`, copying the id only when its key differs from it.
+template <class Use> auto withKey(std::string_view id, const Use& use)
 {
-    return qHashBits(key.data(), key.size(), QHashSeed::globalSeed());
+    if (const std::optional<std::string> changed = text::changedCanonicalKey(id)) {
+        return use(std::string_view(*changed));
+    }
+    return use(id);
 }
+
+} // namespace
 
 TakeIndex::TakeIndex(const std::vector<Take>& takes)
 {
@@ -26,19 +32,21 @@ void TakeIndex::rebuild(const std::vector<Take>& takes)
         line = {};
     }
     for (std::size_t position = 0; position < takes.size(); ++position) {
-        Line& line = lines_[number(text::canonicalKey(takes[position].blockID))];
+        Line& line = lines_[withKey(takes[position].blockID, [this](std::string_view key) { return number(key); })];
         line.positions.push_back(position);
         line.selected += takes[position].selected ? 1 : 0;
     }
 }
 
-std::uint32_t TakeIndex::number(const std::string& key)
+std::uint32_t TakeIndex::number(std::string_view key)
 {
-    const auto [found, added] = numbers_.try_emplace(key, static_cast<std::uint32_t>(lines_.size()));
+    const auto [number, added] = numbers_.insert(key, static_cast<std::uint32_t>(keys_.size()),
+        [this](std::uint32_t n) -> const std::string& { return keys_[n]; });
     if (added) {
+        keys_.emplace_back(key);
         lines_.emplace_back();
     }
-    return found->second;
+    return number;
 }
 
 void TakeIndex::number(BlockLines& lines)
@@ -53,7 +61,7 @@ void TakeIndex::number(BlockLines& lines)
 void TakeIndex::appended(const std::vector<Take>& takes)
 {
     const Take& take = takes.back();
-    Line& line = lines_[number(text::canonicalKey(take.blockID))];
+    Line& line = lines_[withKey(take.blockID, [this](std::string_view key) { return number(key); })];
     line.positions.push_back(takes.size() - 1);
     line.selected += take.selected ? 1 : 0;
 }
@@ -64,13 +72,14 @@ void TakeIndex::recount(const std::vector<Take>& takes, Line& line)
         line.positions.begin(), line.positions.end(), [&](std::size_t position) { return takes[position].selected; }));
 }
 
+std::optional<std::uint32_t> TakeIndex::numberOfKey(std::string_view key) const
+{
+    return numbers_.find(key, [this](std::uint32_t n) -> const std::string& { return keys_[n]; });
+}
+
 std::optional<std::uint32_t> TakeIndex::numberOf(std::string_view lineID) const
 {
-    const auto found = numbers_.find(text::canonicalKey(lineID));
-    if (found == numbers_.end()) {
-        return std::nullopt;
-    }
-    return found->second;
+    return withKey(lineID, [this](std::string_view key) { return numberOfKey(key); });
 }
 
 void TakeIndex::marksChanged(const std::vector<Take>& takes, std::string_view lineID)
@@ -93,26 +102,28 @@ void TakeIndex::removed(const std::vector<Take>& takes, std::size_t position, st
     }
 }
 
-bool TakeIndex::hasTakeKey(const std::string& key) const
+bool TakeIndex::hasTakeKey(std::string_view key) const
 {
-    const auto found = numbers_.find(key);
-    return found != numbers_.end() && !lines_[found->second].positions.empty();
+    const std::optional<std::uint32_t> number = numberOfKey(key);
+    return number && !lines_[*number].positions.empty();
 }
 
-bool TakeIndex::hasSelectedTakeKey(const std::string& key) const
+bool TakeIndex::hasSelectedTakeKey(std::string_view key) const
 {
-    const auto found = numbers_.find(key);
-    return found != numbers_.end() && lines_[found->second].selected > 0;
+    const std::optional<std::uint32_t> number = numberOfKey(key);
+    return number && lines_[*number].selected > 0;
 }
 
 bool TakeIndex::hasTake(std::string_view lineID) const
 {
-    return hasTakeKey(text::canonicalKey(lineID));
+    const std::optional<std::uint32_t> number = numberOf(lineID);
+    return number && !lines_[*number].positions.empty();
 }
 
 bool TakeIndex::hasSelectedTake(std::string_view lineID) const
 {
-    return hasSelectedTakeKey(text::canonicalKey(lineID));
+    const std::optional<std::uint32_t> number = numberOf(lineID);
+    return number && lines_[*number].selected > 0;
 }
 
 const std::vector<std::size_t>& TakeIndex::positions(std::string_view lineID) const
@@ -155,13 +166,13 @@ bool operator==(const TakeIndex& a, const TakeIndex& b)
     if (filed(a) != filed(b)) {
         return false;
     }
-    for (const auto& [key, number] : a.numbers_) {
+    for (std::size_t number = 0; number < a.lines_.size(); ++number) {
         const TakeIndex::Line& line = a.lines_[number];
         if (line.positions.empty()) {
             continue;
         }
-        const auto other = b.numbers_.find(key);
-        if (other == b.numbers_.end() || !(b.lines_[other->second] == line)) {
+        const std::optional<std::uint32_t> other = b.numberOfKey(a.keys_[number]);
+        if (!other || !(b.lines_[*other] == line)) {
             return false;
         }
     }

@@ -5,18 +5,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "controller/BlockLines.h"
 #include "model/Models.h"
+#include "platform/TextTable.h"
 
 namespace qb {
-
-// A hash for maps keyed by outside text: seeded per process, so a crafted script cannot make its ids collide.
-struct TextKeyHash {
-    std::size_t operator()(std::string_view key) const noexcept;
-};
 
 // The takes of each line of one take list, by canonical line id (a VoiceSegment id, or a block id): where in the
 // list they stand (manifest order) and how many are marked best. The one place takes are matched to lines: under
@@ -31,7 +26,7 @@ public:
     // The index of another list, keeping the numbers given so far.
     void rebuild(const std::vector<Take>& takes);
     // The number of a canonical line key, given now if it has none yet.
-    std::uint32_t number(const std::string& key);
+    std::uint32_t number(std::string_view key);
     // Numbers the lines and the id of a block's lines.
     void number(BlockLines& lines);
     // The number of a line id's canonical key, if it has one; every number given so far is below `numberCount`.
@@ -50,8 +45,8 @@ public:
     bool hasTake(std::string_view lineID) const;
     bool hasSelectedTake(std::string_view lineID) const;
     // The same by a key already in canonical form.
-    bool hasTakeKey(const std::string& key) const;
-    bool hasSelectedTakeKey(const std::string& key) const;
+    bool hasTakeKey(std::string_view key) const;
+    bool hasSelectedTakeKey(std::string_view key) const;
     // The positions in the list of the line's takes, in manifest order.
     const std::vector<std::size_t>& positions(std::string_view lineID) const;
 
@@ -69,9 +64,12 @@ private:
         friend bool operator==(const Line&, const Line&) = default;
     };
     void recount(const std::vector<Take>& takes, Line& line);
+    std::optional<std::uint32_t> numberOfKey(std::string_view key) const;
 
-    std::unordered_map<std::string, std::uint32_t, TextKeyHash> numbers_;
+    // Each line's canonical key and its takes under the line's number; the table finds the number by key.
+    std::vector<std::string> keys_;
     std::vector<Line> lines_;
+    platform::TextTable numbers_;
 };
 
 } // namespace qb

@@ -3,6 +3,7 @@
 #include "localization/AppLanguage.h"
 #include "model/Models.h"
 #include "platform/Text.h"
+#include "platform/TextTable.h"
 
 namespace qb {
 
@@ -13,6 +14,12 @@ bool isLabelCharacter(char32_t c)
 }
 
 namespace {
+
+// Most texts of a long script hold no marker at all: one line, known without reading them line by line.
+bool markerFree(std::string_view text)
+{
+    return text.find(markerOpen) == std::string_view::npos;
+}
 
 // The label of a marker line, or nothing for any other line.
 std::optional<std::string_view> segmentMarker(std::string_view line)
@@ -43,8 +50,7 @@ bool isMarkedLineID(std::string_view id)
 std::vector<VoiceSegment> VoiceSegment::parse(
     std::string_view text, std::string_view fallbackID, std::string_view fallbackLabel)
 {
-    // Most texts of a long script hold no marker at all: one line, known without reading them line by line.
-    if (text.find(markerOpen) == std::string_view::npos) {
+    if (markerFree(text)) {
         return {{std::string(fallbackID), std::string(fallbackLabel), std::string(text)}};
     }
     std::vector<VoiceSegment> segments;
@@ -118,7 +124,7 @@ namespace {
 std::optional<MarkerProblem> examine(std::string_view text, const ScriptBlock& block, std::vector<std::string>& lineIDs)
 {
     // Without a marker the text is one line under the block's own id, which may itself be a marked line's id.
-    if (text.find(markerOpen) == std::string_view::npos) {
+    if (markerFree(text)) {
         if (isMarkedLineID(block.id)) {
             lineIDs.push_back(block.id);
         }
@@ -232,12 +238,10 @@ void ScriptBlock::validate(const std::vector<ScriptBlock>& blocks)
     if (blocks.empty()) {
         throw BoothError(currentStrings().errScriptEmpty.str());
     }
-    std::unordered_set<std::string> blockIDs;
-    std::unordered_set<std::string> lineIDs;
-    blockIDs.reserve(blocks.size());
-    lineIDs.reserve(blocks.size());
+    platform::CanonicalTextSet blockIDs(blocks.size());
+    platform::CanonicalTextSet lineIDs(blocks.size());
     for (const ScriptBlock& block : blocks) {
-        if (block.id.empty() || !blockIDs.insert(text::canonicalKey(block.id)).second) {
+        if (block.id.empty() || !blockIDs.insert(block.id)) {
             throw BoothError(currentStrings().errBlockIDs.str());
         }
         if (text::isBlank(block.russian) && text::isBlank(block.english)) {
@@ -246,8 +250,15 @@ void ScriptBlock::validate(const std::vector<ScriptBlock>& blocks)
         if (const auto issue = block.voiceMarkerIssue()) {
             throw BoothError(currentStrings().blockError(block.number, *issue));
         }
+        // The one line of a text without a marker is the block's id: no need to make the line.
+        if (markerFree(text::isBlank(block.english) ? block.russian : block.english)) {
+            if (!lineIDs.insert(block.id)) {
+                throw BoothError(currentStrings().errDuplicateLineID(block.id));
+            }
+            continue;
+        }
         for (const VoiceSegment& segment : block.voiceSegments()) {
-            if (!lineIDs.insert(text::canonicalKey(segment.id)).second) {
+            if (!lineIDs.insertCopy(segment.id)) {
                 throw BoothError(currentStrings().errDuplicateLineID(segment.id));
             }
         }

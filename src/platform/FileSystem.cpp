@@ -512,7 +512,9 @@ std::optional<FolderHandle> FolderHandle::open(const fs::path& folder) noexcept
 FolderHandle::FolderHandle(FolderHandle&& other) noexcept
     : fd_(std::exchange(other.fd_, -1))
     , names_(std::move(other.names_))
+    , listed_(std::move(other.listed_))
     , kinds_(std::move(other.kinds_))
+    , table_(std::move(other.table_))
 {
 }
 
@@ -524,7 +526,9 @@ FolderHandle& FolderHandle::operator=(FolderHandle&& other) noexcept
         }
         fd_ = std::exchange(other.fd_, -1);
         names_ = std::move(other.names_);
+        listed_ = std::move(other.listed_);
         kinds_ = std::move(other.kinds_);
+        table_ = std::move(other.table_);
     }
     return *this;
 }
@@ -538,14 +542,21 @@ FolderHandle::~FolderHandle()
 
 FolderHandle::Item FolderHandle::examine(const std::string& name) const
 {
-    if (const auto listed = kinds_.find(name); listed != kinds_.end() && listed->second != DT_UNKNOWN) {
-        return listed->second == DT_LNK ? Item::link : Item::other;
+    const auto listed = table_.find(name, [this](TextTable::Number n) { return listedName(n); });
+    if (listed && kinds_[*listed] != DT_UNKNOWN) {
+        return kinds_[*listed] == DT_LNK ? Item::link : Item::other;
     }
     struct stat status { };
     if (::fstatat(fd_, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
         return Item::absent;
     }
     return S_ISLNK(status.st_mode) ? Item::link : Item::other;
+}
+
+std::string_view FolderHandle::listedName(TextTable::Number number) const
+{
+    const auto [start, end] = listed_[number];
+    return std::string_view(names_).substr(start, end - start);
 }
 
 void FolderHandle::readEntries()
@@ -573,11 +584,18 @@ void FolderHandle::readEntries()
         return;
     }
     names_ = std::move(names);
+    listed_.clear();
     kinds_.clear();
-    kinds_.reserve(entries.size());
+    table_ = TextTable(entries.size());
     std::size_t start = 0;
     for (const auto& [end, kind] : entries) {
-        kinds_.emplace(std::string_view(names_).substr(start, end - start), kind);
+        const auto number = static_cast<TextTable::Number>(listed_.size());
+        listed_.emplace_back(start, end);
+        if (table_.insert(listedName(number), number, [this](TextTable::Number n) { return listedName(n); }).second) {
+            kinds_.push_back(kind);
+        } else {
+            listed_.pop_back();
+        }
         start = end;
     }
 }

@@ -6,9 +6,12 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include <sys/types.h>
+
+#include "platform/TextTable.h"
 
 // File operations for the project folder. Every descriptor opened here is close-on-exec, so no child
 // process inherits one; none of them deletes a folder.
@@ -96,10 +99,15 @@ private:
         : fd_(fd)
     {
     }
+    std::string_view listedName(TextTable::Number number) const;
+
     int fd_;
-    // The names as listed, one after another, and each name's kind (a d_type value) by name.
+    // The names as listed, one after another; where each listed name starts and ends in names_ and its kind (a
+    // d_type value) under the same number, found by name through the table.
     std::string names_;
-    std::unordered_map<std::string_view, unsigned char> kinds_;
+    std::vector<std::pair<std::size_t, std::size_t>> listed_;
+    std::vector<unsigned char> kinds_;
+    TextTable table_;
 };
 
 // Creates `folder` and any missing parents with the default permissions; an existing folder is fine.

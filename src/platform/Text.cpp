@@ -203,21 +203,27 @@ std::vector<std::string_view> lines(std::string_view s)
 
 std::string canonicalKey(std::string_view s)
 {
+    std::optional<std::string> changed = changedCanonicalKey(s);
+    return changed ? std::move(*changed) : std::string(s);
+}
+
+std::optional<std::string> changedCanonicalKey(std::string_view s)
+{
     // ASCII is already in every normal form; ill-formed UTF-8 equals nothing but its own bytes, and no
     // normal form of well-formed text can collide with it.
     if (isAscii(s) || !isValidUtf8(s)) {
-        return std::string(s);
+        return std::nullopt;
     }
     const icu::Normalizer2& normalizer = nfc();
     const icu::UnicodeString text = icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), s.size()));
     UErrorCode status = U_ZERO_ERROR;
     if (normalizer.isNormalized(text, status) && U_SUCCESS(status)) {
-        return std::string(s);
+        return std::nullopt;
     }
     status = U_ZERO_ERROR;
     const icu::UnicodeString normal = normalizer.normalize(text, status);
     if (U_FAILURE(status)) {
-        return std::string(s);
+        return std::nullopt;
     }
     std::string out;
     normal.toUTF8String(out);

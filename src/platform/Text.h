@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,8 @@ std::vector<std::string_view> lines(std::string_view s);
 bool canonicallyEqual(std::string_view a, std::string_view b);
 // A key for sets and maps under canonical equivalence (the NFC form).
 std::string canonicalKey(std::string_view s);
+// The key only when it differs from `s`: most texts (every ASCII one) are their own key and need no copy.
+std::optional<std::string> changedCanonicalKey(std::string_view s);
 // A key for comparing without letter case: Unicode's full case folding ("Straße" and "STRASSE" both give
 // "strasse"), in canonical (NFC) form so that a letter and its accents stay one character.
 std::string caseFoldKey(std::string_view s);

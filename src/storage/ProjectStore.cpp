@@ -4,11 +4,9 @@
 #include <array>
 #include <climits>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <optional>
 #include <stdexcept>
-#include <unordered_set>
 
 #include <nlohmann/json.hpp>
 #include <unicode/uchar.h>
@@ -18,9 +16,16 @@
 #include "model/Json.h"
 #include "platform/FileSystem.h"
 #include "platform/Text.h"
+#include "platform/TextTable.h"
 
 namespace qb {
 namespace {
+
+// A take id's bytes as a key for the table of ids.
+std::string_view bytesOf(const Uuid& id)
+{
+    return {reinterpret_cast<const char*>(id.bytes().data()), id.bytes().size()};
+}
 
 namespace fs = std::filesystem;
 
@@ -164,23 +169,12 @@ fs::path ProjectStore::audioURL(const Take& take) const
 
 std::size_t ProjectStore::validate(const std::vector<Take>& takes) const
 {
-    std::unordered_set<Uuid> ids;
-    ids.reserve(takes.size());
-    for (const Take& take : takes) {
-        if (!ids.insert(take.id).second) {
-            fail(currentStrings().errDuplicateTakes);
-        }
-    }
-    // ASCII names are their own canonical key; only the others need a normalised copy.
-    std::deque<std::string> normalised;
-    std::unordered_set<std::string_view> names;
-    names.reserve(takes.size());
-    for (const Take& take : takes) {
-        std::string_view key = take.fileName;
-        if (!std::all_of(key.begin(), key.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-            key = normalised.emplace_back(text::canonicalKey(key));
-        }
-        if (!names.insert(key).second) {
+    platform::TextTable ids(takes.size());
+    const auto idOf = [&takes](platform::TextTable::Number n) { return bytesOf(takes[n].id); };
+    platform::CanonicalTextSet names(takes.size());
+    for (std::size_t n = 0; n < takes.size(); ++n) {
+        if (!ids.insert(bytesOf(takes[n].id), static_cast<platform::TextTable::Number>(n), idOf).second
+            || !names.insert(takes[n].fileName)) {
             fail(currentStrings().errDuplicateTakes);
         }
     }
