@@ -5,6 +5,7 @@
 #include <cstring>
 #include <random>
 
+#include "platform/Memory.h"
 #include "platform/Text.h"
 
 namespace qb::platform {
@@ -83,7 +84,10 @@ void TextTable::reserve(std::size_t count)
     if (size <= slots_.size()) {
         return;
     }
-    std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(size));
+    std::vector<Slot> old = std::exchange(slots_, {});
+    slots_.reserve(size);
+    prefault(slots_.data(), size * sizeof(Slot));
+    slots_.resize(size);
     const std::size_t mask = size - 1;
     for (const Slot& slot : old) {
         if (slot.filed == 0) {
@@ -101,6 +105,7 @@ CanonicalTextSet::CanonicalTextSet(std::size_t expected)
     : table_(expected)
 {
     keys_.reserve(expected);
+    prefault(keys_.data(), expected * sizeof(std::string_view));
 }
 
 bool CanonicalTextSet::insert(std::string_view text)
