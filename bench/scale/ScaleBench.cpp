@@ -325,18 +325,25 @@ void markBestTake(benchmark::State& state, int size, bool withWindow)
     }
 }
 
+// In-process figures are taken after a warm-up, so that every size is measured with the heap in the same state: a
+// small size runs many iterations and a large one few, and the first in a process pays for memory the system has
+// not handed out yet (a fresh process's costs are in the first-paint figures).
+void warmedUp(benchmark::internal::Benchmark* figure)
+{
+    figure->Unit(benchmark::kMillisecond)->MinWarmUpTime(1.0);
+}
+
 void registerAll(const std::vector<int>& sizes)
 {
     using benchmark::RegisterBenchmark;
     for (const int n : sizes) {
         const std::string at = "/" + std::to_string(n);
-        RegisterBenchmark(("open" + at).c_str(), openProject, n)->Unit(benchmark::kMillisecond);
-        RegisterBenchmark(("parse both files" + at).c_str(), parseBothFiles, n)->Unit(benchmark::kMillisecond);
-        RegisterBenchmark(("save after one take" + at).c_str(), saveAfterOneTake, n)->Unit(benchmark::kMillisecond);
-        RegisterBenchmark(("encode and atomic write" + at).c_str(), encodeAndWrite, n)->Unit(benchmark::kMillisecond);
-        RegisterBenchmark(("voiced count and all statuses" + at).c_str(), voicedCountAndStatuses, n)
-            ->Unit(benchmark::kMillisecond);
-        RegisterBenchmark(("hash lookup per block" + at).c_str(), hashLookupPerBlock, n)->Unit(benchmark::kMillisecond);
+        RegisterBenchmark(("open" + at).c_str(), openProject, n)->Apply(warmedUp);
+        RegisterBenchmark(("parse both files" + at).c_str(), parseBothFiles, n)->Apply(warmedUp);
+        RegisterBenchmark(("save after one take" + at).c_str(), saveAfterOneTake, n)->Apply(warmedUp);
+        RegisterBenchmark(("encode and atomic write" + at).c_str(), encodeAndWrite, n)->Apply(warmedUp);
+        RegisterBenchmark(("voiced count and all statuses" + at).c_str(), voicedCountAndStatuses, n)->Apply(warmedUp);
+        RegisterBenchmark(("hash lookup per block" + at).c_str(), hashLookupPerBlock, n)->Apply(warmedUp);
         RegisterBenchmark(("one added take" + at).c_str(), oneAddedTake, n)
             ->Iterations(2000)
             ->UseManualTime()
@@ -355,14 +362,12 @@ void registerAll(const std::vector<int>& sizes)
             ->Iterations(3)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond);
-        RegisterBenchmark(("row click" + at).c_str(), clickRows, n, true)->Unit(benchmark::kMillisecond);
-        RegisterBenchmark(("row click, no takes" + at).c_str(), clickRows, n, false)->Unit(benchmark::kMillisecond);
-        RegisterBenchmark(("page scroll" + at).c_str(), scrollPages, n, true)->Unit(benchmark::kMillisecond);
-        RegisterBenchmark(("page scroll, no takes" + at).c_str(), scrollPages, n, false)->Unit(benchmark::kMillisecond);
-        RegisterBenchmark(("mark best take, window shown" + at).c_str(), markBestTake, n, true)
-            ->Unit(benchmark::kMillisecond);
-        RegisterBenchmark(("mark best take, controller alone" + at).c_str(), markBestTake, n, false)
-            ->Unit(benchmark::kMillisecond);
+        RegisterBenchmark(("row click" + at).c_str(), clickRows, n, true)->Apply(warmedUp);
+        RegisterBenchmark(("row click, no takes" + at).c_str(), clickRows, n, false)->Apply(warmedUp);
+        RegisterBenchmark(("page scroll" + at).c_str(), scrollPages, n, true)->Apply(warmedUp);
+        RegisterBenchmark(("page scroll, no takes" + at).c_str(), scrollPages, n, false)->Apply(warmedUp);
+        RegisterBenchmark(("mark best take, window shown" + at).c_str(), markBestTake, n, true)->Apply(warmedUp);
+        RegisterBenchmark(("mark best take, controller alone" + at).c_str(), markBestTake, n, false)->Apply(warmedUp);
     }
 }
 
