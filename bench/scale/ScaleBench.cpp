@@ -3,6 +3,7 @@
 //
 //   ./build/bench/scale/scale_bench [--sizes=1000,10000,100000] [Google Benchmark flags]
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <QApplication>
 #include <QHeaderView>
@@ -71,11 +72,22 @@ double processCpuSeconds()
 
 // --- open ---
 
+// Each open, and each parse of its floor, starts with the heap's free memory handed back to the system: the state
+// a program opens its first project in. Without it a small project reused the memory of the run before and a large
+// one (given back between runs) did not, and the growth compared the one state with the other.
+void handBackFreeMemory(benchmark::State& state)
+{
+    state.PauseTiming();
+    malloc_trim(0);
+    state.ResumeTiming();
+}
+
 void openProject(benchmark::State& state, int size)
 {
     ScaleProject& project = ScaleProject::of(size);
     Controller controller(project.store(), project.scratch() / "data");
     for (auto _ : state) {
+        handBackFreeMemory(state);
         controller.booth->open(project.store());
     }
 }
@@ -84,6 +96,7 @@ void parseBothFiles(benchmark::State& state, int size)
 {
     ScaleProject& project = ScaleProject::of(size);
     for (auto _ : state) {
+        handBackFreeMemory(state);
         for (const char* name : {"scenario.json", "manifest.json"}) {
             benchmark::DoNotOptimize(nlohmann::json::parse(platform::readFile(project.store().root() / name)));
         }
@@ -325,9 +338,8 @@ void markBestTake(benchmark::State& state, int size, bool withWindow)
     }
 }
 
-// In-process figures are taken after a warm-up, so that every size is measured with the heap in the same state: a
-// small size runs many iterations and a large one few, and the first in a process pays for memory the system has
-// not handed out yet (a fresh process's costs are in the first-paint figures).
+// In-process figures are taken after a warm-up: a small size runs many iterations and a large one few, and only the
+// first in a process pays for setting up what the later ones reuse.
 void warmedUp(benchmark::internal::Benchmark* figure)
 {
     figure->Unit(benchmark::kMillisecond)->MinWarmUpTime(1.0);
