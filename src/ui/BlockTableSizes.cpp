@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "controller/Booth.h"
@@ -251,10 +252,10 @@ bool BlockTableView::measureRow(int row)
     return true;
 }
 
-void BlockTableView::measureRows(int first, int last)
+int BlockTableView::measureRows(int first, int last, std::chrono::milliseconds budget)
 {
     if (measuring_ || rowGenerations_.size() != static_cast<std::size_t>(model_.rowCount())) {
-        return;
+        return first;
     }
     measuring_ = true;
     // Rows above the top one change its place: it is put back where it was.
@@ -262,9 +263,17 @@ void BlockTableView::measureRows(int first, int last)
     const int offset = top >= 0 ? rowViewportPosition(top) : 0;
     QHeaderView* header = verticalHeader();
     header->setUpdatesEnabled(false);
+    QElapsedTimer spent;
+    spent.start();
     bool changed = false;
-    for (int row = std::max(first, 0); row <= last && row < model_.rowCount(); ++row) {
+    int row = std::max(first, 0);
+    while (row <= last && row < model_.rowCount()) {
         changed = measureRow(row) || changed;
+        ++row;
+        // A budget ends the run once it is spent, after a few rows at least.
+        if (budget.count() > 0 && row - first >= 16 && spent.elapsed() >= budget.count()) {
+            break;
+        }
     }
     header->setUpdatesEnabled(true);
     if (changed) {
@@ -275,6 +284,7 @@ void BlockTableView::measureRows(int first, int last)
         viewport()->update();
     }
     measuring_ = false;
+    return row;
 }
 
 void BlockTableView::measureVisibleRows()
@@ -314,16 +324,8 @@ void BlockTableView::measureIdleSlice()
     if (rowGenerations_.size() != static_cast<std::size_t>(rows)) {
         return;
     }
-    QElapsedTimer slice;
-    slice.start();
-    const int first = nextUnmeasured_;
-    int last = first;
-    // Rows are measured first, then applied at once: a few milliseconds' worth per turn of the event loop.
-    while (last < rows && (last - first < 16 || slice.elapsed() < 8)) {
-        ++last;
-    }
-    measureRows(first, last - 1);
-    nextUnmeasured_ = last;
+    // A few milliseconds' worth of rows per turn of the event loop, applied at once.
+    nextUnmeasured_ = measureRows(nextUnmeasured_, rows - 1, std::chrono::milliseconds(8));
     if (nextUnmeasured_ >= rows) {
         idleHeights_.stop();
     }

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -107,7 +108,9 @@ private:
     void scheduleRowHeights();
     // Measures the rows not measured at the current widths: true when the row's height changed.
     bool measureRow(int row);
-    void measureRows(int first, int last);
+    // Measures rows `first` to `last`, or with a budget as many as it allows, and answers the row after the last
+    // one measured.
+    int measureRows(int first, int last, std::chrono::milliseconds budget = {});
     void measureVisibleRows();
     void measureIdleSlice();
     void clampSection(int column, int size);

@@ -316,5 +316,27 @@ TEST(TableRowHeights, LazyMeasuringEndsExactAndAJumpShowsTheWholeRow)
         << "the top row stays where it was while rows above it are measured";
 }
 
+// The rows out of view are measured a few milliseconds' worth per turn of the event loop, so a long script leaves
+// the window responsive after its first paint.
+TEST(TableRowHeights, AnIdleTurnMeasuresASliceNotTheWholeTable)
+{
+    std::vector<ScriptBlock> blocks;
+    for (int i = 0; i < 5000; ++i) {
+        // Texts of their own: measured texts are remembered.
+        const std::string n = std::to_string(i);
+        blocks.push_back(block("r" + n, n, "Sentence " + n + " goes on for a while, and then for a while longer."));
+    }
+    OpenProject project(blocks);
+    BlockTableModel model(*project.booth, project.lineLimit);
+    BlockTableView view(model);
+    view.resize(900, 400);
+    view.show();
+    for (int turn = 0; turn < 3; ++turn) {
+        QApplication::processEvents();
+    }
+    EXPECT_FALSE(view.rowHeightsComplete());
+    EXPECT_TRUE(waitFor([&] { return view.rowHeightsComplete(); }));
+}
+
 } // namespace
 } // namespace qb::ui::test
