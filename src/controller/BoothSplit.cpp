@@ -1,28 +1,28 @@
 #include <QThread>
 
 #include <algorithm>
-#include <unordered_set>
 
 #include "controller/Booth.h"
 #include "localization/AppLanguage.h"
 #include "model/SentenceSplitter.h"
 #include "platform/FileSystem.h"
 #include "platform/Text.h"
+#include "platform/TextTable.h"
 
 namespace qb {
 
 namespace {
 
 // The line ids of every block but the one to split: the new lines must not take any of them.
-std::unordered_set<std::string> lineIDsOfOtherBlocks(
+std::vector<std::string_view> lineIDsOfOtherBlocks(
     const ScriptIndex& script, std::size_t blockCount, const ScriptBlock& block)
 {
-    std::unordered_set<std::string> lineIDs;
+    std::vector<std::string_view> lineIDs;
     const std::string blockKey = text::canonicalKey(block.id);
     for (std::size_t other = 0; other < blockCount; ++other) {
         if (script.lines(other).idKey != blockKey) {
             for (const VoiceSegment& line : script.lines(other).lines) {
-                lineIDs.insert(line.id);
+                lineIDs.push_back(line.id);
             }
         }
     }
@@ -47,7 +47,8 @@ void Booth::splitIntoSentences(const ScriptBlock& block)
         return;
     }
     const std::vector<Take> blockTakes = takesOfBlock(block);
-    const std::unordered_set<std::string> existingLineIDs = lineIDsOfOtherBlocks(script_, blocks_.size(), block);
+    // Views of the index's lines: the script does not change until the new one is made.
+    const std::vector<std::string_view> existingLineIDs = lineIDsOfOtherBlocks(script_, blocks_.size(), block);
 
     // The new script is made and checked before any take is touched: a block that cannot be split keeps its takes.
     std::vector<ScriptBlock> script = blocks_;
@@ -84,9 +85,10 @@ std::vector<Take> Booth::takesOfBlock(const ScriptBlock& block) const
 {
     // Those of each of its lines, found through the index, in manifest order.
     std::vector<std::size_t> takePositions;
-    std::unordered_set<std::string> lineIDs;
-    for (const VoiceSegment& line : block.voiceSegments()) {
-        if (lineIDs.insert(text::canonicalKey(line.id)).second) {
+    const std::vector<VoiceSegment> lines = block.voiceSegments();
+    platform::CanonicalTextSet lineIDs(lines.size());
+    for (const VoiceSegment& line : lines) {
+        if (lineIDs.insert(line.id)) {
             const std::vector<std::size_t>& positions = takeIndex_.positions(line.id);
             takePositions.insert(takePositions.end(), positions.begin(), positions.end());
         }

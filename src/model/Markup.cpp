@@ -1,5 +1,3 @@
-#include <unordered_set>
-
 #include "localization/AppLanguage.h"
 #include "model/Models.h"
 #include "platform/Text.h"
@@ -158,9 +156,9 @@ std::optional<MarkerProblem> examine(std::string_view text, const ScriptBlock& b
         if (markerLike != lineIDs.size()) {
             return MarkerProblem::invalid;
         }
-        std::unordered_set<std::string> seen;
+        platform::CanonicalTextSet seen(lineIDs.size());
         for (const std::string& id : lineIDs) {
-            if (!seen.insert(text::canonicalKey(id)).second) {
+            if (!seen.insert(id)) {
                 return MarkerProblem::unique;
             }
         }

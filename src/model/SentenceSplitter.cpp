@@ -10,6 +10,7 @@
 
 #include "localization/AppLanguage.h"
 #include "platform/Text.h"
+#include "platform/TextTable.h"
 
 namespace qb {
 namespace {
@@ -159,13 +160,12 @@ std::vector<std::string> SentenceSplitter::sentences(std::string_view text)
 }
 
 std::vector<std::string> SentenceSplitter::makeMarkers(
-    const ScriptBlock& block, long long count, const std::unordered_set<std::string>& existingSegmentIDs)
+    const ScriptBlock& block, long long count, const std::vector<std::string_view>& existingSegmentIDs)
 {
     const std::string base = baseLabel(block.id);
-    std::unordered_set<std::string> taken;
-    taken.reserve(existingSegmentIDs.size() + static_cast<std::size_t>(std::max(count, 0LL)));
-    for (const std::string& id : existingSegmentIDs) {
-        taken.insert(text::canonicalKey(id));
+    platform::CanonicalTextSet taken(existingSegmentIDs.size() + static_cast<std::size_t>(std::max(count, 0LL)));
+    for (const std::string_view id : existingSegmentIDs) {
+        taken.insert(id);
     }
     std::vector<std::string> labels;
     for (long long i = 1; i <= count; ++i) {
@@ -173,13 +173,13 @@ std::vector<std::string> SentenceSplitter::makeMarkers(
         for (long long k = 2; taken.contains(std::string(markedLineIDPrefix) + candidate); ++k) {
             candidate = base + "-" + std::to_string(i) + "-" + std::to_string(k);
         }
-        taken.insert(std::string(markedLineIDPrefix) + candidate);
+        taken.insertCopy(std::string(markedLineIDPrefix) + candidate);
         labels.push_back(std::move(candidate));
     }
     return labels;
 }
 
-ScriptBlock SentenceSplitter::split(const ScriptBlock& block, const std::unordered_set<std::string>& existingSegmentIDs)
+ScriptBlock SentenceSplitter::split(const ScriptBlock& block, const std::vector<std::string_view>& existingSegmentIDs)
 {
     const std::vector<std::string> english = sentences(block.plainText(block.english));
     const std::vector<std::string> russian = sentences(block.plainText(block.russian));

@@ -2,7 +2,6 @@
 
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "model/Models.h"
@@ -19,11 +18,11 @@ public:
 
     // `count` (at least 1) new labels whose line ids are neither among `existingSegmentIDs` nor repeated.
     static std::vector<std::string> makeMarkers(
-        const ScriptBlock& block, long long count, const std::unordered_set<std::string>& existingSegmentIDs);
+        const ScriptBlock& block, long long count, const std::vector<std::string_view>& existingSegmentIDs);
 
     // The block with both texts rewritten sentence by sentence; throws a BoothError when the block has
     // fewer than two sentences or its two texts have different numbers of them.
-    static ScriptBlock split(const ScriptBlock& block, const std::unordered_set<std::string>& existingSegmentIDs);
+    static ScriptBlock split(const ScriptBlock& block, const std::vector<std::string_view>& existingSegmentIDs);
 };
 
 } // namespace qb

@@ -122,6 +122,12 @@ bool CanonicalTextSet::insertCopy(std::string_view text)
     return insertKey(kept_.emplace_back(key ? std::move(*key) : std::string(text)));
 }
 
+bool CanonicalTextSet::contains(std::string_view text) const
+{
+    const std::optional<std::string> key = text::changedCanonicalKey(text);
+    return table_.find(key ? *key : text, [this](TextTable::Number n) { return keys_[n]; }).has_value();
+}
+
 bool CanonicalTextSet::insertKey(std::string_view key)
 {
     const auto number = static_cast<TextTable::Number>(keys_.size());

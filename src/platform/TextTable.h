@@ -95,6 +95,7 @@ public:
     bool insert(std::string_view text);
     // The same for a text the set keeps itself.
     bool insertCopy(std::string_view text);
+    bool contains(std::string_view text) const;
 
 private:
     bool insertKey(std::string_view key);

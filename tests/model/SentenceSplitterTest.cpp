@@ -2,7 +2,6 @@
 
 #include <optional>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "TestServices.h"
@@ -13,7 +12,6 @@ namespace qb {
 namespace {
 
 using Strings = std::vector<std::string>;
-using IDs = std::unordered_set<std::string>;
 
 ScriptBlock block(std::string id, std::string english, std::string russian)
 {
