@@ -44,7 +44,6 @@ void BlockTableModel::blocksChanged()
 {
     Q_ASSERT(QThread::currentThread() == thread());
     const std::size_t count = booth_.blocks().size();
-    haystacks_.clear();
     std::vector<std::uint64_t> revisions(count);
     for (std::size_t position = 0; position < count; ++position) {
         revisions[position] = booth_.blockRevision(position);
@@ -90,12 +89,15 @@ std::vector<int> BlockTableModel::filter()
         }
         return rows;
     }
-    if (haystacks_.size() != static_cast<std::size_t>(count)) {
-        haystacks_.clear();
-        haystacks_.reserve(static_cast<std::size_t>(count));
-        for (const ScriptBlock& block : booth_.blocks()) {
-            haystacks_.push_back(
-                {text::caseFoldKey(block.number), text::caseFoldKey(block.russian), text::caseFoldKey(block.english)});
+    haystacks_.resize(static_cast<std::size_t>(count));
+    haystackRevisions_.resize(static_cast<std::size_t>(count));
+    for (std::size_t position = 0; position < static_cast<std::size_t>(count); ++position) {
+        const std::uint64_t revision = booth_.blockRevision(position);
+        if (haystackRevisions_[position] != revision) {
+            const ScriptBlock& block = booth_.blocks()[position];
+            haystacks_[position]
+                = {text::caseFoldKey(block.number), text::caseFoldKey(block.russian), text::caseFoldKey(block.english)};
+            haystackRevisions_[position] = revision;
         }
     }
     const std::string needle = text::caseFoldKey(search_.toStdString());

@@ -87,8 +87,10 @@ private:
     QString search_;
     // Positions in the controller's script of the rows, in script order.
     std::vector<int> rows_;
-    // The searched fields of every block, case-folded; made at the first search after a change.
+    // The searched fields of every block, case-folded, and the block revision each was made from (0 for none):
+    // made at the first search, and again only for the blocks that change.
     std::vector<std::array<std::string, 3>> haystacks_;
+    std::vector<std::uint64_t> haystackRevisions_;
     // Revisions of the blocks last shown, to tell which rows were replaced.
     std::vector<std::uint64_t> shownRevisions_;
 };

@@ -44,6 +44,19 @@ TEST(BlockTableModel, SearchKeepsScriptOrderAndLooksAtNumberAndScriptTextsOnly)
     }
 }
 
+// What a search looks at is remembered per block; a block whose text changes is searched in its new text.
+TEST(BlockTableModel, ASearchFollowsABlockThatChanges)
+{
+    OpenProject project({block("a", "1", "One. Two.", "Раз. Два."), block("b", "2", "Three.")});
+    BlockTableModel model(*project.booth, project.lineLimit);
+    model.setSearch("voice:");
+    ASSERT_EQ(shownIDs(model), std::vector<std::string> {});
+    project.booth->splitIntoSentences(project.booth->blocks()[0]);
+    EXPECT_EQ(shownIDs(model), std::vector<std::string> {"a"});
+    model.setSearch("two");
+    EXPECT_EQ(shownIDs(model), std::vector<std::string> {"a"});
+}
+
 TEST(BlockTableModel, RowValuesFollowTheStatusAndTheLineLimit)
 {
     ScriptBlock toRecord = block("n", "2", "Needs it");
