@@ -58,6 +58,10 @@ struct Window {
         view.resize(1320, 760);
         view.show();
         settle();
+        // The figures are of a window at rest: the rows out of view have been measured in the idle turns.
+        while (!view.table().rowHeightsComplete()) {
+            QApplication::processEvents();
+        }
     }
     ui::ScriptTextLineLimit lineLimit;
     ui::BoothView view;
