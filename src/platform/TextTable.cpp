@@ -2,8 +2,11 @@
 
 #include <array>
 #include <bit>
+#include <chrono>
 #include <cstring>
-#include <random>
+
+#include <sys/random.h>
+#include <unistd.h>
 
 #include "platform/Memory.h"
 #include "platform/Text.h"
@@ -12,13 +15,16 @@ namespace qb::platform {
 
 namespace {
 
-std::array<std::uint64_t, 2> processKey()
+std::array<std::uint64_t, 2> processKey() noexcept
 {
-    std::random_device source; // the system's random source (getrandom)
     std::array<std::uint64_t, 2> key {};
-    for (std::uint64_t& half : key) {
-        half = (std::uint64_t {source()} << 32) | source();
+    if (::getrandom(key.data(), sizeof key, 0) == static_cast<ssize_t>(sizeof key)) {
+        return key;
     }
+    // Should the system refuse, a key that still differs from run to run beats no program at all.
+    key[0] = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+    key[1]
+        = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&key)) ^ static_cast<std::uint64_t>(::getpid());
     return key;
 }
 

@@ -90,6 +90,11 @@ private:
 class CanonicalTextSet final {
 public:
     explicit CanonicalTextSet(std::size_t expected = 0);
+    // A copy would view the texts the original keeps.
+    CanonicalTextSet(const CanonicalTextSet&) = delete;
+    CanonicalTextSet& operator=(const CanonicalTextSet&) = delete;
+    CanonicalTextSet(CanonicalTextSet&&) = default;
+    CanonicalTextSet& operator=(CanonicalTextSet&&) = default;
 
     // False when an equivalent text is in the set already.
     bool insert(std::string_view text);

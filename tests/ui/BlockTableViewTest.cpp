@@ -321,7 +321,7 @@ TEST(TableRowHeights, LazyMeasuringEndsExactAndAJumpShowsTheWholeRow)
 TEST(TableRowHeights, AnIdleTurnMeasuresASliceNotTheWholeTable)
 {
     std::vector<ScriptBlock> blocks;
-    for (int i = 0; i < 5000; ++i) {
+    for (int i = 0; i < 20000; ++i) {
         // Texts of their own: measured texts are remembered.
         const std::string n = std::to_string(i);
         blocks.push_back(block("r" + n, n, "Sentence " + n + " goes on for a while, and then for a while longer."));
