@@ -39,11 +39,15 @@ std::string selfPath;
 
 // A controller over the project, with a sound device that never records unless asked to.
 struct Controller {
-    explicit Controller(const ProjectStore& store, fs::path data)
+    explicit Controller(fs::path data)
     {
         BoothServices services;
         services.audioDevice = std::make_shared<PacedDevice>();
         booth = std::make_unique<Booth>(std::move(data), defaults, false, services);
+    }
+    Controller(const ProjectStore& store, fs::path data)
+        : Controller(std::move(data))
+    {
         booth->open(store);
     }
     platform::MemorySettingsStore defaults;
@@ -76,33 +80,35 @@ double processCpuSeconds()
 
 // --- open ---
 
-// Each open, and each parse of its floor, starts with the heap's free memory handed back to the system: the state
-// a program opens its first project in. Without it a small project reused the memory of the run before and a large
-// one (given back between runs) did not, and the growth compared the one state with the other.
-void handBackFreeMemory(benchmark::State& state)
-{
-    state.PauseTiming();
-    malloc_trim(0);
-    state.ResumeTiming();
-}
-
+// A first open, in the state a program opens its first project in: a controller that has shown no project yet
+// (nothing reused, nothing freed on the way), and the heap's free memory handed back to the system. Without the
+// latter a small project reused the memory of the run before and a large one (given back between runs) did not,
+// and the growth compared the one state with the other. The floor is measured alike: its trees are freed untimed.
 void openProject(benchmark::State& state, int size)
 {
     ScaleProject& project = ScaleProject::of(size);
-    Controller controller(project.store(), project.scratch() / "data");
+    std::unique_ptr<Controller> controller;
     for (auto _ : state) {
-        handBackFreeMemory(state);
-        controller.booth->open(project.store());
+        state.PauseTiming();
+        controller.reset();
+        malloc_trim(0);
+        controller = std::make_unique<Controller>(project.scratch() / "data");
+        state.ResumeTiming();
+        controller->booth->open(project.store());
     }
 }
 
 void parseBothFiles(benchmark::State& state, int size)
 {
     ScaleProject& project = ScaleProject::of(size);
+    std::vector<nlohmann::json> trees;
     for (auto _ : state) {
-        handBackFreeMemory(state);
+        state.PauseTiming();
+        trees.clear();
+        malloc_trim(0);
+        state.ResumeTiming();
         for (const char* name : {"scenario.json", "manifest.json"}) {
-            benchmark::DoNotOptimize(nlohmann::json::parse(platform::readFile(project.store().root() / name)));
+            trees.push_back(nlohmann::json::parse(platform::readFile(project.store().root() / name)));
         }
     }
 }
