@@ -6,19 +6,6 @@
 
 namespace qb {
 
-namespace {
-
-// Calls `use` with the canonical key of `id`, copying the id only when its key differs from it.
-template <class Use> auto withKey(std::string_view id, const Use& use)
-{
-    if (const std::optional<std::string> changed = text::changedCanonicalKey(id)) {
-        return use(std::string_view(*changed));
-    }
-    return use(id);
-}
-
-} // namespace
-
 TakeIndex::TakeIndex(const std::vector<Take>& takes)
 {
     // Room for as many lines again: a new take seldom makes the table grow all at once.
@@ -32,10 +19,16 @@ void TakeIndex::rebuild(const std::vector<Take>& takes)
         line = {};
     }
     for (std::size_t position = 0; position < takes.size(); ++position) {
-        Line& line = lines_[withKey(takes[position].blockID, [this](std::string_view key) { return number(key); })];
-        line.positions.push_back(position);
-        line.selected += takes[position].selected ? 1 : 0;
+        file(takes, position);
     }
+}
+
+void TakeIndex::file(const std::vector<Take>& takes, std::size_t position)
+{
+    const Take& take = takes[position];
+    Line& line = lines_[text::withCanonicalKey(take.blockID, [this](std::string_view key) { return number(key); })];
+    line.positions.push_back(position);
+    line.selected += take.selected ? 1 : 0;
 }
 
 std::uint32_t TakeIndex::number(std::string_view key)
@@ -60,10 +53,7 @@ void TakeIndex::number(BlockLines& lines)
 
 void TakeIndex::appended(const std::vector<Take>& takes)
 {
-    const Take& take = takes.back();
-    Line& line = lines_[withKey(take.blockID, [this](std::string_view key) { return number(key); })];
-    line.positions.push_back(takes.size() - 1);
-    line.selected += take.selected ? 1 : 0;
+    file(takes, takes.size() - 1);
 }
 
 void TakeIndex::recount(const std::vector<Take>& takes, Line& line)
@@ -79,7 +69,7 @@ std::optional<std::uint32_t> TakeIndex::numberOfKey(std::string_view key) const
 
 std::optional<std::uint32_t> TakeIndex::numberOf(std::string_view lineID) const
 {
-    return withKey(lineID, [this](std::string_view key) { return numberOfKey(key); });
+    return text::withCanonicalKey(lineID, [this](std::string_view key) { return numberOfKey(key); });
 }
 
 void TakeIndex::marksChanged(const std::vector<Take>& takes, std::string_view lineID)
@@ -105,25 +95,23 @@ void TakeIndex::removed(const std::vector<Take>& takes, std::size_t position, st
 bool TakeIndex::hasTakeKey(std::string_view key) const
 {
     const std::optional<std::uint32_t> number = numberOfKey(key);
-    return number && !lines_[*number].positions.empty();
+    return number && hasTakeNumber(*number);
 }
 
 bool TakeIndex::hasSelectedTakeKey(std::string_view key) const
 {
     const std::optional<std::uint32_t> number = numberOfKey(key);
-    return number && lines_[*number].selected > 0;
+    return number && hasSelectedTakeNumber(*number);
 }
 
 bool TakeIndex::hasTake(std::string_view lineID) const
 {
-    const std::optional<std::uint32_t> number = numberOf(lineID);
-    return number && !lines_[*number].positions.empty();
+    return text::withCanonicalKey(lineID, [this](std::string_view key) { return hasTakeKey(key); });
 }
 
 bool TakeIndex::hasSelectedTake(std::string_view lineID) const
 {
-    const std::optional<std::uint32_t> number = numberOf(lineID);
-    return number && lines_[*number].selected > 0;
+    return text::withCanonicalKey(lineID, [this](std::string_view key) { return hasSelectedTakeKey(key); });
 }
 
 const std::vector<std::size_t>& TakeIndex::positions(std::string_view lineID) const

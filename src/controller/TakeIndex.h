@@ -63,6 +63,8 @@ private:
         std::size_t selected = 0;
         friend bool operator==(const Line&, const Line&) = default;
     };
+    // Files the take at `position` under its line, after those filed before it.
+    void file(const std::vector<Take>& takes, std::size_t position);
     void recount(const std::vector<Take>& takes, Line& line);
     std::optional<std::uint32_t> numberOfKey(std::string_view key) const;
 

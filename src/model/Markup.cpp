@@ -91,10 +91,19 @@ std::vector<VoiceSegment> VoiceSegment::parse(
     return segments;
 }
 
+namespace {
+
+// The text a block's lines are read from: the English one, or the Russian one when the English is blank.
+const std::string& linesSource(const ScriptBlock& block)
+{
+    return text::isBlank(block.english) ? block.russian : block.english;
+}
+
+} // namespace
+
 std::vector<VoiceSegment> ScriptBlock::voiceSegments() const
 {
-    const std::string& source = text::isBlank(english) ? russian : english;
-    return VoiceSegment::parse(source, id, number);
+    return VoiceSegment::parse(linesSource(*this), id, number);
 }
 
 bool ScriptBlock::hasVoiceMarkers() const
@@ -249,7 +258,7 @@ void ScriptBlock::validate(const std::vector<ScriptBlock>& blocks)
             throw BoothError(currentStrings().blockError(block.number, *issue));
         }
         // The one line of a text without a marker is the block's id: no need to make the line.
-        if (markerFree(text::isBlank(block.english) ? block.russian : block.english)) {
+        if (markerFree(linesSource(block))) {
             if (!lineIDs.insert(block.id)) {
                 throw BoothError(currentStrings().errDuplicateLineID(block.id));
             }

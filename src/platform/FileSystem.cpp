@@ -513,7 +513,6 @@ FolderHandle::FolderHandle(FolderHandle&& other) noexcept
     : fd_(std::exchange(other.fd_, -1))
     , names_(std::move(other.names_))
     , listed_(std::move(other.listed_))
-    , kinds_(std::move(other.kinds_))
     , table_(std::move(other.table_))
 {
 }
@@ -527,7 +526,6 @@ FolderHandle& FolderHandle::operator=(FolderHandle&& other) noexcept
         fd_ = std::exchange(other.fd_, -1);
         names_ = std::move(other.names_);
         listed_ = std::move(other.listed_);
-        kinds_ = std::move(other.kinds_);
         table_ = std::move(other.table_);
     }
     return *this;
@@ -543,8 +541,8 @@ FolderHandle::~FolderHandle()
 FolderHandle::Item FolderHandle::examine(const std::string& name) const
 {
     const auto listed = table_.find(name, [this](TextTable::Number n) { return listedName(n); });
-    if (listed && kinds_[*listed] != DT_UNKNOWN) {
-        return kinds_[*listed] == DT_LNK ? Item::link : Item::other;
+    if (listed && listed_[*listed].kind != DT_UNKNOWN) {
+        return listed_[*listed].kind == DT_LNK ? Item::link : Item::other;
     }
     struct stat status { };
     if (::fstatat(fd_, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -555,8 +553,8 @@ FolderHandle::Item FolderHandle::examine(const std::string& name) const
 
 std::string_view FolderHandle::listedName(TextTable::Number number) const
 {
-    const auto [start, end] = listed_[number];
-    return std::string_view(names_).substr(start, end - start);
+    const Listed& listed = listed_[number];
+    return std::string_view(names_).substr(listed.start, listed.end - listed.start);
 }
 
 void FolderHandle::readEntries()
@@ -571,12 +569,13 @@ void FolderHandle::readEntries()
         ::close(fd);
         return;
     }
-    std::vector<std::pair<std::size_t, unsigned char>> entries; // where each name ends in names_, its kind
+    std::vector<Listed> listed;
     std::string names;
     errno = 0;
     while (const dirent* entry = ::readdir(folder)) {
+        const std::size_t start = names.size();
         names += entry->d_name;
-        entries.emplace_back(names.size(), entry->d_type);
+        listed.push_back({start, names.size(), entry->d_type});
     }
     const bool complete = errno == 0;
     ::closedir(folder);
@@ -584,19 +583,10 @@ void FolderHandle::readEntries()
         return;
     }
     names_ = std::move(names);
-    listed_.clear();
-    kinds_.clear();
-    table_ = TextTable(entries.size());
-    std::size_t start = 0;
-    for (const auto& [end, kind] : entries) {
-        const auto number = static_cast<TextTable::Number>(listed_.size());
-        listed_.emplace_back(start, end);
-        if (table_.insert(listedName(number), number, [this](TextTable::Number n) { return listedName(n); }).second) {
-            kinds_.push_back(kind);
-        } else {
-            listed_.pop_back();
-        }
-        start = end;
+    listed_ = std::move(listed);
+    table_ = TextTable(listed_.size());
+    for (TextTable::Number number = 0; number < listed_.size(); ++number) {
+        table_.insert(listedName(number), number, [this](TextTable::Number n) { return listedName(n); });
     }
 }
 

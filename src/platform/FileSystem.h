@@ -6,7 +6,6 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include <sys/types.h>
@@ -99,14 +98,18 @@ private:
         : fd_(fd)
     {
     }
+    // A listed name: where it starts and ends in names_, and its kind (a d_type value).
+    struct Listed {
+        std::size_t start;
+        std::size_t end;
+        unsigned char kind;
+    };
     std::string_view listedName(TextTable::Number number) const;
 
     int fd_;
-    // The names as listed, one after another; where each listed name starts and ends in names_ and its kind (a
-    // d_type value) under the same number, found by name through the table.
+    // The names as listed, one after another, each found by name through the table under its place in listed_.
     std::string names_;
-    std::vector<std::pair<std::size_t, std::size_t>> listed_;
-    std::vector<unsigned char> kinds_;
+    std::vector<Listed> listed_;
     TextTable table_;
 };
 

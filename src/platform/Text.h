@@ -26,6 +26,14 @@ bool canonicallyEqual(std::string_view a, std::string_view b);
 std::string canonicalKey(std::string_view s);
 // The key only when it differs from `s`: most texts (every ASCII one) are their own key and need no copy.
 std::optional<std::string> changedCanonicalKey(std::string_view s);
+// Calls `use` with the canonical key of `s`, copying only when the key differs from `s`.
+template <class Use> auto withCanonicalKey(std::string_view s, const Use& use)
+{
+    if (const std::optional<std::string> changed = changedCanonicalKey(s)) {
+        return use(std::string_view(*changed));
+    }
+    return use(s);
+}
 // A key for comparing without letter case: Unicode's full case folding ("Straße" and "STRASSE" both give
 // "strasse"), in canonical (NFC) form so that a letter and its accents stay one character.
 std::string caseFoldKey(std::string_view s);

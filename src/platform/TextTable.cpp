@@ -130,8 +130,9 @@ bool CanonicalTextSet::insertCopy(std::string_view text)
 
 bool CanonicalTextSet::contains(std::string_view text) const
 {
-    const std::optional<std::string> key = text::changedCanonicalKey(text);
-    return table_.find(key ? *key : text, [this](TextTable::Number n) { return keys_[n]; }).has_value();
+    return text::withCanonicalKey(text, [this](std::string_view key) {
+        return table_.find(key, [this](TextTable::Number n) { return keys_[n]; }).has_value();
+    });
 }
 
 bool CanonicalTextSet::insertKey(std::string_view key)
