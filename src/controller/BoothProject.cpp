@@ -20,6 +20,17 @@ std::string rememberedProjectKey(const std::filesystem::path& baseRoot)
     return "projectPath:" + absoluteFolder(baseRoot).string();
 }
 
+// Whether the path leads to an item. One that cannot be examined (a link loop, a folder that may not be searched)
+// is no project to open there, and the start goes on to the sample instead of stopping at it.
+bool leadsToItem(const std::filesystem::path& path)
+{
+    try {
+        return platform::itemExists(path, platform::FinalLink::follow);
+    } catch (const platform::FileError&) {
+        return false;
+    }
+}
+
 } // namespace
 
 void Booth::open(const ProjectStore& requested)
@@ -80,7 +91,7 @@ void Booth::openInitialProject()
             open(ProjectStore(*remembered));
             return;
         }
-        if (platform::itemExists(baseRoot_ / "scenario.json", platform::FinalLink::follow)) {
+        if (leadsToItem(baseRoot_ / "scenario.json")) {
             open(ProjectStore(baseRoot_));
             return;
         }

@@ -175,6 +175,19 @@ TEST_F(StartUp, ADataFolderScriptThatDoesNotLoadIsReportedAndTheSampleNotTried)
     EXPECT_FALSE(fs::exists(harness.dataFolder() / "Projects"));
 }
 
+TEST_F(StartUp, ADataFolderScriptThatCannotBeExaminedIsNotThereAndTheSampleIsMade)
+{
+    fs::create_directories(harness.dataFolder());
+    fs::create_symlink("scenario.json", harness.dataFolder() / "scenario.json");
+    useSample(json::write(json::encode(sample)));
+
+    const auto booth = harness.makeBooth(true);
+    ASSERT_TRUE(booth->store()) << booth->message();
+    EXPECT_EQ(booth->store()->root().parent_path(), harness.dataFolder() / "Projects");
+    EXPECT_EQ(booth->blocks(), sample);
+    EXPECT_EQ(booth->message(), "Project opened");
+}
+
 TEST_F(StartUp, ASampleThatIsMissingOrUnusableCreatesNothing)
 {
     struct Case {
