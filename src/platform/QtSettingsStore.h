@@ -9,7 +9,8 @@
 namespace qb::platform {
 
 // The settings kept by QSettings in the user's configuration folder. Keys are stored flat: "/" and "\"
-// would otherwise make QSettings groups, and keys such as "projectPath:/home/…" hold both.
+// would otherwise make QSettings groups, and keys such as "projectPath:/home/…" hold both. Bytes of a key that
+// are not UTF-8 are kept too (escaped), so every key has an entry of its own.
 class QtSettingsStore final : public SettingsStore {
 public:
     QtSettingsStore();

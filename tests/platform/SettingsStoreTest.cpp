@@ -78,6 +78,36 @@ TEST(QtSettingsStore, TextComesBackByteForByteAndUtf8StaysText)
     EXPECT_EQ(QtSettingsStore(path).string("written before"), "/home/me/Проекты");
 }
 
+// Data folders whose paths differ only in bytes that are not UTF-8 each keep their own remembered project.
+TEST(QtSettingsStore, KeysThatDifferInAnyByteAreDifferentEntries)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("settings.ini");
+    const std::string keys[] = {
+        "projectPath:/media/Sc\xe8ne",
+        "projectPath:/media/Sc\xe9ne",
+        "projectPath:/media/Sc\xc3\xa8ne", // the same letter in UTF-8
+        "projectPath:/media/Sc%E8ne", // the escape's own spelling, as text
+        "projectPath:/media/Sc\xef\xbf\xbdne", // U+FFFD itself
+        "projectPath:/media/Sc\xd0",
+        "projectPath:/media/Sc\xd0\xd0",
+    };
+    {
+        QtSettingsStore store(path);
+        for (std::size_t i = 0; i < std::size(keys); ++i) {
+            store.setValue(keys[i], std::to_string(i));
+        }
+    }
+    QtSettingsStore reopened(path);
+    for (std::size_t i = 0; i < std::size(keys); ++i) {
+        EXPECT_EQ(reopened.string(keys[i]), std::to_string(i)) << keys[i];
+    }
+    // A UTF-8 key is where settings written before keep it.
+    QSettings plain(path, QSettings::IniFormat);
+    EXPECT_EQ(plain.value(QStringLiteral("projectPath:%2Fmedia%2FSc\u00e8ne")).toString(), QStringLiteral("2"));
+}
+
 TEST(SettingsStore, IntegerAcceptsOnlyWholeNumbers)
 {
     MemorySettingsStore store;
