@@ -85,7 +85,7 @@ std::string decodeCharacterEscapes(std::string_view text)
         if (!unit) {
             out += '_';
             text.remove_prefix(1);
-        } else if (!isHighSurrogate(*unit) && !isLowSurrogate(*unit)) {
+        } else if (*unit != 0 && !isHighSurrogate(*unit) && !isLowSurrogate(*unit)) {
             appendUtf8(out, *unit);
             text.remove_prefix(escapeLength);
         } else if (const auto low = isHighSurrogate(*unit) ? escapeAt(text.substr(escapeLength)) : std::nullopt;

@@ -154,7 +154,10 @@ TEST(CharacterEscapesTest, DecodesUtf16CodeUnitsWrittenAsHex)
         {"line_x000D_\nbreak", "line\r\nbreak"},
         {"_x000d__x000a_", "\r\n"},
         {"_x0041__x00e9__x4E2D_", "Aé中"},
-        {"_x0000_", std::string(1, '\0')},
+        // U+0000 is no character of a text: kept as written, the escape whole.
+        {"_x0000_", "_x0000_"},
+        {"a_x0000_x0041_", "a_x0000_x0041_"},
+        {"_x0000__x0041_", "_x0000_A"},
         {"_xD83D__xDE00_", "😀"},
         // "_x005F_" is the escaped "_": what follows it is text, not another escape.
         {"_x005F_x000D_", "_x000D_"},
