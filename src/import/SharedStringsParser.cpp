@@ -9,9 +9,10 @@ void SharedStringsParser::didStartElement(const XmlName& name, const XmlAttribut
 {
     if (isSpreadsheetElement(name, "si")) {
         text_.clear();
-    } else if (isSpreadsheetElement(name, "t")) {
-        insideText_ = true;
         run_.clear();
+    } else if (isSpreadsheetElement(name, "t")) {
+        // A "t" inside a "t" continues the text already being read.
+        insideText_ = true;
     }
 }
 
@@ -25,8 +26,12 @@ void SharedStringsParser::foundCharacters(std::string_view characters)
 void SharedStringsParser::didEndElement(const XmlName& name)
 {
     if (isSpreadsheetElement(name, "t")) {
+        // Only the first end of nested "t"s finishes a text; the enclosing ones find nothing left to add.
+        if (insideText_) {
+            text_ += decodeCharacterEscapes(run_);
+            run_.clear();
+        }
         insideText_ = false;
-        text_ += decodeCharacterEscapes(run_);
     } else if (isSpreadsheetElement(name, "si")) {
         strings.push_back(text_);
     }

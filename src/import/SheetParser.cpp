@@ -76,30 +76,33 @@ void SheetParser::didStartElement(const XmlName& name, const XmlAttributes& attr
         previousColumn_ = position_ ? std::optional(position_->column) : std::nullopt;
         type_ = attributes.value("t").value_or("");
         value_.clear();
-    } else if (isSpreadsheetElement(name, "v")) {
-        readingValue_ = true;
-    } else if (isSpreadsheetElement(name, "t")) {
-        readingText_ = true;
-        run_.clear();
+        text_.clear();
+    } else if (const bool inlineText = isSpreadsheetElement(name, "t"); inlineText || isSpreadsheetElement(name, "v")) {
+        // A "v" or "t" inside another continues the text already being read.
+        if (!readingValue_) {
+            readingValue_ = true;
+            // A formula's string result is written with the same escapes as an inline string.
+            escapedText_ = inlineText || type_ == "str";
+        }
     }
 }
 
 void SheetParser::foundCharacters(std::string_view characters)
 {
-    if (readingText_) {
-        run_.append(characters);
-    } else if (readingValue_) {
-        value_.append(characters);
+    if (readingValue_) {
+        text_.append(characters);
     }
 }
 
 void SheetParser::didEndElement(const XmlName& name)
 {
-    if (isSpreadsheetElement(name, "v")) {
+    if (isSpreadsheetElement(name, "v") || isSpreadsheetElement(name, "t")) {
+        // Only the first end of nested elements finishes a text; the enclosing ones find nothing left to add.
+        if (readingValue_) {
+            value_ += escapedText_ ? decodeCharacterEscapes(text_) : text_;
+            text_.clear();
+        }
         readingValue_ = false;
-    } else if (isSpreadsheetElement(name, "t")) {
-        readingText_ = false;
-        value_ += decodeCharacterEscapes(run_);
     } else if (isSpreadsheetElement(name, "c")) {
         storeCell();
     } else if (isSpreadsheetElement(name, "row")) {

@@ -26,7 +26,7 @@ struct Cell {
 };
 
 // Turns a worksheet into its cells, resolving shared-string indices through the list it is made with
-// and decoding the character escapes of inline strings.
+// and decoding the character escapes of string texts (inline strings and formulas' string results).
 // A cell is placed by its reference ("D12"); one written without a reference takes the column after the
 // cell before it, in the row being read, and a row written without a number is the one after the row
 // before it. Serves one parse.
@@ -69,9 +69,9 @@ private:
 
     std::string type_;
     std::string value_; // of the cell being read: its "v" and its inline string's "t" texts, in order
-    std::string run_; // of the "t" being read, decoded when it ends
+    std::string text_; // of the "v" or "t" being read, added to the value when it ends
     bool readingValue_ = false;
-    bool readingText_ = false;
+    bool escapedText_ = false; // whether `text_` holds a string's character escapes, to be decoded
 };
 
 } // namespace qb

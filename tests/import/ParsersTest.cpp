@@ -61,6 +61,10 @@ TEST(SharedStringsParserTest, CollectsTheTextOfEverySi)
             "<sst><si><r><t>[voice:A]_x000D_\n</t></r><r><t>Hi_x000a_</t></r><rPh><t>_x005F_</t></rPh></si></sst>",
             {"[voice:A]\r\nHi\n_"}},
         {"CDATA kept", "<sst><si><t><![CDATA[<x>]]></t></si></sst>", {"<x>"}},
+        // Text is gathered from the first start of a "t" to the first end, and decoded once.
+        {"nested t read once", "<sst><si><t><t><t>abc</t></t></t></si></sst>", {"abc"}},
+        {"nested t ends the text at its own end", "<sst><si><t>x<t>y</t>z</t><t>!</t></si></sst>", {"xy!"}},
+        {"nested t escapes decoded once", "<sst><si><t><t>_x005F_x0041_</t></t></si></sst>", {"_x0041_"}},
         {"any prefix of the workbook namespace",
             "<x:sst xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><x:si><x:t>a</x:t></x:si>"
             "</x:sst>",
@@ -113,6 +117,16 @@ TEST(SheetParserTest, MapsReferencesToCellTexts)
         {"inline string runs", R"(<c r="E2" t="inlineStr"><is><r><t>Hel</t></r><r><t>lo</t></r></is></c>)",
             {{"E2", "Hello"}}},
         {"inline string escapes decoded", R"(<c r="E2" t="inlineStr"><is><t>a_x000D_b</t></is></c>)", {{"E2", "a\rb"}}},
+        {"nested inline t read once", R"(<c r="E2" t="inlineStr"><is><t><t><t>abc</t></t></t></is></c>)",
+            {{"E2", "abc"}}},
+        {"nested inline t ends the text at its own end",
+            R"(<c r="E2" t="inlineStr"><is><t>x<t>y_x005F_x0041_</t>z</t></is></c>)", {{"E2", "xy_x0041_"}}},
+        {"formula string escapes decoded", R"(<c r="E2" t="str"><f>A1</f><v>Windows_x000D_&#10;x</v></c>)",
+            {{"E2", "Windows\r\nx"}}},
+        {"shared-string index not decoded", R"(<c r="D2" t="s"><v>_x0031_</v></c>)", {{"D2", "_x0031_"}}},
+        {"number not decoded", R"(<c r="D2"><v>_x0031_</v></c>)", {{"D2", "_x0031_"}}},
+        {"a cell without type is no shared string", R"(<c r="D2" t="s"><v>1</v></c><c r="E2"><v>2</v></c>)",
+            {{"D2", "s1"}, {"E2", "2"}}},
         {"v and t joined in order", R"(<c r="E2"><v>a</v><is><t>b</t></is></c>)", {{"E2", "ab"}}},
         {"text between cells never stored", R"(<c r="A2"><v>1</v></c>stray<c r="B2"/>)", {{"A2", "1"}, {"B2", ""}}},
     };
