@@ -3,6 +3,8 @@
 // of change.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -145,6 +147,48 @@ TEST_F(DerivedState, FollowsAnImport)
     ASSERT_EQ(booth->blocks().size(), 1u) << booth->message();
     expectCurrent(*booth);
     EXPECT_EQ(booth->status(0), BlockStatus::notRecorded);
+}
+
+// A block is kept as it was worked out only while every one of its bytes stays: a text that is merely canonically
+// equal is shown as written, and the Russian text holds lines and markup as the English one does.
+TEST_F(DerivedState, FollowsAChangeOfOneTextOfOneBlock)
+{
+    script.push_back(block("b5", "5", "", "Один."));
+    script.push_back(block("b6", "6", "Bo" + precomposed + ".", "Бой."));
+    openProject();
+    struct Change {
+        const char* name;
+        std::size_t position;
+        std::function<void(ScriptBlock&)> change;
+    };
+    const std::vector<Change> changes = {
+        {"a marker problem in the Russian text", 0, [](ScriptBlock& b) { b.russian = "Preamble\n[voice:a]\nFirst."; }},
+        {"the Russian text that lines are read from", 4, [](ScriptBlock& b) { b.russian = "[voice:r]\nОдин."; }},
+        {"a text only canonically equal", 5, [&](ScriptBlock& b) { b.english = "Bo" + decomposed + "."; }},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.name);
+        std::vector<ScriptBlock> blocks = booth->blocks();
+        c.change(blocks[c.position]);
+        std::vector<std::uint64_t> revisions;
+        for (std::size_t position = 0; position < blocks.size(); ++position)
+            revisions.push_back(booth->blockRevision(position));
+
+        BoothTestAccess::setBlocks(*booth, blocks);
+
+        expectCurrent(*booth);
+        for (std::size_t position = 0; position < blocks.size(); ++position)
+            EXPECT_EQ(booth->blockRevision(position) != revisions[position], position == c.position) << position;
+        const std::vector<VoiceSegment> afresh = blocks[c.position].voiceSegments();
+        const std::vector<VoiceSegment>& kept = booth->blockLines(c.position).lines;
+        ASSERT_EQ(kept.size(), afresh.size());
+        for (std::size_t line = 0; line < kept.size(); ++line) {
+            EXPECT_EQ(kept[line].id, afresh[line].id);
+            EXPECT_EQ(kept[line].text, afresh[line].text);
+        }
+    }
+    EXPECT_TRUE(booth->blockLines(0).problem);
+    EXPECT_TRUE(booth->blockLines(4).marked);
 }
 
 TEST_F(DerivedState, AMarkupProblemSpeaksTheLanguageOfTheMomentItIsRead)
