@@ -134,6 +134,8 @@ void Booth::removeTakes(const std::vector<Take>& removed, const ProjectStore& st
     for (const Take& take : takes_) {
         (std::find(removed.begin(), removed.end(), take) == removed.end() ? remaining : gone).push_back(take);
     }
+    // As for a deleted take: a journal of one of them left behind by its save goes while they are still listed.
+    store.settleJournal(gone);
     store.saveTakes(remaining);
     setTakes(std::move(remaining));
 

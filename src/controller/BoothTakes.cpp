@@ -108,6 +108,9 @@ void Booth::deleteTake(const Take& take)
     std::filesystem::path audioFile;
     try {
         audioFile = store_->audioURL(deleted);
+        // A journal of the take left behind by its save goes first: while the take is listed it is stale, and
+        // should the removal fail nothing has changed yet.
+        store_->settleJournal({deleted});
         store_->saveTakes(remaining);
     } catch (const std::exception& error) {
         report(error);

@@ -103,4 +103,21 @@ void ProjectStore::cancel(const Take& take) const
     }
 }
 
+void ProjectStore::settleJournal(const std::vector<Take>& leaving) const
+{
+    Take journalled;
+    try {
+        if (!platform::itemExists(journalURL(), FinalLink::follow)) {
+            return;
+        }
+        journalled = json::readTake(platform::readFile(journalURL()));
+    } catch (const std::exception&) {
+        // Not known to be a journal of these takes; the next load or begin tells the user of it.
+        return;
+    }
+    if (listed(leaving, journalled)) {
+        platform::removeFile(journalURL());
+    }
+}
+
 } // namespace qb

@@ -56,6 +56,10 @@ public:
     void begin(const Take& take) const;
     std::vector<Take> complete(const Take& take, std::vector<Take> takes) const;
     void cancel(const Take& take) const;
+    // Removes a journal left behind whose take is one of `leaving`, listed takes about to leave the list. Once
+    // unlisted, such a journal would read as a take still to be saved: it would refuse every recording and bring
+    // the take back at the next load. Any other journal, or one that cannot be read, stays. Throws a failed removal.
+    void settleJournal(const std::vector<Take>& leaving) const;
 
     // Removes the temporary files an interrupted write left in the folder and in "Recordings" (JSON files and
     // new audio files alike). Only while holding the folder's lease: no write of another window is under way then.

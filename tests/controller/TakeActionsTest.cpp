@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -187,6 +188,51 @@ TEST_F(TakeActions, ARefusingTrashLeavesTheFileUnlisted)
     EXPECT_EQ(manifest(), booth->takes());
     EXPECT_TRUE(fs::exists(audioFile(c)));
     EXPECT_EQ(booth->message(), "Error: The Trash refused " + audioFile(c).string());
+}
+
+// A save whose journal removal failed leaves a journal of a listed take. When that take leaves the list (deleted,
+// or removed by a split) while the Trash refuses its file, the journal goes with it: recording is not refused, and
+// the next opening does not bring the take back.
+class TakesLeaving : public TakeWorkflowTest { };
+
+TEST_F(TakesLeaving, SettleAJournalOfTheirOwn)
+{
+    const struct {
+        const char* name;
+        std::function<void(Booth&, const Take&)> remove;
+    } cases[] = {
+        {"deleted", [](Booth& booth, const Take& take) { booth.deleteTake(take); }},
+        {"split away",
+            [](Booth& booth, const Take&) {
+                booth.confirmTakeRemoval = [](const ScriptBlock&, long long) { return true; };
+                booth.splitIntoSentences(booth.blocks().at(2));
+            }},
+    };
+    harness.trash->refuses = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        store.reset();
+        const Take kept = take("b1", true);
+        const Take leaving = take("b3", true);
+        openProject({kept, leaving});
+        writeBytes(journal(), json::write(json::encode(leaving)));
+
+        c.remove(*booth, leaving);
+
+        EXPECT_EQ(booth->takes(), std::vector<Take> {kept});
+        EXPECT_TRUE(fs::exists(audioFile(leaving)));
+        EXPECT_FALSE(fs::exists(journal()));
+        booth->record(blockAt(0));
+        deliverPosted();
+        ASSERT_TRUE(booth->pendingTake()) << booth->message();
+        booth->cancelRecording();
+        ASSERT_FALSE(booth->pendingTake()) << booth->message();
+
+        const ProjectStore project = *store;
+        booth = harness.makeBooth();
+        booth->open(project);
+        EXPECT_EQ(booth->takes(), std::vector<Take> {kept});
+    }
 }
 
 TEST_F(TakeActions, DeletingStopsPlaybackOfAnyLineEvenWhenItFails)
