@@ -80,7 +80,20 @@ void Booth::open(const ProjectStore& requested)
     defaults_.setValue(rememberedProjectKey(baseRoot_), absoluteFolder(store.root()).string());
 
     const auto missing = static_cast<long long>(loaded.missingAudio);
-    setMessage(missing == 0 ? currentStrings().projectOpened.str() : currentStrings().missingAudio(missing));
+    std::string message = missing == 0 ? currentStrings().projectOpened.str() : currentStrings().missingAudio(missing);
+    if (loaded.unrecovered) {
+        // A take a crash left unsaved whose file nothing can play: it stays out of the list, and its file goes where
+        // the user can still find it. The project is open either way.
+        std::string outcome;
+        try {
+            trash().moveToTrash(store.audioURL(*loaded.unrecovered));
+            outcome = currentStrings().takeMovedToTrash.str();
+        } catch (const std::exception& error) {
+            outcome = currentStrings().error(error.what());
+        }
+        message = currentStrings().couldNotSaveTake.str() + ". " + outcome + (missing == 0 ? "" : ". " + message);
+    }
+    setMessage(std::move(message));
 }
 
 void Booth::openInitialProject()

@@ -7,6 +7,7 @@
 #include "localization/AppLanguage.h"
 #include "model/Json.h"
 #include "platform/FileSystem.h"
+#include "platform/audio/WavCheck.h"
 #include "storage/ProjectStore.h"
 
 namespace qb {
@@ -48,9 +49,15 @@ ProjectStore::Loaded ProjectStore::load() const
     const Take journalled = json::readTake(platform::readFile(journalURL()));
     validate({journalled});
     // A journal whose take is listed is stale: the save went through and only its removal failed.
-    if (!listed(loaded.takes, journalled) && audioExists(audioURL(journalled))) {
-        loaded.takes.push_back(journalled);
-        saveTakes(loaded.takes);
+    if (!listed(loaded.takes, journalled)) {
+        const fs::path audio = audioURL(journalled);
+        // A file that nothing can play is no take; it is not deleted here, since it is all there is of the take.
+        if (platform::opensAsWav(audio)) {
+            loaded.takes.push_back(journalled);
+            saveTakes(loaded.takes);
+        } else if (audioExists(audio)) {
+            loaded.unrecovered = journalled;
+        }
     }
     // Only after the manifest holds the take (and is on disk) may the journal go.
     platform::removeFile(journalURL());

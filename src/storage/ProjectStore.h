@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,9 @@ public:
         std::vector<Take> takes;
         // How many listed takes have no audio file, counted in the same pass as the take-list check.
         std::size_t missingAudio = 0;
+        // The take of a journal left behind whose file is there but no WAV (empty, or cut inside its header): it is
+        // not listed and its journal is gone, while its file stays in "Recordings" for the caller to move away.
+        std::optional<Take> unrecovered;
     };
 
     explicit ProjectStore(std::filesystem::path root)
@@ -48,7 +52,7 @@ public:
     void saveBlocks(const std::vector<ScriptBlock>& blocks) const;
 
     // Reads and checks the script and the take list, and settles a journal a crash left behind: its take
-    // joins the list when its audio file exists and is dropped when it does not.
+    // joins the list when its audio file opens as a WAV and is dropped otherwise (see Loaded::unrecovered).
     Loaded load() const;
 
     // The pending-take journal. `begin` records the take before its audio file is made; `complete`

@@ -224,6 +224,52 @@ TEST_F(OpenProject, CountsListedTakesWithoutAudio)
     EXPECT_EQ(booth->message(), "Missing audio files: 2. Restore them from a backup");
 }
 
+// A take a crash left unsaved whose file another tool emptied or cut is no take: it is not listed, its journal is
+// settled, its file goes to the Trash (and stays where it is when the Trash refuses it), and the status line says so.
+TEST_F(OpenProject, AnUnsavedTakeWhoseFileIsNoWavIsNotRecovered)
+{
+    const struct {
+        const char* name;
+        std::string audio;
+        bool trashRefuses;
+        bool listedTakeMissing;
+        std::string message; // after "Couldn't save the take. "
+    } cases[] = {
+        {"empty", "", false, false, "Take moved to Trash"},
+        {"cut inside its header", std::string("RIFF\x24\0\0\0WAVEfmt ", 16), true, true,
+            "Error: The Trash refused {file}. Missing audio files: 1. Restore them from a backup"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        harness.trash->refuses = c.trashRefuses;
+        harness.trash->trashed.clear();
+        const Take kept = takeOf(first, "b1", true);
+        const Take missing = takeOf(first, "b2", false);
+        first.saveTakes(c.listedTakeMissing ? std::vector<Take> {kept, missing} : std::vector<Take> {kept});
+        const Take unsaved = takeOf(first, "b2", false, true);
+        first.begin(unsaved);
+        const fs::path file = first.audioURL(unsaved);
+        writeBytes(file, c.audio);
+
+        booth->open(first);
+
+        EXPECT_EQ(booth->takes().front(), kept);
+        EXPECT_EQ(booth->takes().size(), c.listedTakeMissing ? 2u : 1u);
+        EXPECT_FALSE(fs::exists(first.root() / "pending-take.json"));
+        std::string message = c.message;
+        if (const auto at = message.find("{file}"); at != std::string::npos) {
+            message.replace(at, 6, file.string());
+        }
+        EXPECT_EQ(booth->message(), "Couldn't save the take. " + message);
+        if (c.trashRefuses) {
+            EXPECT_TRUE(harness.trash->trashed.empty());
+            EXPECT_EQ(readBytes(file), c.audio);
+        } else {
+            EXPECT_EQ(harness.trash->trashed, std::vector<fs::path> {file});
+        }
+    }
+}
+
 struct NameCase {
     std::string folder;
     std::string shown;

@@ -14,6 +14,7 @@ namespace {
 struct Outcome {
     std::string error; // a BoothError's message, "decode", "file", or "" for success
     std::vector<Take> takes;
+    std::optional<Take> unrecovered;
 };
 
 class Loading : public test::ProjectTest {
@@ -22,7 +23,9 @@ protected:
     {
         Outcome outcome;
         try {
-            outcome.takes = store().load().takes;
+            ProjectStore::Loaded loaded = store().load();
+            outcome.takes = std::move(loaded.takes);
+            outcome.unrecovered = std::move(loaded.unrecovered);
         } catch (const BoothError& error) {
             outcome.error = error.message();
         } catch (const JsonDecodeError&) {
@@ -46,31 +49,37 @@ TEST_F(Loading, JournalIsSettledByWhatIsOnDisk)
     struct Case {
         const char* name;
         std::optional<std::string> journal; // raw content; none for no journal
-        bool audio; // whether the journal take's audio file exists
+        std::optional<std::string> audio; // the journal take's audio file; none for no file
         std::string error;
         std::vector<Take> takes;
         bool manifestRewritten;
         bool journalRemains;
+        bool unrecovered; // the journal's take is handed back as one whose file is no WAV
     };
     const auto text = [](const Take& take) { return json::write(json::encode(take)); };
+    const std::optional<std::string> wav = wavBytes();
+    const std::optional<std::string> none;
     const Case cases[] = {
-        {"no journal", std::nullopt, false, "", {listed}, false, false},
-        {"already committed", text(staleCopy), true, "", {listed}, false, false},
-        {"audio missing", text(journalled), false, "", {listed}, false, false},
-        {"audio present", text(journalled), true, "", {listed, journalled}, true, false},
-        {"new id with a listed file name", text(reusesListedName), true, std::string(Strings::en.errDuplicateTakes), {},
-            false, true},
-        {"bad file name", text(makeTake("../new.wav")), true, std::string(Strings::en.errBadAudioName), {}, false,
-            true},
-        {"bad file name of a listed take", text(makeTake("../x.wav", listed.id.text())), true,
-            std::string(Strings::en.errBadAudioName), {}, false, true},
-        {"not JSON", "{\"id\":", true, "decode", {}, false, true},
-        {"missing key", R"({"id":"0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D","blockID":"b1","fileName":"new.wav"})", true,
-            "decode", {}, false, true},
+        {"no journal", std::nullopt, none, "", {listed}, false, false, false},
+        {"already committed", text(staleCopy), wav, "", {listed}, false, false, false},
+        {"audio missing", text(journalled), none, "", {listed}, false, false, false},
+        {"audio present", text(journalled), wav, "", {listed, journalled}, true, false, false},
+        {"audio empty", text(journalled), "", "", {listed}, false, false, true},
+        {"audio cut inside its header", text(journalled), wav->substr(0, 30), "", {listed}, false, false, true},
+        {"audio not a WAV", text(journalled), "ID3\x04" + std::string(60, '\0'), "", {listed}, false, false, true},
+        {"new id with a listed file name", text(reusesListedName), wav, std::string(Strings::en.errDuplicateTakes), {},
+            false, true, false},
+        {"bad file name", text(makeTake("../new.wav")), wav, std::string(Strings::en.errBadAudioName), {}, false, true,
+            false},
+        {"bad file name of a listed take", text(makeTake("../x.wav", listed.id.text())), wav,
+            std::string(Strings::en.errBadAudioName), {}, false, true, false},
+        {"not JSON", "{\"id\":", wav, "decode", {}, false, true, false},
+        {"missing key", R"({"id":"0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D","blockID":"b1","fileName":"new.wav"})", wav,
+            "decode", {}, false, true, false},
         {"date not ISO 8601",
             R"({"id":"0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D","blockID":"b1","fileName":"new.wav",)"
             R"("createdAt":"14.03.2025","selected":false})",
-            true, "decode", {}, false, true},
+            wav, "decode", {}, false, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -83,7 +92,7 @@ TEST_F(Loading, JournalIsSettledByWhatIsOnDisk)
             writeBytes(journalFile(), *c.journal);
         }
         if (c.audio) {
-            recordAudio(journalled);
+            writeBytes(recordings() / journalled.fileName, *c.audio);
         }
         const std::string manifestBefore = readBytes(manifestFile());
         const auto modifiedBefore = fs::last_write_time(manifestFile());
@@ -103,6 +112,11 @@ TEST_F(Loading, JournalIsSettledByWhatIsOnDisk)
             EXPECT_EQ(readBytes(journalFile()), *c.journal);
         }
         EXPECT_TRUE(fs::exists(recordings() / "listed.wav"));
+        EXPECT_EQ(outcome.unrecovered, c.unrecovered ? std::optional<Take>(journalled) : std::nullopt);
+        // Whatever becomes of the take, its file is left where it was.
+        if (c.audio) {
+            EXPECT_EQ(readBytes(recordings() / journalled.fileName), *c.audio);
+        }
     }
 }
 
