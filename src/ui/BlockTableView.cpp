@@ -142,6 +142,9 @@ void BlockTableView::connectEditorClosing()
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &BlockTableView::closeTextEditor);
     connect(&model_, &QAbstractItemModel::modelAboutToBeReset, this, &BlockTableView::closeTextEditor);
     connect(&model_, &BlockTableModel::rowsReplaced, this, &BlockTableView::closeTextEditor);
+    // The rows may move (other heights) or look otherwise under it; the keys go back to the table.
+    connect(&booth(), &Booth::takesChanged, this, &BlockTableView::closeTextEditor);
+    connect(&InterfaceLanguage::shared(), &InterfaceLanguage::languageChanged, this, &BlockTableView::closeTextEditor);
 }
 
 void BlockTableView::connectViewUpdates()
@@ -336,6 +339,12 @@ void BlockTableView::updateTextEditor(const QPoint& point)
 void BlockTableView::closeTextEditor()
 {
     if (textEditor_ != nullptr) {
+        // The text took the focus for its selection; hidden with it, the focus would move on to the next widget
+        // of the window (the search field), where the next key typed would filter the table.
+        const QWidget* focus = window()->focusWidget();
+        if (focus != nullptr && textEditor_->isAncestorOf(focus)) {
+            setFocus(Qt::OtherFocusReason);
+        }
         textEditor_->hide();
         textEditor_->deleteLater();
         textEditor_ = nullptr;

@@ -11,6 +11,7 @@
 #include "controller/Booth.h"
 #include "localization/InterfaceLanguage.h"
 #include "platform/ProgramName.h"
+#include "ui/BlockTableView.h"
 #include "ui/BoothSettingsView.h"
 #include "ui/BoothView.h"
 #include "ui/QtText.h"
@@ -29,6 +30,8 @@ BoothWindow::BoothWindow(Booth& booth, ScriptTextLineLimit& scriptTextLineLimit,
     const QString programName = qs(platform::programName);
     setWindowTitle(programName);
     setCentralWidget(view_);
+    // The keys start on the script, at the selected row, rather than in the first field of the header.
+    view_->table().setFocus(Qt::OtherFocusReason);
     if (const QScreen* screen = this->screen()) {
         resize(firstSize(screen->availableGeometry()));
     } else {
