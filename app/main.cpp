@@ -12,6 +12,7 @@
 #include "ui/BoothWindow.h"
 #include "ui/LineLimit.h"
 #include "ui/QtPanels.h"
+#include "ui/QtTranslations.h"
 #include "ui/QtText.h"
 
 namespace {
@@ -38,6 +39,7 @@ int main(int argc, char** argv)
     auto settings = std::make_shared<qb::platform::QtSettingsStore>();
     qb::platform::installSettings(settings);
     qb::platform::installPreferredLanguages(std::make_shared<qb::platform::QtPreferredLanguages>());
+    qb::ui::QtTranslations qtTranslations;
 
     auto panels = std::make_shared<qb::ui::QtPanels>();
     qb::BoothServices services;

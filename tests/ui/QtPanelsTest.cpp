@@ -12,7 +12,9 @@
 #include <chrono>
 
 #include "UiTestSupport.h"
+#include "localization/InterfaceLanguage.h"
 #include "ui/QtPanels.h"
+#include "ui/QtTranslations.h"
 
 namespace qb::ui::test {
 namespace {
@@ -94,6 +96,8 @@ struct ShownChooser {
     bool hintInside = false;
     bool offersNewFolder = true;
     QStringList listed;
+    QString lookIn;
+    QStringList buttons;
 };
 
 // Reads the chooser once it is open, shows it `folder` and, when `pick` is given, chooses that entry.
@@ -110,6 +114,14 @@ void answerChooser(ShownChooser& shown, const std::filesystem::path& folder, con
             }
             const auto* newFolder = dialog.findChild<QWidget*>(QStringLiteral("newFolderButton"));
             shown.offersNewFolder = newFolder != nullptr && newFolder->isVisible() && newFolder->isEnabled();
+            if (const auto* lookIn = dialog.findChild<QLabel*>(QStringLiteral("lookInLabel"))) {
+                shown.lookIn = lookIn->text();
+            }
+            for (const QAbstractButton* button : dialog.findChildren<QAbstractButton*>()) {
+                if (!button->text().isEmpty()) {
+                    shown.buttons.append(button->text());
+                }
+            }
             dialog.setDirectory(QString::fromStdString(folder.string()));
             auto* list = dialog.findChild<QAbstractItemView*>(QStringLiteral("listView"));
             if (list != nullptr) {
@@ -167,6 +179,34 @@ TEST(QtPanels, TheFolderChooserOffersNoNewFolder)
     EXPECT_EQ(shown.hint.toStdString(), "Choose a project folder");
     EXPECT_TRUE(shown.hintInside);
     EXPECT_EQ(shown.listed, QStringList {QStringLiteral("Project")});
+}
+
+// The choosers' own texts and standard buttons come from Qt; they follow the interface language, switched with it.
+TEST(QtPanels, QtsOwnTextsFollowTheInterfaceLanguage)
+{
+    qb::test::TempFolder folder;
+    std::filesystem::create_directory(folder / "Project");
+    QtTranslations translations;
+    const struct {
+        AppLanguage language;
+        QString title, lookIn;
+        QStringList buttons;
+    } cases[] = {
+        {AppLanguage::es, "Buscar directorio", "Ver en:", {"&Seleccionar", "Cancelar"}},
+        {AppLanguage::fr, "Chercher dans le dossier", "Voir dans :", {"&Choisir", "Annuler"}},
+        {AppLanguage::ru, "Найти каталог", "Перейти к:", {"&Выбрать", "Отмена"}},
+        {AppLanguage::en, "Find Directory", "Look in:", {"&Choose", "Cancel"}},
+    };
+    for (const auto& c : cases) {
+        InterfaceLanguage::shared().setLanguage(c.language);
+        QtPanels panels;
+        ShownChooser shown;
+        answerChooser(shown, folder.path(), {});
+        EXPECT_FALSE(panels.chooseProjectFolder("Choose a project folder").has_value());
+        EXPECT_EQ(shown.title, c.title);
+        EXPECT_EQ(shown.lookIn, c.lookIn);
+        EXPECT_EQ(shown.buttons, c.buttons);
+    }
 }
 
 } // namespace
