@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QTextDocument>
+#include <QToolTip>
 
 #include <algorithm>
 
@@ -183,19 +184,25 @@ QString escapeMnemonic(const QString& title)
 
 QString plainToolTip(const QString& text)
 {
-    // Escaped, and every blank and line break kept: a name with two blanks in a row is shown with both. The hover
-    // help's label wraps rich text at a width of its own choosing, so only a line too long to read in one piece
-    // may wrap; a name of a few words stays on one line.
+    // Escaped, and every blank and line break kept: a name with two blanks in a row is shown with both. Left to
+    // itself the hover help wraps rich text into a box about as tall as it is wide, which turns one long name into
+    // a narrow column of words: a text that fits the width below stays on its lines, a longer one wraps at it.
     if (text.isEmpty()) {
         return {};
     }
-    constexpr qsizetype longLine = 80;
-    qsizetype longest = 0;
-    for (const QStringView line : QStringView(text).split(QLatin1Char('\n'))) {
-        longest = std::max(longest, line.size());
+    constexpr int wrapWidth = 800;
+    const QFontMetrics metrics(QToolTip::font());
+    int widest = 0;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        widest = std::max(widest, metrics.horizontalAdvance(line));
     }
-    return QStringLiteral("<p style='white-space:%1'>").arg(longest > longLine ? "pre-wrap" : "pre")
+    const QString paragraph = QStringLiteral("<p style='white-space:%1'>").arg(widest > wrapWidth ? "pre-wrap" : "pre")
         + text.toHtmlEscaped() + QStringLiteral("</p>");
+    if (widest <= wrapWidth) {
+        return paragraph;
+    }
+    return QStringLiteral("<table width=%1 cellspacing=0 cellpadding=0><tr><td>").arg(wrapWidth) + paragraph
+        + QStringLiteral("</td></tr></table>");
 }
 
 } // namespace qb::ui

@@ -33,28 +33,35 @@ TEST(PlainToolTip, ShowsTheTextExactly)
     EXPECT_TRUE(plainToolTip({}).isEmpty());
 }
 
-// A project's name as its hover help: one line however the label would like to wrap; a long text still wraps.
-TEST(PlainToolTip, AShortNameStaysOnOneLineAndALongTextWraps)
+// A project's name as its hover help: one line however the label would like to wrap, even a long name; a text
+// too long for one line wraps into a wide box, not a narrow column of words.
+TEST(PlainToolTip, ANameStaysOnOneLineAndALongTextWrapsWide)
 {
     QWidget host;
     host.resize(400, 300);
     host.show();
-    const auto shownLines = [&](const QString& text) {
+    const auto shownSize = [&](const QString& text) {
         QToolTip::showText(host.mapToGlobal(QPoint(10, 10)), plainToolTip(text), &host);
-        const QLabel* tip = nullptr;
+        QSize lines;
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             if (widget->objectName() == QLatin1String("qtooltip_label") && widget->isVisible()) {
-                tip = qobject_cast<QLabel*>(widget);
+                const auto* tip = qobject_cast<QLabel*>(widget);
+                lines = {tip->contentsRect().width() / tip->fontMetrics().averageCharWidth(),
+                    tip->contentsRect().height() / tip->fontMetrics().lineSpacing()};
             }
         }
-        const int lines = tip == nullptr ? 0 : tip->contentsRect().height() / tip->fontMetrics().lineSpacing();
         QToolTip::hideText();
-        return lines;
+        return lines; // in characters and lines
     };
-    for (const char* name : {"Scenario", "Episode 3 (final)", "The village at dawn, take two"}) {
-        EXPECT_EQ(shownLines(QString::fromUtf8(name)), 1) << name;
+    const QString longName
+        = QStringLiteral("The village at dawn, recorded again for the festival cut, part two of three");
+    for (const QString& name :
+        {QStringLiteral("Scenario"), QStringLiteral("Episode 3 (final)"), longName + longName.left(15)}) {
+        EXPECT_EQ(shownSize(name).height(), 1) << name.size() << " characters";
     }
-    EXPECT_GT(shownLines(QString(60, QLatin1Char('x')) + QStringLiteral(" word").repeated(60)), 1);
+    const QSize wrapped = shownSize(QString(60, QLatin1Char('x')) + QStringLiteral(" word").repeated(100));
+    EXPECT_GT(wrapped.height(), 1);
+    EXPECT_GT(wrapped.width(), 80);
 }
 
 // The takes menu marks the best take with a filled circle; a plain check is "choose", an outlined circle "mark as
