@@ -28,25 +28,35 @@ void paintNumber(QPainter& painter, const QRectF& rect, const std::string& numbe
         QFontMetricsF(painter.font()).elidedText(QString::fromStdString(number), Qt::ElideRight, area.width()));
 }
 
+const QFont& statusFont()
+{
+    static const QFont font = theme::font(theme::caption, QFont::Medium);
+    return font;
+}
+
+// Where the status's title goes in its cell: after the dot, on the first line.
+QRectF statusTitleRect(const QRectF& rect)
+{
+    const double top = rect.top() + TextCellMetrics::padding + TextCellMetrics::insetY;
+    const double lineHeight = std::ceil(QFontMetricsF(statusFont()).lineSpacing());
+    const double left = rect.left() + TextCellMetrics::padding + 2 + 14;
+    return {left, top, rect.right() - TextCellMetrics::padding - left, lineHeight};
+}
+
 // A dot in the status's colour, then its title.
 void paintStatus(QPainter& painter, const QRectF& rect, const BlockStatus& status, const Strings& s)
 {
     const QColor colour = colourOf(statusColour(status));
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    const QFont font = theme::font(theme::caption, QFont::Medium);
-    const QFontMetricsF metrics(font);
-    const double top = rect.top() + TextCellMetrics::padding + TextCellMetrics::insetY;
-    const double lineHeight = std::ceil(metrics.lineSpacing());
-    const double left = rect.left() + TextCellMetrics::padding + 2;
+    const QRectF title = statusTitleRect(rect);
     painter.setPen(Qt::NoPen);
     painter.setBrush(colour);
-    painter.drawEllipse(QRectF(left, top + (lineHeight - 7) / 2, 7, 7));
+    painter.drawEllipse(QRectF(title.left() - 14, title.top() + (title.height() - 7) / 2, 7, 7));
     painter.setPen(colour);
-    painter.setFont(font);
-    const QRectF title(left + 14, top, rect.right() - TextCellMetrics::padding - left - 14, lineHeight);
+    painter.setFont(statusFont());
     painter.drawText(title, Qt::AlignLeft | Qt::AlignVCenter,
-        metrics.elidedText(statusTitle(status, s), Qt::ElideRight, title.width()));
+        QFontMetricsF(statusFont()).elidedText(statusTitle(status, s), Qt::ElideRight, title.width()));
     painter.restore();
 }
 
@@ -62,6 +72,13 @@ void paintFocusRing(QPainter& painter, const QRectF& button)
     painter.restore();
 }
 } // namespace
+
+QString BlockCellDelegate::cutStatusTitle(const QRectF& cell, const BlockStatus& status, const Strings& s)
+{
+    const QString title = statusTitle(status, s);
+    const QFontMetricsF metrics(statusFont());
+    return metrics.elidedText(title, Qt::ElideRight, statusTitleRect(cell).width()) == title ? QString() : title;
+}
 
 BlockCellDelegate::BlockCellDelegate(BlockTableView& view)
     : QStyledItemDelegate(&view)

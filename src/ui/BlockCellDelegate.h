@@ -3,6 +3,12 @@
 #include <QColor>
 #include <QStyledItemDelegate>
 
+#include "controller/BlockStatus.h"
+
+namespace qb {
+struct Strings;
+}
+
 namespace qb::ui {
 
 class BlockTableView;
@@ -16,6 +22,9 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+    // The status's whole title when its cell cuts it short; empty when it fits.
+    static QString cutStatusTitle(const QRectF& cell, const BlockStatus& status, const Strings& s);
 
 private:
     QColor rowBackground(int row) const;

@@ -603,7 +603,13 @@ bool BlockTableView::viewportEvent(QEvent* event)
         const auto* help = static_cast<QHelpEvent*>(event);
         const auto [row, hit] = audioHitAt(help->pos());
         const Strings& s = InterfaceLanguage::shared().s();
-        if (hit.part == AudioPart::stripCancel) {
+        const QModelIndex index = indexAt(help->pos());
+        const QString cutStatus = index.isValid() && index.column() == Column::statusColumn
+            ? BlockCellDelegate::cutStatusTitle(visualRect(index), model_.status(index.row()), s)
+            : QString();
+        if (!cutStatus.isEmpty()) {
+            QToolTip::showText(help->globalPos(), plainToolTip(cutStatus), viewport(), visualRect(index));
+        } else if (hit.part == AudioPart::stripCancel) {
             QToolTip::showText(help->globalPos(), plainToolTip(qs(s.stopDeleteHelp.view())), viewport());
         } else if (hit.part == AudioPart::newTake) {
             // The icon alone stands for its title.

@@ -5,10 +5,12 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTest>
+#include <QToolTip>
 
 #include "UiTestSupport.h"
 #include "ui/BlockTableModel.h"
 #include "ui/BlockTableView.h"
+#include "ui/Theme.h"
 
 namespace qb::ui::test {
 namespace {
@@ -336,6 +338,32 @@ TEST(TableRowHeights, AnIdleTurnMeasuresASliceNotTheWholeTable)
     }
     EXPECT_FALSE(view.rowHeightsComplete());
     EXPECT_TRUE(waitFor([&] { return view.rowHeightsComplete(); }));
+}
+
+// A status cut short by its column shows whole as the cell's hover help; one that fits shows none.
+TEST(StatusCell, ACutStatusIsWholeInItsHoverHelp)
+{
+    ScriptBlock cut = block("a", "1", "One");
+    cut.voiceStatus = "Нужно перезаписать";
+    ScriptBlock fits = block("b", "2", "Two");
+    fits.voiceStatus = "Озвучено";
+    OpenProject project({cut, fits});
+    BlockTableModel model(*project.booth, project.lineLimit);
+    BlockTableView view(model);
+    view.resize(1200, 600);
+    view.show();
+    QApplication::processEvents();
+    const auto hoverHelp = [&](int row) {
+        const QRect cell = view.visualRect(model.index(row, BlockTableModel::statusColumn));
+        QHelpEvent help(QEvent::ToolTip, cell.center(), view.viewport()->mapToGlobal(cell.center()));
+        QApplication::sendEvent(view.viewport(), &help);
+        const QString shown = QToolTip::isVisible() ? QToolTip::text() : QString();
+        QToolTip::hideText();
+        waitFor([] { return !QToolTip::isVisible(); });
+        return shown.toStdString();
+    };
+    EXPECT_EQ(hoverHelp(0), plainToolTip(QStringLiteral("Нужно перезаписать")).toStdString());
+    EXPECT_EQ(hoverHelp(1), "");
 }
 
 } // namespace
