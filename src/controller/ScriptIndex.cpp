@@ -4,18 +4,6 @@
 
 namespace qb {
 
-namespace {
-
-// Byte for byte: what is worked out of a block (its lines' texts) follows its bytes, not only its meaning.
-bool sameBytes(const ScriptBlock& a, const ScriptBlock& b)
-{
-    return a.id == b.id && a.number == b.number && a.videoRussian == b.videoRussian && a.videoEnglish == b.videoEnglish
-        && a.russian == b.russian && a.english == b.english && a.voiceStatus == b.voiceStatus
-        && a.voiceNote == b.voiceNote;
-}
-
-} // namespace
-
 void ScriptIndex::update(
     const std::vector<ScriptBlock>& before, const std::vector<ScriptBlock>& after, TakeIndex& takes)
 {
@@ -23,6 +11,7 @@ void ScriptIndex::update(
     blocks.reserve(after.size());
     const bool sameShape = before.size() == after.size() && blocks_.size() == before.size();
     for (std::size_t position = 0; position < after.size(); ++position) {
+        // Byte for byte: what is worked out of a block (its lines' texts) follows its bytes, not only its meaning.
         if (sameShape && sameBytes(before[position], after[position])) {
             blocks.push_back(std::move(blocks_[position]));
         } else {

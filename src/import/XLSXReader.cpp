@@ -17,7 +17,7 @@ namespace qb {
 namespace {
 
 // The template's columns.
-constexpr std::int64_t columnA = 1, columnB = 2, columnC = 3, columnD = 4, columnE = 5, columnF = 6, columnH = 8;
+constexpr std::int64_t columnA = 1, columnD = 4, columnE = 5, columnH = 8;
 
 std::optional<std::string> optionalText(std::optional<std::string_view> text)
 {
@@ -31,6 +31,8 @@ std::size_t sizeOf(std::optional<std::string_view> text)
 {
     return text ? text->size() : 0;
 }
+
+static_assert(std::ranges::all_of(blockFields, [](const BlockField& field) { return field.column <= columnH; }));
 
 // The texts of a row's cells by column, up to H.
 using RowTexts = std::array<std::optional<std::string_view>, columnH + 1>;
@@ -52,9 +54,7 @@ RowTexts rowTexts(std::deque<Cell>::const_iterator& cell, std::deque<Cell>::cons
 // so far; a row that takes it over the limit throws.
 std::optional<ScriptBlock> blockOfRow(std::int64_t r, const RowTexts& column, std::size_t& scriptSize)
 {
-    const std::string_view russian = column[columnD].value_or("");
-    const std::string_view english = column[columnE].value_or("");
-    if (russian.empty() && english.empty()) {
+    if (column[columnD].value_or("").empty() && column[columnE].value_or("").empty()) {
         return std::nullopt;
     }
 
@@ -65,24 +65,32 @@ std::optional<ScriptBlock> blockOfRow(std::int64_t r, const RowTexts& column, st
         number.resize(number.size() - 2);
     }
 
-    const auto b = column[columnB], c = column[columnC], f = column[columnF], h = column[columnH];
+    // The id and the number are made from the row; every other field is its column's text.
+    const auto fromItsColumn = [](const BlockField& field) { return field.column != 0 && field.column != columnA; };
     // Measured before anything is copied, so an amplifying sheet is refused at the limit.
-    scriptSize
-        += row.size() + number.size() + russian.size() + english.size() + sizeOf(b) + sizeOf(c) + sizeOf(f) + sizeOf(h);
+    scriptSize += row.size() + number.size();
+    for (const BlockField& field : blockFields) {
+        if (fromItsColumn(field)) {
+            scriptSize += sizeOf(column[std::size_t(field.column)]);
+        }
+    }
     if (scriptSize > XLSXReader::scriptLimit) {
         throw BoothError(currentStrings().xlsxTooBig.str());
     }
 
-    return ScriptBlock {
-        .id = "row-" + row,
-        .number = std::move(number),
-        .videoRussian = optionalText(b),
-        .videoEnglish = optionalText(c),
-        .russian = std::string(russian),
-        .english = std::string(english),
-        .voiceStatus = optionalText(f),
-        .voiceNote = optionalText(h),
-    };
+    ScriptBlock block {.id = "row-" + row, .number = std::move(number), .russian = {}, .english = {}};
+    for (const BlockField& field : blockFields) {
+        if (!fromItsColumn(field)) {
+            continue;
+        }
+        const std::optional<std::string_view> text = column[std::size_t(field.column)];
+        if (field.text) {
+            block.*field.text = std::string(text.value_or(""));
+        } else {
+            block.*field.optionalText = optionalText(text);
+        }
+    }
+    return block;
 }
 
 } // namespace

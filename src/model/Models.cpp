@@ -5,6 +5,14 @@
 namespace qb {
 namespace {
 
+// A block with a field more or fewer than the list of its fields does not compile here.
+[[maybe_unused]] void listsEveryField(const ScriptBlock& block)
+{
+    [[maybe_unused]] const auto& [id, number, videoRussian, videoEnglish, russian, english, voiceStatus, voiceNote]
+        = block;
+    static_assert(blockFields.size() == 8);
+}
+
 bool optionalEqual(const std::optional<std::string>& a, const std::optional<std::string>& b)
 {
     if (a.has_value() != b.has_value()) {
@@ -38,10 +46,25 @@ bool operator==(const VoiceSegment& a, const VoiceSegment& b)
 
 bool operator==(const ScriptBlock& a, const ScriptBlock& b)
 {
-    return text::canonicallyEqual(a.id, b.id) && text::canonicallyEqual(a.number, b.number)
-        && optionalEqual(a.videoRussian, b.videoRussian) && optionalEqual(a.videoEnglish, b.videoEnglish)
-        && text::canonicallyEqual(a.russian, b.russian) && text::canonicallyEqual(a.english, b.english)
-        && optionalEqual(a.voiceStatus, b.voiceStatus) && optionalEqual(a.voiceNote, b.voiceNote);
+    for (const BlockField& field : blockFields) {
+        const bool equal = field.text ? text::canonicallyEqual(a.*field.text, b.*field.text)
+                                      : optionalEqual(a.*field.optionalText, b.*field.optionalText);
+        if (!equal) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool sameBytes(const ScriptBlock& a, const ScriptBlock& b)
+{
+    for (const BlockField& field : blockFields) {
+        const bool same = field.text ? a.*field.text == b.*field.text : a.*field.optionalText == b.*field.optionalText;
+        if (!same) {
+            return false;
+        }
+    }
+    return true;
 }
 
 bool operator==(const Take& a, const Take& b)
@@ -62,14 +85,10 @@ std::size_t std::hash<qb::VoiceSegment>::operator()(const qb::VoiceSegment& segm
 
 std::size_t std::hash<qb::ScriptBlock>::operator()(const qb::ScriptBlock& block) const
 {
-    std::size_t seed = qb::textHash(block.id);
-    qb::combine(seed, qb::textHash(block.number));
-    qb::combine(seed, qb::optionalHash(block.videoRussian));
-    qb::combine(seed, qb::optionalHash(block.videoEnglish));
-    qb::combine(seed, qb::textHash(block.russian));
-    qb::combine(seed, qb::textHash(block.english));
-    qb::combine(seed, qb::optionalHash(block.voiceStatus));
-    qb::combine(seed, qb::optionalHash(block.voiceNote));
+    std::size_t seed = 0;
+    for (const qb::BlockField& field : qb::blockFields) {
+        qb::combine(seed, field.text ? qb::textHash(block.*field.text) : qb::optionalHash(block.*field.optionalText));
+    }
     return seed;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <functional>
 #include <optional>
@@ -63,6 +64,30 @@ struct ScriptBlock {
 
     friend bool operator==(const ScriptBlock& a, const ScriptBlock& b);
 };
+
+// One field of a block: a text, or an optional text that may be absent.
+struct BlockField {
+    std::string_view key; // in the JSON forms
+    std::string ScriptBlock::*text = nullptr;
+    std::optional<std::string> ScriptBlock::*optionalText = nullptr;
+    int column = 0; // the workbook column the import reads it from (A is 1); 0 for the id, made from the row
+};
+
+// A block's fields in field order, the order in which a read checks them. Equality, hashing, the JSON forms,
+// the import and the script index all go over a block through this list.
+inline constexpr std::array<BlockField, 8> blockFields = {{
+    {"id", &ScriptBlock::id, nullptr, 0},
+    {"number", &ScriptBlock::number, nullptr, 1},
+    {"videoRussian", nullptr, &ScriptBlock::videoRussian, 2},
+    {"videoEnglish", nullptr, &ScriptBlock::videoEnglish, 3},
+    {"russian", &ScriptBlock::russian, nullptr, 4},
+    {"english", &ScriptBlock::english, nullptr, 5},
+    {"voiceStatus", nullptr, &ScriptBlock::voiceStatus, 6},
+    {"voiceNote", nullptr, &ScriptBlock::voiceNote, 8},
+}};
+
+// Whether two blocks hold the same bytes in every field, which canonical equality does not ask.
+bool sameBytes(const ScriptBlock& a, const ScriptBlock& b);
 
 using Timestamp = std::chrono::system_clock::time_point;
 
