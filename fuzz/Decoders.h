@@ -6,6 +6,7 @@
 #include <string_view>
 #include <variant>
 
+#include "JsonValueTree.h"
 #include "model/Json.h"
 
 namespace qb::fuzz {
@@ -22,14 +23,14 @@ template <typename Read, typename Write> Outcome outcome(Read read, Write write)
     }
 }
 
-// The one-pass reader of a project file must give what the value tree gives: the same records or the same error.
-// A text that is read is written back the same way by both writers.
+// The program's reader of a project file must give what the value tree gives: the same records or the same error.
+// A text that is read is written back the same way by the program's writer and the value tree's.
 template <typename Read, typename Decode, typename Write, typename Encode>
 void compareReaders(std::string_view bytes, Read read, Decode decode, Write write, Encode encode)
 {
     const Outcome direct = outcome([&] { return read(bytes); }, write);
-    const Outcome tree = outcome(
-        [&] { return decode(json::parse(bytes)); }, [&](const auto& records) { return json::write(encode(records)); });
+    const Outcome tree = outcome([&] { return decode(json::tree::parse(bytes)); },
+        [&](const auto& records) { return json::tree::write(encode(records)); });
     if (direct != tree) {
         std::abort();
     }

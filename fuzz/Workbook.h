@@ -24,7 +24,7 @@ inline void readWorkbook(const std::filesystem::path& file)
     } catch (const XmlParseError&) {
         return;
     }
-    json::write(json::encode(blocks));
+    json::writeScript(blocks);
 }
 
 } // namespace qb::fuzz

@@ -1,7 +1,7 @@
 // A project's take list and pending-take journal as loading reads them: "manifest.json", then
 // "pending-take.json" (the input after its first NUL; none without one), decoded and checked against the
 // folder, a journalled take recovered when its audio file exists. The folder holds a fixed script and two audio
-// files, "take.wav" and "Take 2.WAV". The one-pass readers of both files and the value tree must agree.
+// files, "take.wav" and "Take 2.WAV". The program's readers of both files and the value tree must agree.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -53,12 +53,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::filesystem::path& root = project.folder.path();
     const auto parts = fuzz::fields(data, size, 2);
     fuzz::compareReaders(
-        parts[0], json::readManifest, json::decodeManifest,
+        parts[0], json::readManifest, json::tree::decodeManifest,
         [](const Manifest& manifest) { return json::writeManifest(manifest.takes); },
-        [](const Manifest& manifest) { return json::encode(manifest); });
+        [](const Manifest& manifest) { return json::tree::encode(manifest); });
     if (parts.size() > 1) {
-        fuzz::compareReaders(parts[1], json::readTake, json::decodeTake, json::writeTake,
-            [](const Take& take) { return json::encode(take); });
+        fuzz::compareReaders(parts[1], json::readTake, json::tree::decodeTake, json::writeTake,
+            [](const Take& take) { return json::tree::encode(take); });
     }
 
     test::writeBytes(root / "manifest.json", parts[0]);

@@ -1,5 +1,5 @@
 // A script file as the program reads it: JSON, the blocks decoded field by field, the whole-script check. The
-// one-pass reader and the value tree must agree, and a script read must come back unchanged from the writer.
+// program's reader and the value tree must agree, and a script read must come back unchanged from the writer.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -14,8 +14,8 @@ using namespace qb;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    fuzz::compareReaders(bytes, json::readScript, json::decodeScript, json::writeScript,
-        [](const std::vector<ScriptBlock>& blocks) { return json::encode(blocks); });
+    fuzz::compareReaders(bytes, json::readScript, json::tree::decodeScript, json::writeScript,
+        [](const std::vector<ScriptBlock>& blocks) { return json::tree::encode(blocks); });
 
     std::vector<ScriptBlock> blocks;
     try {

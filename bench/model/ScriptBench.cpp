@@ -1,11 +1,12 @@
-// Loading a large script: parse, decode and check 10,000 blocks, against what parsing alone costs, the way
-// a project loads it (from the parser's events) and through a value tree.
+// Loading and saving a large script: parse, decode and check 10,000 blocks, against what parsing alone costs,
+// the way a project loads it and through the value tree of the tests' reference; then write it back.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <string>
 #include <vector>
 
+#include "JsonValueTree.h"
 #include "model/Json.h"
 
 namespace qb {
@@ -48,7 +49,7 @@ const std::string& scriptBytes()
             }
             blocks.push_back(std::move(block));
         }
-        return json::write(json::encode(blocks));
+        return json::writeScript(blocks);
     }();
     return bytes;
 }
@@ -67,13 +68,13 @@ void decodeAndValidate(benchmark::State& state)
 {
     const std::string& bytes = scriptBytes();
     for (auto _ : state) {
-        std::vector<ScriptBlock> blocks = json::decodeScript(json::parse(bytes));
+        std::vector<ScriptBlock> blocks = json::tree::decodeScript(json::tree::parse(bytes));
         ScriptBlock::validate(blocks);
         benchmark::DoNotOptimize(blocks);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
-BENCHMARK(decodeAndValidate)->Name("parse, decode and validate")->Unit(benchmark::kMillisecond);
+BENCHMARK(decodeAndValidate)->Name("parse, decode and validate through the value tree")->Unit(benchmark::kMillisecond);
 
 double parseSeconds = 0;
 
@@ -121,7 +122,7 @@ BENCHMARK(readAndValidate)->Name("read from the parser's events and validate")->
 
 void validateOnly(benchmark::State& state)
 {
-    const std::vector<ScriptBlock> blocks = json::decodeScript(json::parse(scriptBytes()));
+    const std::vector<ScriptBlock> blocks = json::readScript(scriptBytes());
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
         ScriptBlock::validate(blocks);
@@ -129,6 +130,18 @@ void validateOnly(benchmark::State& state)
     state.counters["x_floor"] = secondsPerRun(start, state) / parseSeconds;
 }
 BENCHMARK(validateOnly)->Name("validate alone")->Unit(benchmark::kMillisecond);
+
+// The script written back as a project saves it.
+void writeScript(benchmark::State& state)
+{
+    const std::vector<ScriptBlock> blocks = json::readScript(scriptBytes());
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(json::writeScript(blocks));
+    }
+    state.counters["x_floor"] = secondsPerRun(start, state) / parseSeconds;
+}
+BENCHMARK(writeScript)->Name("write")->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace qb

@@ -143,7 +143,7 @@ void encodeAndWrite(benchmark::State& state, int size)
     takes.push_back(newTake(project));
     const fs::path manifest = project.scratch() / "manifest-floor.json";
     for (auto _ : state) {
-        platform::writeFileAtomically(manifest, json::write(json::encode(Manifest {takes})));
+        platform::writeFileAtomically(manifest, json::writeManifest(takes));
     }
 }
 

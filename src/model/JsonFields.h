@@ -1,7 +1,7 @@
 #pragma once
 
-// What the two readers of the JSON forms share: the value tree's reader and the one that reads the
-// parser's events both collect a record's members and leave the rules and messages to these.
+// What the readers of the JSON forms share: the scanner and the one that reads the parser's events both
+// collect a record's members and leave the rules and messages to these.
 #include <array>
 #include <cstddef>
 #include <optional>
@@ -48,16 +48,21 @@ enum class Kind : unsigned char { missing, null, string, boolean, number, object
 std::string_view kindName(Kind kind);
 
 // One member of a record's object, looked up by its key: missing, or its value's kind with the text of a
-// string and the truth of a boolean. Both readers (the value tree and the event stream) fill these, so
-// the rules and messages below are the same for both.
+// string and the truth of a boolean. Every reader fills these, so the rules and messages below are the same
+// for all of them.
 struct Member {
     Kind kind = Kind::missing;
     bool flag = false;
     std::string text;
 };
 
-constexpr std::array<std::string_view, 8> blockKeys
-    = {"id", "number", "videoRussian", "videoEnglish", "russian", "english", "voiceStatus", "voiceNote"};
+constexpr std::array<std::string_view, blockFields.size()> blockKeys = [] {
+    std::array<std::string_view, blockFields.size()> keys;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        keys[i] = blockFields[i].key;
+    }
+    return keys;
+}();
 constexpr std::array<std::string_view, 5> takeKeys = {"id", "blockID", "fileName", "createdAt", "selected"};
 
 template <std::size_t N> using Members = std::array<Member, N>;
@@ -69,11 +74,11 @@ void requirePresent(const Member& member, std::string_view key, const Path& path
 
 // The records from their members, fields checked in field order: the first bad one in that order is
 // the one reported.
-ScriptBlock blockFrom(Members<8>& members, const Path& path);
+ScriptBlock blockFrom(Members<blockFields.size()>& members, const Path& path);
 Take takeFrom(Members<5>& members, const Path& path);
 
-// Refuses a text nested deeper than any project file before anything is built for it: counts brackets
-// outside strings, so also in a text that is not JSON.
+// Refuses a text nested deeper than any project file: counts brackets outside strings, so also in a text that
+// is not JSON.
 inline constexpr std::size_t maximumDepth = 512;
 void checkDepth(std::string_view bytes);
 JsonDecodeError tooDeep();

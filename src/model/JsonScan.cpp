@@ -1,7 +1,7 @@
 // The common case of reading a project file: well-formed JSON of the expected form, scanned straight into
 // the records. The scanner takes a strict subset of JSON (no numbers, no \u escapes, no byte order mark)
 // and gives up on anything else, including every decoding error; the caller then reads the text again
-// through the library's parser, which gives the result and the message the value tree would. So whatever
+// through the library's parser, whose events give the result and the message. So whatever
 // the scanner accepts, the library accepts too, with the same records.
 #include <optional>
 #include <string>

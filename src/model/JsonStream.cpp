@@ -14,10 +14,10 @@ namespace {
 using nlohmann::json;
 using namespace detail;
 
-// Decodes one of the three forms from the parser's events, with no value tree. It follows the tree
-// reader exactly: a syntax error anywhere wins over a decoding error, so the first decoding error is
-// kept until the whole text has parsed; a record is decoded once its object closes, so its fields are
-// checked in field order and a repeated key counts with its last value.
+// Decodes one of the three forms from the parser's events, with no value tree. A syntax error anywhere wins
+// over a decoding error, so the first decoding error is kept until the whole text has parsed; a record is
+// decoded once its object closes, so its fields are checked in field order and a repeated key counts with its
+// last value.
 class StreamReader final {
 public:
     enum class Form { script, manifest, take };
@@ -30,8 +30,8 @@ public:
     void read(std::string_view bytes)
     {
         // The depth is counted on the way instead of in a pass of its own: in well-formed text it is the
-        // depth of the brackets. Only a text that fails to parse needs the count over all of it, which
-        // the tree reader makes first and which therefore wins over the syntax error.
+        // depth of the brackets. Only a text that fails to parse needs the count over all of it, which wins
+        // over the syntax error.
         try {
             json::sax_parse(bytes.begin(), bytes.end(), this);
         } catch (const nlohmann::json::exception& error) {
@@ -330,7 +330,7 @@ private:
     std::string key_;
     const std::string* text_ = nullptr;
     bool flag_ = false;
-    Members<8> blockMembers_;
+    Members<blockFields.size()> blockMembers_;
     Members<5> takeMembers_;
     Kind takesKind_ = Kind::missing;
     std::optional<JsonDecodeError> failure_;

@@ -1,19 +1,32 @@
 // Writing the JSON forms the way every project file is written.
-#include "model/Json.h"
+#include <algorithm>
+#include <array>
+#include <cstdint>
 
-#include "platform/Text.h"
+#include <nlohmann/json.hpp>
+#include <unicode/utf8.h>
+
+#include "model/Json.h"
+#include "model/JsonDate.h"
 
 namespace qb::json {
 namespace {
 
-using nlohmann::json;
+// A block's fields in the order they are written: ascending by key.
+constexpr std::array<std::size_t, blockFields.size()> writtenOrder = [] {
+    std::array<std::size_t, blockFields.size()> order {};
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        order[i] = i;
+    }
+    std::sort(order.begin(), order.end(),
+        [](std::size_t a, std::size_t b) { return blockFields[a].key < blockFields[b].key; });
+    return order;
+}();
 
-// Writes the records straight into text, member by member, exactly as dump(2) of their value tree with
-// "/" escaped would: the project files are the same whichever way they were written.
+// Writes the records straight into text, member by member: two spaces of indent a level, a member a line, the
+// string escapes of the JSON library's writer with "/" escaped too.
 class Writer final {
 public:
-    // False once a text was not well-formed UTF-8; the text written is then of no use.
-    bool ok() const { return ok_; }
     std::string take() { return std::move(out_); }
 
     void script(const std::vector<ScriptBlock>& blocks)
@@ -49,81 +62,93 @@ public:
         out_ += ']';
     }
 
-    // Members in ascending order of their keys, as the value tree keeps them.
+    // An absent optional field writes no member at all.
     void block(const ScriptBlock& block, int level)
     {
-        out_ += "{\n";
-        textMember("english", block.english, level + 1, false);
-        textMember("id", block.id, level + 1, false);
-        textMember("number", block.number, level + 1, false);
-        const std::optional<std::string>* optionals[]
-            = {&block.videoEnglish, &block.videoRussian, &block.voiceNote, &block.voiceStatus};
-        const std::string_view optionalKeys[] = {"videoEnglish", "videoRussian", "voiceNote", "voiceStatus"};
-        std::size_t last = 4;
-        for (std::size_t i = 0; i < 4; ++i) {
-            if (optionals[i]->has_value()) {
-                last = i;
+        beginObject();
+        for (const std::size_t i : writtenOrder) {
+            const BlockField& field = blockFields[i];
+            if (field.text) {
+                textMember(field.key, block.*field.text, level + 1);
+            } else if (const std::optional<std::string>& value = block.*field.optionalText) {
+                textMember(field.key, *value, level + 1);
             }
         }
-        textMember("russian", block.russian, level + 1, last == 4);
-        for (std::size_t i = 0; i < 4; ++i) {
-            if (optionals[i]->has_value()) {
-                textMember(optionalKeys[i], **optionals[i], level + 1, i == last);
-            }
-        }
-        out_ += '\n';
-        indent(level);
-        out_ += '}';
+        endObject(level);
     }
 
     void take(const Take& take, int level)
     {
-        out_ += "{\n";
-        textMember("blockID", take.blockID, level + 1, false);
-        textMember("createdAt", formatDate(take.createdAt), level + 1, false);
-        textMember("fileName", take.fileName, level + 1, false);
-        textMember("id", take.id.text(), level + 1, false);
-        indent(level + 1);
-        out_ += "\"selected\": ";
+        beginObject();
+        textMember("blockID", take.blockID, level + 1);
+        textMember("createdAt", formatDate(take.createdAt), level + 1);
+        textMember("fileName", take.fileName, level + 1);
+        textMember("id", take.id.text(), level + 1);
+        member("selected", level + 1);
         out_ += take.selected ? "true" : "false";
-        out_ += '\n';
-        indent(level);
-        out_ += '}';
+        endObject(level);
     }
 
 private:
     void indent(int level) { out_.append(static_cast<std::size_t>(level) * 2, ' '); }
 
-    void textMember(std::string_view key, std::string_view value, int level, bool last)
+    void beginObject()
     {
+        out_ += '{';
+        firstMember_ = true;
+    }
+
+    void endObject(int level)
+    {
+        out_ += '\n';
+        indent(level);
+        out_ += '}';
+    }
+
+    void member(std::string_view key, int level)
+    {
+        out_ += firstMember_ ? "\n" : ",\n";
+        firstMember_ = false;
         indent(level);
         out_ += '"';
         out_ += key;
         out_ += "\": ";
+    }
+
+    void textMember(std::string_view key, std::string_view value, int level)
+    {
+        member(key, level);
         text(value);
-        if (!last) {
-            out_ += ",\n";
-        }
     }
 
     // A JSON string: the escapes of the library's writer, "/" as "\/", everything else as it stands.
     void text(std::string_view value)
     {
         static constexpr char hex[] = "0123456789abcdef";
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(value.data());
+        const std::size_t size = value.size();
         out_ += '"';
         std::size_t i = 0;
-        while (i < value.size()) {
-            const auto c = static_cast<unsigned char>(value[i]);
-            if (c >= 0x80) {
-                const std::size_t length = text::utf8SequenceLength(value, i);
-                if (length == 0) {
-                    ok_ = false;
+        while (i < size) {
+            // A run that needs no escape is copied whole.
+            const std::size_t run = i;
+            while (i < size && bytes[i] >= 0x20 && bytes[i] != '"' && bytes[i] != '\\' && bytes[i] != '/') {
+                if (bytes[i] < 0x80) {
+                    ++i;
+                    continue;
+                }
+                UChar32 c = 0;
+                U8_NEXT(bytes, i, size, c);
+                if (c < 0) {
+                    libraryRefuses(value);
                     return;
                 }
-                out_.append(value.substr(i, length));
-                i += length;
-                continue;
             }
+            out_.append(value.substr(run, i - run));
+            if (i == size) {
+                break;
+            }
+            const std::uint8_t c = bytes[i++];
             switch (c) {
             case '\b':
                 out_ += "\\b";
@@ -150,114 +175,47 @@ private:
                 out_ += "\\/";
                 break;
             default:
-                if (c < 0x20) {
-                    out_ += "\\u00";
-                    out_ += hex[c >> 4];
-                    out_ += hex[c & 0xF];
-                } else {
-                    out_ += static_cast<char>(c);
-                }
+                out_ += "\\u00";
+                out_ += hex[c >> 4];
+                out_ += hex[c & 0xF];
             }
-            ++i;
         }
         out_ += '"';
     }
 
+    // Ill-formed UTF-8: the library's writer refuses the text with its own error, which names the byte, and
+    // that is what the caller gets.
+    [[noreturn]] void libraryRefuses(std::string_view value)
+    {
+        nlohmann::json(std::string(value)).dump();
+        throw nlohmann::json::type_error::create(316, "invalid UTF-8 text", nullptr);
+    }
+
     std::string out_;
-    bool ok_ = true;
+    bool firstMember_ = false;
 };
 
 } // namespace
-
-std::string write(const nlohmann::json& value)
-{
-    // Ill-formed UTF-8 in a text makes dump() throw: nothing is written rather than something altered.
-    const std::string dumped = value.dump(2);
-    std::string out;
-    out.reserve(dumped.size() + dumped.size() / 64);
-    // A "/" byte can only stand inside a string here, and never inside a multi-byte UTF-8 sequence.
-    for (const char c : dumped) {
-        if (c == '/') {
-            out += '\\';
-        }
-        out += c;
-    }
-    return out;
-}
 
 std::string writeScript(const std::vector<ScriptBlock>& blocks)
 {
     Writer writer;
     writer.script(blocks);
-    // Ill-formed UTF-8: the value tree's writer refuses it with its own error.
-    return writer.ok() ? writer.take() : write(encode(blocks));
+    return writer.take();
 }
 
 std::string writeManifest(const std::vector<Take>& takes)
 {
     Writer writer;
     writer.manifest(takes);
-    return writer.ok() ? writer.take() : write(encode(Manifest {takes}));
+    return writer.take();
 }
 
 std::string writeTake(const Take& take)
 {
     Writer writer;
     writer.take(take, 0);
-    return writer.ok() ? writer.take() : write(encode(take));
-}
-
-nlohmann::json encode(const ScriptBlock& block)
-{
-    json object = json::object();
-    object["id"] = block.id;
-    object["number"] = block.number;
-    if (block.videoRussian) {
-        object["videoRussian"] = *block.videoRussian;
-    }
-    if (block.videoEnglish) {
-        object["videoEnglish"] = *block.videoEnglish;
-    }
-    object["russian"] = block.russian;
-    object["english"] = block.english;
-    if (block.voiceStatus) {
-        object["voiceStatus"] = *block.voiceStatus;
-    }
-    if (block.voiceNote) {
-        object["voiceNote"] = *block.voiceNote;
-    }
-    return object;
-}
-
-nlohmann::json encode(const std::vector<ScriptBlock>& blocks)
-{
-    json array = json::array();
-    for (const ScriptBlock& block : blocks) {
-        array.push_back(encode(block));
-    }
-    return array;
-}
-
-nlohmann::json encode(const Take& take)
-{
-    json object = json::object();
-    object["id"] = take.id.text();
-    object["blockID"] = take.blockID;
-    object["fileName"] = take.fileName;
-    object["createdAt"] = formatDate(take.createdAt);
-    object["selected"] = take.selected;
-    return object;
-}
-
-nlohmann::json encode(const Manifest& manifest)
-{
-    json takes = json::array();
-    for (const Take& take : manifest.takes) {
-        takes.push_back(encode(take));
-    }
-    json object = json::object();
-    object["takes"] = std::move(takes);
-    return object;
+    return writer.take();
 }
 
 } // namespace qb::json

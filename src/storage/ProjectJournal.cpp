@@ -2,8 +2,6 @@
 #include <algorithm>
 #include <exception>
 
-#include <nlohmann/json.hpp>
-
 #include "localization/AppLanguage.h"
 #include "model/Json.h"
 #include "platform/FileSystem.h"
@@ -15,11 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using platform::FinalLink;
-
-nlohmann::json readJSON(const fs::path& file)
-{
-    return json::parse(platform::readFile(file));
-}
 
 bool listed(const std::vector<Take>& takes, const Take& take)
 {
@@ -67,8 +60,8 @@ ProjectStore::Loaded ProjectStore::load() const
 void ProjectStore::begin(const Take& take) const
 {
     if (platform::itemExists(journalURL(), FinalLink::follow)) {
-        const Take journalled = json::decodeTake(readJSON(journalURL()));
-        const Manifest manifest = json::decodeManifest(readJSON(manifestURL()));
+        const Take journalled = json::readTake(platform::readFile(journalURL()));
+        const Manifest manifest = json::readManifest(platform::readFile(manifestURL()));
         // Nothing is left to recover when the take is listed (its save went through and only the journal's
         // removal failed) or its audio is gone (the take deleted or split away since, or never recorded).
         if (listed(manifest.takes, journalled) || !audioExists(audioURL(journalled))) {
@@ -82,7 +75,7 @@ void ProjectStore::begin(const Take& take) const
         throw BoothError(currentStrings().errFinishPreviousSave.str());
     }
     // The write is flushed to disk before it returns, so the journal exists before any audio does.
-    write(json::encode(take), journalURL());
+    write(take, journalURL());
 }
 
 std::vector<Take> ProjectStore::complete(const Take& take, std::vector<Take> takes) const

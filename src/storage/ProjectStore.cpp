@@ -8,7 +8,6 @@
 #include <optional>
 #include <stdexcept>
 
-#include <nlohmann/json.hpp>
 #include <unicode/uchar.h>
 #include <unicode/utf8.h>
 
@@ -189,9 +188,9 @@ std::size_t ProjectStore::validate(const std::vector<Take>& takes) const
     return missing;
 }
 
-void ProjectStore::write(const nlohmann::json& value, const fs::path& file)
+void ProjectStore::write(const Take& take, const fs::path& file)
 {
-    platform::writeFileAtomically(file, json::write(value));
+    platform::writeFileAtomically(file, json::writeTake(take));
 }
 
 void ProjectStore::write(const std::vector<Take>& manifestTakes, const fs::path& file)

@@ -6,8 +6,6 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "model/Models.h"
 
 namespace qb {
@@ -79,8 +77,8 @@ private:
     // The take-list check: unique ids, unique file names, every audio path accepted. Returns how many of
     // the takes have no audio file.
     std::size_t validate(const std::vector<Take>& takes) const;
-    static void write(const nlohmann::json& value, const std::filesystem::path& file);
-    // The same bytes as the value's tree would give, written without building one.
+    // The journal's take, the manifest and the script, each replacing its whole file.
+    static void write(const Take& take, const std::filesystem::path& file);
     static void write(const std::vector<Take>& manifestTakes, const std::filesystem::path& file);
     static void write(const std::vector<ScriptBlock>& blocks, const std::filesystem::path& file);
 

@@ -138,7 +138,7 @@ TEST_F(DerivedState, FollowsAnImport)
 {
     openProject({take("b1", true)});
     const std::filesystem::path file = harness.folder / "imported.json";
-    writeBytes(file, json::write(json::encode(std::vector<ScriptBlock> {block("b1", "1", "Other text.")})));
+    writeBytes(file, json::writeScript(std::vector<ScriptBlock> {block("b1", "1", "Other text.")}));
     harness.panels->scriptAnswer = file;
 
     booth->importScenario();

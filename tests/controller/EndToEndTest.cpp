@@ -75,7 +75,7 @@ TEST(EndToEnd, RecordSavePlayAndTrashATakeOnTheSoundServer)
     EXPECT_EQ(booth.message(), "Take saved");
     EXPECT_FALSE(booth.pendingTake());
     EXPECT_EQ(booth.takes(), std::vector<Take> {take});
-    const std::vector<Take> listed = json::decodeManifest(json::parse(readBytes(store.root() / "manifest.json"))).takes;
+    const std::vector<Take> listed = json::readManifest(readBytes(store.root() / "manifest.json")).takes;
     ASSERT_EQ(listed, std::vector<Take> {take});
     EXPECT_EQ(listed[0].blockID, "b1");
     EXPECT_TRUE(listed[0].selected);
@@ -118,7 +118,7 @@ TEST(EndToEnd, RecordSavePlayAndTrashATakeOnTheSoundServer)
 
     EXPECT_EQ(booth.message(), "Take moved to Trash");
     EXPECT_TRUE(booth.takes().empty());
-    EXPECT_TRUE(json::decodeManifest(json::parse(readBytes(store.root() / "manifest.json"))).takes.empty());
+    EXPECT_TRUE(json::readManifest(readBytes(store.root() / "manifest.json")).takes.empty());
     EXPECT_FALSE(fs::exists(audioFile));
     EXPECT_EQ(WavFile::read(dataHome / "Trash" / "files" / take.fileName).data, wav.data);
     EXPECT_TRUE(fs::exists(dataHome / "Trash" / "info" / (take.fileName + ".trashinfo")));

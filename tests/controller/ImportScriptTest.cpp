@@ -50,7 +50,7 @@ protected:
         writeBytes(file, bytes);
         return file;
     }
-    fs::path jsonFile(const std::string& name) { return scriptFile(name, json::write(json::encode(script))); }
+    fs::path jsonFile(const std::string& name) { return scriptFile(name, json::writeScript(script)); }
 
     // Chooses the file, waits for the import to end and returns what it left in the status line.
     std::string importFile(const fs::path& file)

@@ -90,7 +90,7 @@ protected:
 
 TEST_F(StartUp, AFirstStartMakesTheSampleAProjectAndTheNextReopensIt)
 {
-    useSample(json::write(json::encode(sample)));
+    useSample(json::writeScript(sample));
     fs::path made;
     {
         const auto booth = harness.makeBooth(true);
@@ -179,7 +179,7 @@ TEST_F(StartUp, ADataFolderScriptThatCannotBeExaminedIsNotThereAndTheSampleIsMad
 {
     fs::create_directories(harness.dataFolder());
     fs::create_symlink("scenario.json", harness.dataFolder() / "scenario.json");
-    useSample(json::write(json::encode(sample)));
+    useSample(json::writeScript(sample));
 
     const auto booth = harness.makeBooth(true);
     ASSERT_TRUE(booth->store()) << booth->message();
@@ -220,7 +220,7 @@ TEST_F(StartUp, AFolderThatCannotBeMadeIsReported)
 {
     // A file where the data folder should be.
     writeBytes(harness.dataFolder(), "not a folder");
-    useSample(json::write(json::encode(sample)));
+    useSample(json::writeScript(sample));
 
     const auto booth = harness.makeBooth(true);
     EXPECT_FALSE(booth->store());

@@ -215,7 +215,7 @@ TEST_F(TakesLeaving, SettleAJournalOfTheirOwn)
         const Take kept = take("b1", true);
         const Take leaving = take("b3", true);
         openProject({kept, leaving});
-        writeBytes(journal(), json::write(json::encode(leaving)));
+        writeBytes(journal(), json::writeTake(leaving));
 
         c.remove(*booth, leaving);
 

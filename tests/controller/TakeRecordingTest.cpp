@@ -308,7 +308,7 @@ TEST_F(TakeRecording, AnUnsavedJournalRefusesTheStart)
     EXPECT_EQ(booth->message(), "Error: Finish saving the previous recording first");
     EXPECT_FALSE(booth->busy());
     EXPECT_FALSE(booth->pendingTake());
-    EXPECT_EQ(json::decodeTake(json::parse(platform::readFile(journal()))).id, leftover.id);
+    EXPECT_EQ(json::readTake(platform::readFile(journal())).id, leftover.id);
 }
 
 TEST_F(TakeRecording, ARecorderThatDoesNotStartLeavesThePendingTakeToRetryOrCancel)

@@ -68,7 +68,7 @@ TEST_F(TakeSaveCancel, ATakeAlreadyListedIsNotAddedTwice)
 {
     const Take listed = take("b1", true);
     openProject({listed});
-    writeBytes(journal(), json::write(json::encode(listed)));
+    writeBytes(journal(), json::writeTake(listed));
     BoothTestAccess::setPendingTake(*booth, listed);
 
     booth->stopRecording();

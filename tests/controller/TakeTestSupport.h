@@ -89,10 +89,10 @@ public:
     std::filesystem::path journal() const { return store->root() / "pending-take.json"; }
     std::filesystem::path manifestFile() const { return store->root() / "manifest.json"; }
     std::string manifestBytes() const { return platform::readFile(manifestFile()); }
-    std::vector<Take> manifest() const { return json::decodeManifest(json::parse(manifestBytes())).takes; }
+    std::vector<Take> manifest() const { return json::readManifest(manifestBytes()).takes; }
     std::vector<ScriptBlock> scriptOnDisk() const
     {
-        return json::decodeScript(json::parse(platform::readFile(store->root() / "scenario.json")));
+        return json::readScript(platform::readFile(store->root() / "scenario.json"));
     }
 
     const ScriptBlock& blockAt(std::size_t index) const { return booth->blocks().at(index); }

@@ -1,12 +1,14 @@
-// The readers and writers that skip the value tree must agree with the ones that build it, on every
-// input: the same records, the same bytes, the same error messages.
+// The program's readers and writer must agree with the library's value tree on every input: the same records,
+// the same bytes, the same error messages.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "JsonValueTree.h"
 #include "model/Json.h"
+#include "model/JsonDate.h"
 
 namespace qb {
 namespace {
@@ -123,11 +125,11 @@ TEST(StreamReading, AgreesWithTheValueTreeReader)
     for (const std::string& text : texts) {
         SCOPED_TRACE(text.substr(0, 120));
         EXPECT_EQ(outcomeOf([&](Outcome& o) { o.blocks = json::readScript(text); }),
-            outcomeOf([&](Outcome& o) { o.blocks = json::decodeScript(json::parse(text)); }));
+            outcomeOf([&](Outcome& o) { o.blocks = json::tree::decodeScript(json::tree::parse(text)); }));
         EXPECT_EQ(outcomeOf([&](Outcome& o) { o.takes = json::readManifest(text).takes; }),
-            outcomeOf([&](Outcome& o) { o.takes = json::decodeManifest(json::parse(text)).takes; }));
+            outcomeOf([&](Outcome& o) { o.takes = json::tree::decodeManifest(json::tree::parse(text)).takes; }));
         EXPECT_EQ(outcomeOf([&](Outcome& o) { o.takes = {json::readTake(text)}; }),
-            outcomeOf([&](Outcome& o) { o.takes = {json::decodeTake(json::parse(text))}; }));
+            outcomeOf([&](Outcome& o) { o.takes = {json::tree::decodeTake(json::tree::parse(text))}; }));
     }
 }
 
@@ -170,14 +172,14 @@ TEST(DirectWriting, WritesTheSameBytesAsTheValueTreeWriter)
         SCOPED_TRACE(count);
         const std::vector<ScriptBlock> someBlocks(blocks.begin(), blocks.begin() + static_cast<long>(count));
         const std::vector<Take> someTakes(takes.begin(), takes.begin() + static_cast<long>(count));
-        EXPECT_EQ(json::writeScript(someBlocks), json::write(json::encode(someBlocks)));
-        EXPECT_EQ(json::writeManifest(someTakes), json::write(json::encode(Manifest {someTakes})));
+        EXPECT_EQ(json::writeScript(someBlocks), json::tree::write(json::tree::encode(someBlocks)));
+        EXPECT_EQ(json::writeManifest(someTakes), json::tree::write(json::tree::encode(Manifest {someTakes})));
     }
     for (const ScriptBlock& b : blocks) {
-        EXPECT_EQ(json::writeScript({b}), json::write(json::encode(std::vector {b})));
+        EXPECT_EQ(json::writeScript({b}), json::tree::write(json::tree::encode(std::vector {b})));
     }
     for (const Take& t : takes) {
-        EXPECT_EQ(json::writeTake(t), json::write(json::encode(t)));
+        EXPECT_EQ(json::writeTake(t), json::tree::write(json::tree::encode(t)));
     }
 }
 
@@ -196,7 +198,7 @@ TEST(DirectWriting, IllFormedUtf8FailsLikeTheValueTreeWriter)
         const std::vector<ScriptBlock> blocks = {{.id = "a", .number = "1", .russian = "р", .english = text}};
         std::string expected;
         try {
-            json::write(json::encode(blocks));
+            json::tree::write(json::tree::encode(blocks));
         } catch (const nlohmann::json::exception& error) {
             expected = error.what();
         }

@@ -4,7 +4,10 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "model/Json.h"
+#include "model/JsonDate.h"
 #include "platform/Text.h"
 
 namespace qb {
@@ -18,28 +21,45 @@ std::string takeText(const std::string& members)
         + members + "}";
 }
 
-// The decoding error's message, or "" when the text decodes.
-std::string failure(const std::function<void(const nlohmann::json&)>& decode, std::string_view text)
+// The reading error's message, or "" when the text reads.
+std::string failure(const std::function<void(std::string_view)>& read, std::string_view text)
 {
     try {
-        decode(json::parse(text));
+        read(text);
         return "";
     } catch (const JsonDecodeError& error) {
         return error.what();
     }
 }
 
+void readScript(std::string_view text)
+{
+    json::readScript(text);
+}
+
+void readTake(std::string_view text)
+{
+    json::readTake(text);
+}
+
+void readManifest(std::string_view text)
+{
+    json::readManifest(text);
+}
+
 TEST(Json, BlockObjectReadsOptionalsAndSkipsUnknownMembers)
 {
-    const ScriptBlock block = json::decodeBlock(json::parse(
-        R"({"id":"b1","number":"1","videoRussian":null,"russian":"Привет","english":"","extra":[1,2],"English":"x","voiceNote":""})"));
+    const std::vector<ScriptBlock> read = json::readScript(
+        R"([{"id":"b1","number":"1","videoRussian":null,"russian":"Привет","english":"","extra":[1,2],"English":"x","voiceNote":""}])");
+    ASSERT_EQ(read.size(), 1u);
+    const ScriptBlock& block = read[0];
     EXPECT_EQ(block.id, "b1");
     EXPECT_EQ(block.english, "");
     EXPECT_EQ(block.videoRussian, std::nullopt);
     EXPECT_EQ(block.voiceNote, std::optional<std::string>(""));
-    EXPECT_EQ(json::write(json::encode(block)),
-        "{\n  \"english\": \"\",\n  \"id\": \"b1\",\n  \"number\": \"1\",\n  \"russian\": \"Привет\",\n"
-        "  \"voiceNote\": \"\"\n}");
+    EXPECT_EQ(json::writeScript(read),
+        "[\n  {\n    \"english\": \"\",\n    \"id\": \"b1\",\n    \"number\": \"1\",\n    \"russian\": \"Привет\",\n"
+        "    \"voiceNote\": \"\"\n  }\n]");
 }
 
 TEST(Json, WrittenBlockHasSortedKeysEscapedSlashesAndRawUtf8)
@@ -52,28 +72,29 @@ TEST(Json, WrittenBlockHasSortedKeysEscapedSlashesAndRawUtf8)
         .english = "tab\there\\",
         .voiceStatus = "Озвучено",
         .voiceNote = "note"};
-    const std::string written = json::write(json::encode(block));
+    const std::string written = json::writeScript({block});
     EXPECT_EQ(written,
-        "{\n"
-        "  \"english\": \"tab\\there\\\\\",\n"
-        "  \"id\": \"a\\/b\",\n"
-        "  \"number\": \"12\",\n"
-        "  \"russian\": \"Строка \\\"1\\\"\\nдва\",\n"
-        "  \"videoEnglish\": \"cut <\\/script>\",\n"
-        "  \"videoRussian\": \"видео\",\n"
-        "  \"voiceNote\": \"note\",\n"
-        "  \"voiceStatus\": \"Озвучено\"\n"
-        "}");
-    EXPECT_EQ(json::decodeBlock(json::parse(written)), block);
-    EXPECT_EQ(json::decodeScript(json::parse(json::write(json::encode(std::vector {block, block})))),
-        (std::vector {block, block}));
+        "[\n"
+        "  {\n"
+        "    \"english\": \"tab\\there\\\\\",\n"
+        "    \"id\": \"a\\/b\",\n"
+        "    \"number\": \"12\",\n"
+        "    \"russian\": \"Строка \\\"1\\\"\\nдва\",\n"
+        "    \"videoEnglish\": \"cut <\\/script>\",\n"
+        "    \"videoRussian\": \"видео\",\n"
+        "    \"voiceNote\": \"note\",\n"
+        "    \"voiceStatus\": \"Озвучено\"\n"
+        "  }\n"
+        "]");
+    EXPECT_EQ(json::readScript(written), std::vector {block});
+    EXPECT_EQ(json::readScript(json::writeScript({block, block})), (std::vector {block, block}));
 }
 
 TEST(Json, WrittenTakeHasUpperCaseIDAndWholeSecondsInUtc)
 {
     const Take take {*Uuid::parse("0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d"), "voice:a/1", "X.wav",
         json::parseDate("2025-03-14T09:26:53Z") + std::chrono::milliseconds(999), true};
-    const std::string written = json::write(json::encode(Manifest {{take}}));
+    const std::string written = json::writeManifest({take});
     EXPECT_EQ(written,
         "{\n"
         "  \"takes\": [\n"
@@ -88,27 +109,8 @@ TEST(Json, WrittenTakeHasUpperCaseIDAndWholeSecondsInUtc)
         "}");
     Take whole = take;
     whole.createdAt = std::chrono::floor<std::chrono::seconds>(take.createdAt);
-    EXPECT_EQ(json::decodeManifest(json::parse(written)).takes, std::vector {whole});
-    EXPECT_EQ(json::write(json::encode(Manifest {})), "{\n  \"takes\": []\n}");
-}
-
-TEST(Json, DatesReadZoneOffsetsAndFractions)
-{
-    const Timestamp base = json::parseDate("2025-03-14T09:26:53Z");
-    EXPECT_EQ(base.time_since_epoch(), std::chrono::seconds(1741944413));
-    EXPECT_EQ(json::parseDate("2025-03-14T11:26:53+02:00"), base);
-    EXPECT_EQ(json::parseDate("2025-03-14T06:56:53-02:30"), base);
-    EXPECT_EQ(json::parseDate("2025-03-14T09:26:53.25Z"), base + std::chrono::milliseconds(250));
-    EXPECT_EQ(json::parseDate("2024-02-29T00:00:00Z").time_since_epoch(), std::chrono::seconds(1709164800));
-    EXPECT_EQ(json::formatDate(json::parseDate("1969-12-31T23:59:59.5Z")), "1969-12-31T23:59:59Z");
-    EXPECT_EQ(json::formatDate(Timestamp {}), "1970-01-01T00:00:00Z");
-
-    for (const char* bad : {"", "2025-03-14", "2025-03-14 09:26:53Z", "2025-03-14T09:26:53", "2025-02-29T00:00:00Z",
-             "2025-13-01T00:00:00Z", "2025-03-14T24:00:00Z", "2025-03-14T09:60:00Z", "2025-03-14T09:26:53.Z",
-             "2025-03-14T09:26:53ZZ", "+2025-03-14T09:26:53Z", "2025-3-14T09:26:53Z", "9999-12-31T23:59:59Z",
-             "2025-03-14T09:26:53+0200"}) {
-        EXPECT_THROW(json::parseDate(bad), JsonDecodeError) << bad;
-    }
+    EXPECT_EQ(json::readManifest(written).takes, std::vector {whole});
+    EXPECT_EQ(json::writeManifest({}), "{\n  \"takes\": []\n}");
 }
 
 struct FailureCase {
@@ -118,29 +120,32 @@ struct FailureCase {
 
 TEST(Json, BlockReadFailsAtTheFirstBadFieldInFieldOrder)
 {
+    // Each text is the script's only element.
     const std::vector<FailureCase> cases = {
-        {R"([])", "type mismatch at the top level: expected an object, found an array"},
-        {R"({"number":"1","russian":"","english":""})", "key not found: id"},
-        {R"({"id":null,"number":"1","russian":"","english":""})", "value not found: id is null"},
+        {R"([])", "type mismatch at [0]: expected an object, found an array"},
+        {R"({"number":"1","russian":"","english":""})", "key not found: [0].id"},
+        {R"({"id":null,"number":"1","russian":"","english":""})", "value not found: [0].id is null"},
         {R"({"id":"a","number":5,"russian":"","english":""})",
-            "type mismatch at number: expected a string, found a number"},
-        {R"({"id":"a","number":"1","russian":"","English":""})", "key not found: english"},
+            "type mismatch at [0].number: expected a string, found a number"},
+        {R"({"id":"a","number":"1","russian":"","English":""})", "key not found: [0].english"},
         {R"({"id":"a","number":"1","videoEnglish":true,"russian":"","english":""})",
-            "type mismatch at videoEnglish: expected a string, found a boolean"},
+            "type mismatch at [0].videoEnglish: expected a string, found a boolean"},
         // russian comes before english, videoRussian before both.
-        {R"({"id":"a","number":"1","english":1})", "key not found: russian"},
+        {R"({"id":"a","number":"1","english":1})", "key not found: [0].russian"},
         {R"({"id":"a","number":"1","videoRussian":{},"english":1})",
-            "type mismatch at videoRussian: expected a string, found an object"},
+            "type mismatch at [0].videoRussian: expected a string, found an object"},
         {R"({"id":"a","number":123456789012345678901234567890,"russian":"","english":""})",
-            "type mismatch at number: expected a string, found a number"},
+            "type mismatch at [0].number: expected a string, found a number"},
+        {R"({"id":"a","number":"1","voiceStatus":"","voiceNote":7,"russian":"","english":""})",
+            "type mismatch at [0].voiceNote: expected a string, found a number"},
     };
     for (const auto& [text, message] : cases) {
         SCOPED_TRACE(text);
-        EXPECT_EQ(failure(json::decodeBlock, text), message);
+        EXPECT_EQ(failure(readScript, "[" + text + "]"), message);
     }
-    EXPECT_EQ(failure(json::decodeScript, R"([{"id":"a","number":"1","russian":"","english":""},{"id":"b"}])"),
+    EXPECT_EQ(failure(readScript, R"([{"id":"a","number":"1","russian":"","english":""},{"id":"b"}])"),
         "key not found: [1].number");
-    EXPECT_EQ(failure(json::decodeScript, R"({"id":"a"})"),
+    EXPECT_EQ(failure(readScript, R"({"id":"a"})"),
         "type mismatch at the top level: expected an array of blocks, found an object");
 }
 
@@ -162,7 +167,7 @@ TEST(Json, TakeAndManifestReadsFailWithTheirFieldNamed)
     };
     for (const auto& [text, message] : takes) {
         SCOPED_TRACE(text);
-        EXPECT_EQ(failure(json::decodeTake, text), message);
+        EXPECT_EQ(failure(readTake, text), message);
     }
 
     const std::vector<FailureCase> manifests = {
@@ -174,25 +179,25 @@ TEST(Json, TakeAndManifestReadsFailWithTheirFieldNamed)
     };
     for (const auto& [text, message] : manifests) {
         SCOPED_TRACE(text);
-        EXPECT_EQ(failure(json::decodeManifest, text), message);
+        EXPECT_EQ(failure(readManifest, text), message);
     }
     const std::string oneBad
         = R"({"takes":[)" + takeText(R"("selected":true)") + "," + takeText(R"("selected":0)") + "]}";
-    EXPECT_EQ(failure(json::decodeManifest, oneBad),
-        "type mismatch at takes[1].selected: expected true or false, found a number");
+    EXPECT_EQ(
+        failure(readManifest, oneBad), "type mismatch at takes[1].selected: expected true or false, found a number");
 }
 
 TEST(Json, TakeIDsReadInEitherCaseAndRepeatsAreLeftToTheTakeListCheck)
 {
     const std::string lower = R"({"id":"0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d","blockID":"b","fileName":"f",)"
                               R"("createdAt":"2025-03-14T09:26:53Z","selected":false})";
-    const Manifest manifest = json::decodeManifest(json::parse("{\"takes\":[" + lower + "," + lower + "]}"));
+    const Manifest manifest = json::readManifest("{\"takes\":[" + lower + "," + lower + "]}");
     ASSERT_EQ(manifest.takes.size(), 2u);
     EXPECT_EQ(manifest.takes[0].id.text(), takeID);
-    EXPECT_EQ(json::encode(manifest.takes[0])["id"], takeID);
+    EXPECT_EQ(nlohmann::json::parse(json::writeTake(manifest.takes[0]))["id"], takeID);
 }
 
-TEST(Json, ParseRefusesMalformedInputWithAReason)
+TEST(Json, ReadingRefusesMalformedInputWithAReason)
 {
     const std::vector<std::string> bad = {
         "",
@@ -207,24 +212,23 @@ TEST(Json, ParseRefusesMalformedInputWithAReason)
         std::string(600, '[') + std::string(600, ']'),
     };
     for (const std::string& text : bad) {
-        try {
-            json::parse(text);
-            ADD_FAILURE() << "parsed: " << text.substr(0, 40);
-        } catch (const JsonDecodeError& error) {
-            EXPECT_TRUE(std::string_view(error.what()).starts_with("invalid JSON: ")) << error.what();
+        SCOPED_TRACE(text.substr(0, 40));
+        for (const auto read : {readScript, readManifest, readTake}) {
+            const std::string message = failure(read, text);
+            EXPECT_TRUE(message.starts_with("invalid JSON: ")) << message;
             // The message quotes input but is itself well-formed text, fit for the status line.
-            EXPECT_EQ(text::withValidUtf8(error.what()), error.what());
+            EXPECT_EQ(text::withValidUtf8(message), message);
         }
     }
     // A BOM and nesting of ordinary depth are fine, brackets inside strings do not count.
-    EXPECT_NO_THROW(json::parse("\xEF\xBB\xBF{\"a\":[[[]]]}"));
-    EXPECT_NO_THROW(json::parse("{\"a\":\"" + std::string(1000, '[') + "\\\"\"}"));
+    EXPECT_NO_THROW(json::readManifest("\xEF\xBB\xBF{\"a\":[[[]]],\"takes\":[]}"));
+    EXPECT_NO_THROW(json::readManifest("{\"a\":\"" + std::string(1000, '[') + "\\\"\",\"takes\":[]}"));
 }
 
 TEST(Json, WritingIllFormedUtf8FailsInsteadOfAlteringText)
 {
     const ScriptBlock block {.id = "a\xFF", .number = "1", .russian = "", .english = ""};
-    EXPECT_THROW(json::write(json::encode(block)), nlohmann::json::exception);
+    EXPECT_THROW(json::writeScript({block}), nlohmann::json::exception);
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "TestServices.h"
 #include "localization/Strings.h"
 #include "model/Json.h"
+#include "model/JsonDate.h"
 #include "model/Models.h"
 #include "platform/FileSystem.h"
 #include "storage/ProjectStore.h"
@@ -78,7 +79,7 @@ protected:
     ProjectTest()
     {
         std::filesystem::create_directories(recordings());
-        writeBytes(root() / "scenario.json", json::write(json::encode(oneBlockScript())));
+        writeBytes(root() / "scenario.json", json::writeScript(oneBlockScript()));
         writeManifest({});
     }
 
@@ -88,11 +89,8 @@ protected:
     std::filesystem::path journalFile() const { return root() / "pending-take.json"; }
     ProjectStore store() const { return ProjectStore(root()); }
 
-    void writeManifest(const std::vector<Take>& takes) const
-    {
-        writeBytes(manifestFile(), json::write(json::encode(Manifest {takes})));
-    }
-    void writeJournal(const Take& take) const { writeBytes(journalFile(), json::write(json::encode(take))); }
+    void writeManifest(const std::vector<Take>& takes) const { writeBytes(manifestFile(), json::writeManifest(takes)); }
+    void writeJournal(const Take& take) const { writeBytes(journalFile(), json::writeTake(take)); }
     void recordAudio(const Take& take) const { writeBytes(recordings() / take.fileName, wavBytes()); }
     // A take as a crash during its recording leaves it: journalled, its audio file written.
     Take journalledWithAudio(std::string fileName) const
@@ -104,10 +102,7 @@ protected:
     }
     // Removing the journal fails with an I/O error for the life of the returned object.
     FaultAt journalRemovalFails() const { return FaultAt("unlink", journalFile()); }
-    std::vector<Take> manifestTakes() const
-    {
-        return json::decodeManifest(json::parse(readBytes(manifestFile()))).takes;
-    }
+    std::vector<Take> manifestTakes() const { return json::readManifest(readBytes(manifestFile())).takes; }
     bool journalExists() const { return std::filesystem::exists(std::filesystem::symlink_status(journalFile())); }
 
     ScopedTestServices services;

@@ -56,7 +56,7 @@ TEST_F(Loading, JournalIsSettledByWhatIsOnDisk)
         bool journalRemains;
         bool unrecovered; // the journal's take is handed back as one whose file is no WAV
     };
-    const auto text = [](const Take& take) { return json::write(json::encode(take)); };
+    const auto text = [](const Take& take) { return json::writeTake(take); };
     const std::optional<std::string> wav = wavBytes();
     const std::optional<std::string> none;
     const Case cases[] = {
@@ -210,7 +210,7 @@ TEST_F(Journal, BeginWritesTheTakeBeforeAnyAudioExists)
     Take take = makeTake("new.wav");
     take.selected = true;
     store().begin(take);
-    EXPECT_EQ(json::decodeTake(json::parse(readBytes(journalFile()))), take);
+    EXPECT_EQ(json::readTake(readBytes(journalFile())), take);
     EXPECT_TRUE(fs::is_empty(recordings()));
 }
 
@@ -250,7 +250,7 @@ TEST_F(Journal, BeginClearsASettledJournalAndRefusesAPendingOne)
             EXPECT_EQ(readBytes(journalFile()), before);
         } else {
             store().begin(take);
-            EXPECT_EQ(json::decodeTake(json::parse(readBytes(journalFile()))), take);
+            EXPECT_EQ(json::readTake(readBytes(journalFile())), take);
         }
         EXPECT_EQ(manifestTakes(), c.manifest);
     }

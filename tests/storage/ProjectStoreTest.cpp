@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "ProjectFixture.h"
 
 namespace qb::test {
@@ -218,7 +220,7 @@ TEST_F(Saving, SavedManifestReadsBackAsWritten)
     store().saveTakes({take});
 
     const std::string bytes = readBytes(manifestFile());
-    EXPECT_EQ(bytes, json::write(json::encode(Manifest {{take}})));
+    EXPECT_EQ(bytes, json::writeManifest({take}));
     EXPECT_NE(bytes.find("voice:a\\/b"), std::string::npos);
     EXPECT_NE(bytes.find("\"2025-03-14T09:26:53Z\""), std::string::npos);
     std::size_t at = 0;
@@ -318,7 +320,8 @@ TEST_F(Creation, NewProjectHoldsTheScriptAnEmptyTakeListAndEmptyRecordings)
     EXPECT_TRUE(namedWithNewUuid(name, "My script_xlsx")) << name;
     EXPECT_EQ(test::listing(created.root()), "Recordings|manifest.json|scenario.json|");
     EXPECT_TRUE(fs::is_empty(created.root() / "Recordings"));
-    EXPECT_EQ(json::parse(readBytes(created.root() / "manifest.json")), nlohmann::json::parse(R"({"takes":[]})"));
+    EXPECT_EQ(
+        nlohmann::json::parse(readBytes(created.root() / "manifest.json")), nlohmann::json::parse(R"({"takes":[]})"));
 
     const ProjectStore::Loaded loaded = created.load();
     EXPECT_EQ(loaded.blocks, test::oneBlockScript());

@@ -210,8 +210,8 @@ inline ProjectStore writeProjectFolder(
     const std::filesystem::path& root, const std::vector<ScriptBlock>& blocks, const std::vector<Take>& takes = {})
 {
     std::filesystem::create_directories(root / "Recordings");
-    writeBytes(root / "scenario.json", json::write(json::encode(blocks)));
-    writeBytes(root / "manifest.json", json::write(json::encode(Manifest {takes})));
+    writeBytes(root / "scenario.json", json::writeScript(blocks));
+    writeBytes(root / "manifest.json", json::writeManifest(takes));
     return ProjectStore(root);
 }
 

@@ -147,8 +147,8 @@ TEST_F(WalkThrough, RecordSavePlayMarkBestDeleteSplitImportAndSwitchLanguage)
     // Import a script: the table and the header show the new project.
     const std::filesystem::path script = project.harness.folder / "Episode 3.json";
     writeBytes(script,
-        json::write(json::encode(
-            std::vector<ScriptBlock> {block("x", "1", "One."), block("y", "2", "Two."), block("z", "3", "Three.")})));
+        json::writeScript(
+            std::vector<ScriptBlock> {block("x", "1", "One."), block("y", "2", "Two."), block("z", "3", "Three.")}));
     project.harness.panels->scriptAnswer = script;
     QTest::mouseClick(&button("importScript"), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return booth.message() == en.projectCreated.view(); }));
