@@ -65,8 +65,7 @@ TEST_F(KeyboardFocus, TheWindowOpensWithTheFocusOnTheSelectedRow)
 TEST_F(KeyboardFocus, StaysOnTheTableWhenTheRowsAreReplaced)
 {
     const std::filesystem::path script = project.harness.folder / "Episode.json";
-    writeBytes(
-        script, json::write(json::encode(std::vector<ScriptBlock> {block("x", "1", "One."), block("y", "2", "Two.")})));
+    writeBytes(script, json::writeScript(std::vector<ScriptBlock> {block("x", "1", "One."), block("y", "2", "Two.")}));
     const ProjectStore other = project.harness.makeProject({block("p", "1", "Other.")}, {}, "Other");
     const struct {
         const char* action;
