@@ -398,6 +398,7 @@ void createDirectories(const fs::path& folder)
 
 NewFile::NewFile(const fs::path& file, mode_t mode)
     : file_(file)
+    , mode_(mode)
 {
     const fs::path folder = folderOf(file);
     const std::string name = file.filename().native();
@@ -421,25 +422,31 @@ NewFile::NewFile(const fs::path& file, mode_t mode)
             fd_ = ::openat(folder_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, mode);
             return fd_;
         });
-        if (error == EOPNOTSUPP || error == EISDIR || error == EINVAL) {
-            // The file system makes no unnamed files: a hidden name stands in until publish().
-            for (int tries = 0; fd_ < 0 && tries < 16; ++tries) {
-                temporary_ = temporaryName(name);
-                fd_ = ::openat(folder_, temporary_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-                if (fd_ < 0 && errno != EEXIST) {
-                    break;
-                }
-            }
-            if (fd_ < 0) {
-                temporary_.clear();
-                throw FileError(errno, "create", file);
-            }
-        } else if (error != 0) {
-            throw FileError(error, "create", file);
+        if (error != 0) {
+            // Many file systems make no unnamed files and each says so its own way (EOPNOTSUPP, EISDIR, EINVAL,
+            // EPERM): a hidden name stands in until publish(). A cause that stops that too is the one reported.
+            openHidden();
         }
     } catch (...) {
         ::close(folder_);
         throw;
+    }
+}
+
+void NewFile::openHidden()
+{
+    const std::string name = file_.filename().native();
+    for (int tries = 0; fd_ < 0 && tries < 16; ++tries) {
+        temporary_ = temporaryName(name);
+        fd_ = ::openat(folder_, temporary_.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode_);
+        if (fd_ < 0 && errno != EEXIST) {
+            break;
+        }
+    }
+    if (fd_ < 0) {
+        const int error = errno;
+        temporary_.clear();
+        throw FileError(error, "create", file_);
     }
 }
 
@@ -464,25 +471,19 @@ void NewFile::publish()
     int error = 0;
     if (temporary_.empty()) {
         // An unnamed file is linked through its /proc entry; without /proc, by its descriptor, which needs a
-        // privilege an ordinary user may lack.
+        // privilege an ordinary user may lack. Failing both, it takes a hidden name after all.
         const std::string self = "/proc/self/fd/" + std::to_string(fd_);
         error = attempt(
             "link", file_, [&] { return ::linkat(AT_FDCWD, self.c_str(), folder_, name.c_str(), AT_SYMLINK_FOLLOW); });
-        if (error == ENOENT) {
-            error = ::linkat(fd_, "", folder_, name.c_str(), AT_EMPTY_PATH) != 0 ? errno : 0;
+        if (error != 0 && error != EEXIST) {
+            error = attempt("link", file_, [&] { return ::linkat(fd_, "", folder_, name.c_str(), AT_EMPTY_PATH); });
+        }
+        if (error != 0 && error != EEXIST) {
+            moveToHiddenName();
+            error = nameHidden();
         }
     } else {
-        error = attempt("link", file_, [&] { return ::linkat(folder_, temporary_.c_str(), folder_, name.c_str(), 0); });
-        if (error == 0) {
-            ::unlinkat(folder_, temporary_.c_str(), 0);
-            temporary_.clear();
-        } else if (error == EPERM || error == EOPNOTSUPP) {
-            // No hard links here (FAT, exFAT): a rename that refuses to replace does the same.
-            error = ::renameat2(folder_, temporary_.c_str(), folder_, name.c_str(), RENAME_NOREPLACE) != 0 ? errno : 0;
-            if (error == 0) {
-                temporary_.clear();
-            }
-        }
+        error = nameHidden();
     }
     if (error != 0) {
         throw FileError(error, "create", file_);
@@ -493,6 +494,66 @@ void NewFile::publish()
         ::unlinkat(folder_, name.c_str(), 0);
         throw;
     }
+}
+
+void NewFile::moveToHiddenName()
+{
+    Descriptor unnamed(std::exchange(fd_, -1));
+    const off_t position = ::lseek(unnamed.get(), 0, SEEK_CUR);
+    openHidden();
+    char buffer[65536];
+    for (off_t offset = 0;;) {
+        const ssize_t count = ::pread(unnamed.get(), buffer, sizeof buffer, offset);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count < 0) {
+            throw FileError(errno, "write", file_);
+        }
+        if (count == 0) {
+            break;
+        }
+        writeAll(fd_, std::string_view(buffer, static_cast<std::size_t>(count)), file_);
+        offset += count;
+    }
+    // The writer goes on where it was.
+    if (position < 0 || ::lseek(fd_, position, SEEK_SET) < 0 || ::fsync(fd_) != 0) {
+        throw FileError(errno, "write", file_);
+    }
+}
+
+int NewFile::nameHidden()
+{
+    const std::string name = file_.filename().native();
+    int error = attempt("link", file_, [&] { return ::linkat(folder_, temporary_.c_str(), folder_, name.c_str(), 0); });
+    if (error == 0) {
+        ::unlinkat(folder_, temporary_.c_str(), 0);
+        temporary_.clear();
+        return 0;
+    }
+    if (error != EEXIST) {
+        // No hard links here (FAT, exFAT, many FUSE volumes): a rename that refuses to replace does the same.
+        error = attempt("exclusive rename", file_,
+            [&] { return ::renameat2(folder_, temporary_.c_str(), folder_, name.c_str(), RENAME_NOREPLACE); });
+    }
+    if (error != 0 && error != EEXIST) {
+        // Nor that (FUSE answers EINVAL): the name is checked free and a plain rename, which every file system
+        // offers, takes it. Its failure is the real cause. Nothing else writes in the folder in between: the
+        // project's lease keeps every other window out.
+        struct stat status { };
+        if (::fstatat(folder_, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
+            return EEXIST;
+        }
+        if (errno != ENOENT) {
+            return errno;
+        }
+        error = attempt(
+            "plain rename", file_, [&] { return ::renameat(folder_, temporary_.c_str(), folder_, name.c_str()); });
+    }
+    if (error == 0) {
+        temporary_.clear();
+    }
+    return error;
 }
 
 int NewFile::release()

@@ -118,9 +118,10 @@ private:
 void createDirectories(const std::filesystem::path& folder);
 
 // A new file that shows up under its name only once its first content is on the disk: it is made without a name
-// (or, on a file system that cannot, under a hidden temporary name in the same folder), written through
-// descriptor(), then published: flushed and linked to its name without replacing anything there. A process that
-// dies before that leaves nothing at the name.
+// (or, where that cannot be made or linked, under a hidden temporary name in the same folder), written through
+// descriptor(), then published: flushed and given its name without replacing anything there (by a link, else a
+// non-replacing rename, else a plain rename once the name is seen free). A process that dies before that leaves
+// nothing at the name.
 class NewFile final {
 public:
     // Throws FileError: EEXIST when an item is at `file` already, or the system's error.
@@ -134,11 +135,19 @@ public:
     // Flushes the content, names the file (EEXIST when the name was taken meanwhile: nothing is replaced), and
     // flushes the folder so that the name survives a power cut. Throws FileError and then leaves no name behind.
     void publish();
-    // Hands the descriptor of the published file over to the caller, who closes it.
+    // Hands the descriptor of the published file over to the caller, who closes it; after publish() it may be
+    // another than descriptor() gave before.
     int release();
 
 private:
+    void openHidden();
+    // The unnamed file's content, copied to a new file under a hidden name, takes its place.
+    void moveToHiddenName();
+    // Gives the hidden file its name; the error number of the failure, or 0.
+    int nameHidden();
+
     std::filesystem::path file_;
+    mode_t mode_;
     int folder_ = -1;
     int fd_ = -1;
     std::string temporary_; // the hidden name while it has one
@@ -150,9 +159,9 @@ namespace testing {
 // hook runs before the step and may throw. Steps: "write", "flush" (the temporary file) and "rename" of
 // writeFileAtomically (given the target); "flush folder" of writeFileAtomically, createDirectories and
 // NewFile (given the folder); "read" of readFile, once the file is open; "unlink" of removeFile and
-// removeFileInFolder (given the item); "create" (before the file is made), "flush" and "link" of NewFile (given
-// the file), where a FileError the hook throws at "create" or "link" stands for that call failing with its error
-// number. Unset in the program; the hook may run on any thread.
+// removeFileInFolder (given the item); "create" (before the file is made), "flush", "link", "exclusive rename" and
+// "plain rename" of NewFile (given the file), where a FileError the hook throws at "create", "link" or a rename
+// stands for that call failing with its error number. Unset in the program; the hook may run on any thread.
 using FaultHook = std::function<void(std::string_view step, const std::filesystem::path& path)>;
 void setFaultHook(FaultHook hook);
 // Runs the hook for a step taken outside this file: "write" of a take file (given the file).

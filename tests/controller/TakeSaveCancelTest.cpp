@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "AudioTestSupport.h"
 #include "TakeTestSupport.h"
 #include "controller/BlockStatus.h"
 
@@ -102,6 +103,45 @@ TEST_F(TakeSaveCancel, AFailedManifestWriteKeepsTheTakePendingForARetry)
 
     EXPECT_EQ(booth->message(), "Take saved");
     EXPECT_EQ(booth->takes(), (std::vector<Take> {earlier, recorded}));
+}
+
+// FAT and exFAT through FUSE make no unnamed files and no hard links, and refuse the non-replacing rename.
+TEST_F(TakeSaveCancel, AVolumeWithoutLinksOrExclusiveRenamesRecordsAndSavesAndNamesARealFailure)
+{
+    openProject();
+    const auto volumeWithout = [](int plainRenameError) {
+        platform::testing::setFaultHook([plainRenameError](std::string_view step, const fs::path&) {
+            const int error = step == "create" ? EOPNOTSUPP
+                : step == "link"               ? EPERM
+                : step == "exclusive rename"   ? EINVAL
+                : step == "plain rename"       ? plainRenameError
+                                               : 0;
+            if (error != 0) {
+                throw platform::FileError(error, "test", "");
+            }
+        });
+    };
+
+    volumeWithout(EROFS);
+    booth->record(blockAt(0));
+    deliverPosted();
+    EXPECT_EQ(booth->message(), "Error: Read-only file system");
+    booth->cancelRecording();
+    ASSERT_FALSE(booth->pendingTake()) << booth->message();
+
+    volumeWithout(0);
+    booth->record(blockAt(0));
+    deliverPosted();
+    ASSERT_TRUE(booth->pendingTake()) << booth->message();
+    const Take recorded = pending();
+    harness.device->feed(std::vector<std::int32_t>(480, 1000));
+    booth->stopRecording();
+    platform::testing::setFaultHook({});
+
+    EXPECT_EQ(booth->message(), "Take saved");
+    EXPECT_EQ(manifest(), std::vector<Take> {recorded});
+    EXPECT_EQ(listing(store->root() / "Recordings"), recorded.fileName + "|");
+    EXPECT_EQ(WavFile::read(audioFile(recorded)).samples.size(), 480u);
 }
 
 TEST_F(TakeSaveCancel, ARemovedAudioFileIsNotSaved)

@@ -264,38 +264,56 @@ TEST(FileSystem, ResolvingReplacesLinksInTheExistingPartOnly)
     EXPECT_EQ(resolvingSymlinks("/"), fs::path("/"));
 }
 
-// Wherever the file system cannot make unnamed files or hard links, the stand-ins keep the promise: nothing at the
-// name before publish(), the whole content there after it, nothing replaced, no other name left behind.
+// Wherever the file system cannot make unnamed files, link them or rename without replacing, the stand-ins keep the
+// promise: nothing at the name before publish(), the whole content there after it, nothing replaced, no other name
+// left behind, and no name left when the folder cannot be flushed after it.
 TEST(FileSystem, NewFileShowsUpOnlyWholeAndNeverReplacesAnything)
 {
     const struct {
         const char* name;
         int unnamedError; // what making an unnamed file answers (0: it works)
-        int linkError; // what a hard link answers
+        int linkError; // what every hard link answers
+        int exclusiveRenameError; // what a rename that refuses to replace answers
     } cases[] = {
-        {"unnamed file", 0, 0},
-        {"hidden name, then a link", EOPNOTSUPP, 0},
-        {"hidden name, then a rename", EOPNOTSUPP, EPERM},
+        {"unnamed file", 0, 0, 0},
+        {"unnamed file without /proc or the privilege to link it", 0, ENOENT, 0},
+        {"hidden name, then a link", EOPNOTSUPP, 0, 0},
+        {"hidden name, then a rename", EOPNOTSUPP, EPERM, 0},
+        {"FAT through FUSE: hidden name, then a plain rename", EOPNOTSUPP, EPERM, EINVAL},
+        {"unnamed files refused with EPERM", EPERM, EOPNOTSUPP, EINVAL},
+        {"unnamed files refused with EINVAL", EINVAL, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TempFolder folder;
-        testing::setFaultHook([&](std::string_view step, const fs::path&) {
-            if (step == "create" && c.unnamedError != 0) {
-                throw FileError(c.unnamedError, "test", "");
-            }
-            if (step == "link" && c.linkError != 0) {
-                throw FileError(c.linkError, "test", "");
-            }
-        });
+        const auto failAs = [&](std::string_view step) {
+            testing::setFaultHook([&c, step](std::string_view now, const fs::path&) {
+                if (now == "create" && c.unnamedError != 0) {
+                    throw FileError(c.unnamedError, "test", "");
+                }
+                if (now == "link" && c.linkError != 0) {
+                    throw FileError(c.linkError, "test", "");
+                }
+                if (now == "exclusive rename" && c.exclusiveRenameError != 0) {
+                    throw FileError(c.exclusiveRenameError, "test", "");
+                }
+                if (now == step) {
+                    throw FileError(EIO, "test", "");
+                }
+            });
+        };
+        failAs("");
         {
             NewFile file(folder / "take.wav");
             ASSERT_EQ(::write(file.descriptor(), "RIFF", 4), 4);
             EXPECT_FALSE(fs::exists(fs::symlink_status(folder / "take.wav")));
             file.publish();
-            ::close(file.release());
+            // The writer goes on where it was, in the file that has the name.
+            const int fd = file.release();
+            ASSERT_EQ(::write(fd, "WAVE", 4), 4);
+            ::close(fd);
         }
-        EXPECT_EQ(readBytes(folder / "take.wav"), "RIFF");
+        EXPECT_EQ(readBytes(folder / "take.wav"), "RIFFWAVE");
 
         // A name taken before or while the file is made is refused, and what holds it stays as it was.
         EXPECT_EQ(errorOf([&] { NewFile again(folder / "take.wav"); }), EEXIST);
@@ -303,6 +321,15 @@ TEST(FileSystem, NewFileShowsUpOnlyWholeAndNeverReplacesAnything)
             NewFile late(folder / "late.wav");
             writeBytes(folder / "late.wav", "an earlier take");
             EXPECT_EQ(errorOf([&] { late.publish(); }), EEXIST);
+        }
+        // A failure that ends every way is the one reported, and a name the flush could not make durable goes.
+        for (const char* step : {"plain rename", "flush folder"}) {
+            failAs(step);
+            NewFile failing(folder / "failing.wav");
+            const bool renamedPlainly = c.unnamedError != 0 && c.linkError != 0 && c.exclusiveRenameError != 0;
+            if (std::string_view(step) == "flush folder" || renamedPlainly) {
+                EXPECT_EQ(errorOf([&] { failing.publish(); }), EIO) << step;
+            }
         }
         testing::setFaultHook({});
         EXPECT_EQ(readBytes(folder / "late.wav"), "an earlier take");

@@ -106,9 +106,10 @@ std::unique_ptr<WavWriter> WavWriter::create(const std::filesystem::path& path)
     try {
         file->publish();
     } catch (const FileError& error) {
+        // The descriptor may be gone already (the content moved to a hidden name): nothing more is written.
+        writer->fd_ = -1;
         sf_close(writer->file_);
         writer->file_ = nullptr;
-        writer->fd_ = -1;
         throw std::system_error(error.error(), std::generic_category());
     }
     writer->fd_ = file->release();
