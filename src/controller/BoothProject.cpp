@@ -38,18 +38,23 @@ void Booth::open(const ProjectStore& requested)
     if (locked()) {
         throw BoothError(currentStrings().finishRecordingFirst.str());
     }
-    // A copy: the folder is read again after the script is published, and an observer may replace the argument.
-    const ProjectStore store = requested;
+    // A copy: an observer may replace the argument once the script is published.
+    const std::filesystem::path requestedRoot = requested.root();
 
     // Every step that can fail comes before the first change; a new lease not kept is released on the way out.
     std::unique_ptr<ProjectLease> newLease;
     // The lock held is kept only for the very folder it locks: a link may now lead elsewhere.
-    if (!lease_ || !lease_->locks(store.root())) {
-        newLease = std::make_unique<ProjectLease>(store.root());
+    std::optional<std::filesystem::path> folder = lease_ ? lease_->lockedFolder(requestedRoot) : std::nullopt;
+    if (!folder) {
+        newLease = std::make_unique<ProjectLease>(requestedRoot);
+        folder = newLease->folder();
     }
-    // Locked now, so no other window writes there: what a killed process left half-written is garbage.
-    store.removeLeftovers();
+    // Every later read and write reaches the folder locked, by its own path: a link on the way to it may be pointed
+    // elsewhere while the project is open.
+    const ProjectStore store(*folder);
     ProjectStore::Loaded loaded = store.load();
+    // A project, and locked, so no other window writes there: what a killed process left half-written is garbage.
+    store.removeLeftovers();
 
     audio_->stopPlayback();
     store_ = store;
@@ -69,7 +74,8 @@ void Booth::open(const ProjectStore& requested)
     }
     setSelectedRecordingID(std::move(firstLine));
 
-    const std::string folderName = lastPathComponent(store.root());
+    // Named and remembered as the folder was asked for.
+    const std::string folderName = lastPathComponent(requestedRoot);
     setProjectName(folderName == platform::programName ? currentStrings().myScript.str() : folderName);
     if (std::optional<std::string> name = withoutUuidSuffix(projectName_)) {
         setProjectName(std::move(*name));
@@ -77,7 +83,7 @@ void Booth::open(const ProjectStore& requested)
         setProjectName(currentStrings().scriptNBlocks(static_cast<long long>(blocks_.size())));
     }
 
-    defaults_.setValue(rememberedProjectKey(baseRoot_), absoluteFolder(store.root()).string());
+    defaults_.setValue(rememberedProjectKey(baseRoot_), absoluteFolder(requestedRoot).string());
 
     const auto missing = static_cast<long long>(loaded.missingAudio);
     std::string message = missing == 0 ? currentStrings().projectOpened.str() : currentStrings().missingAudio(missing);

@@ -36,6 +36,32 @@ FaultHookSlot& faultHookSlot()
     return slot;
 }
 
+struct IdentityHookSlot {
+    std::mutex mutex;
+    std::shared_ptr<const testing::IdentityHook> hook;
+};
+
+IdentityHookSlot& identityHookSlot()
+{
+    static IdentityHookSlot slot;
+    return slot;
+}
+
+std::optional<FileIdentity> identityFrom(int result, const struct stat& status, const fs::path& path)
+{
+    if (result != 0) {
+        return std::nullopt;
+    }
+    const FileIdentity found {status.st_dev, status.st_ino};
+    std::shared_ptr<const testing::IdentityHook> hook;
+    {
+        IdentityHookSlot& slot = identityHookSlot();
+        std::lock_guard lock(slot.mutex);
+        hook = slot.hook;
+    }
+    return hook ? (*hook)(path, found) : found;
+}
+
 // The hook runs outside the lock: it may throw, or set another hook.
 void fault(std::string_view step, const fs::path& path)
 {
@@ -362,6 +388,18 @@ void removeTemporaryFiles(const fs::path& folder, const std::function<bool(std::
     ::closedir(listing);
 }
 
+std::optional<FileIdentity> identityOf(const fs::path& path)
+{
+    struct stat status { };
+    return identityFrom(::stat(path.c_str(), &status), status, path);
+}
+
+std::optional<FileIdentity> identityOf(int fd, const fs::path& path)
+{
+    struct stat status { };
+    return identityFrom(::fstat(fd, &status), status, path);
+}
+
 void createDirectories(const fs::path& folder)
 {
     // The folders about to be made, deepest first. A failure to examine one is left to the creation.
@@ -658,6 +696,13 @@ void setFaultHook(FaultHook hook)
     FaultHookSlot& slot = faultHookSlot();
     std::lock_guard lock(slot.mutex);
     slot.hook = hook ? std::make_shared<const FaultHook>(std::move(hook)) : nullptr;
+}
+
+void setIdentityHook(IdentityHook hook)
+{
+    IdentityHookSlot& slot = identityHookSlot();
+    std::lock_guard lock(slot.mutex);
+    slot.hook = hook ? std::make_shared<const IdentityHook>(std::move(hook)) : nullptr;
 }
 
 void faultPoint(std::string_view step, const fs::path& path)

@@ -113,6 +113,19 @@ private:
     TextTable table_;
 };
 
+// What tells one file or folder from every other on the machine: its device and its inode (an inode number alone
+// repeats from one volume to the next).
+struct FileIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+// The identity of the item at `path`, links followed; none when it cannot be examined.
+std::optional<FileIdentity> identityOf(const std::filesystem::path& path);
+// The identity of the item open as `fd`, which was opened from `path`.
+std::optional<FileIdentity> identityOf(int fd, const std::filesystem::path& path);
+
 // Creates `folder` and any missing parents with the default permissions; an existing folder is fine.
 // The folder holding each new folder is flushed, so the new folders survive a power cut.
 void createDirectories(const std::filesystem::path& folder);
@@ -164,6 +177,10 @@ namespace testing {
 // stands for that call failing with its error number. Unset in the program; the hook may run on any thread.
 using FaultHook = std::function<void(std::string_view step, const std::filesystem::path& path)>;
 void setFaultHook(FaultHook hook);
+// A test can make an item look like another: the hook is given the path each identity was looked up by and the
+// identity found, and answers the identity to use. Unset in the program.
+using IdentityHook = std::function<FileIdentity(const std::filesystem::path& path, FileIdentity found)>;
+void setIdentityHook(IdentityHook hook);
 // Runs the hook for a step taken outside this file: "write" of a take file (given the file).
 void faultPoint(std::string_view step, const std::filesystem::path& path);
 

@@ -1,8 +1,9 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 
-#include <sys/types.h>
+#include "platform/FileSystem.h"
 
 namespace qb {
 
@@ -11,8 +12,8 @@ namespace qb {
 // folder fails in this process as in any other. Released by destroying the lease.
 class ProjectLease final {
 public:
-    // Throws a BoothError: errNoFolderAccess when the lock file cannot be opened or created,
-    // errProjectAlreadyOpen when the lock is held elsewhere.
+    // Throws a BoothError: errNoFolderAccess when the lock file cannot be opened or created (or a link on the way
+    // to the folder changed while it was being locked), errProjectAlreadyOpen when the lock is held elsewhere.
     explicit ProjectLease(const std::filesystem::path& root);
     ~ProjectLease();
 
@@ -21,14 +22,18 @@ public:
     ProjectLease(ProjectLease&&) = delete;
     ProjectLease& operator=(ProjectLease&&) = delete;
 
-    // Whether `root` is the very folder this lease locks (the same device and inode), however either path is
-    // spelled and wherever its links now lead. A folder that cannot be examined is not.
-    bool locks(const std::filesystem::path& root) const;
+    // The locked folder's own path, every link on the way to it resolved when the lease was taken: a link that
+    // later leads elsewhere does not lead the project's reads and writes there.
+    const std::filesystem::path& folder() const { return folder_; }
+
+    // The real path of `root` when it is the very folder this lease locks (the same device and inode), however it
+    // is spelled and wherever its links now lead; none for another folder or one that cannot be examined.
+    std::optional<std::filesystem::path> lockedFolder(const std::filesystem::path& root) const;
 
 private:
     int descriptor;
-    dev_t folderDevice;
-    ino_t folderInode;
+    platform::FileIdentity identity_;
+    std::filesystem::path folder_;
 };
 
 } // namespace qb

@@ -173,7 +173,9 @@ TEST_F(OpenProject, TheOpenFolderReachedThroughALinkIsTheSameFolder)
     fs::create_directory_symlink(first.root(), link);
 
     EXPECT_NO_THROW(booth->open(ProjectStore(link)));
-    EXPECT_EQ(booth->store()->root(), link);
+    // Reached by the folder's own path from now on, and remembered as it was asked for.
+    EXPECT_EQ(booth->store(), first);
+    EXPECT_EQ(remembered(), link.string());
     EXPECT_EQ(booth->message(), "Project opened");
     EXPECT_THROW(ProjectLease {first.root()}, BoothError);
 }
@@ -196,6 +198,43 @@ TEST_F(OpenProject, ALinkNowLeadingToAnotherProjectTakesThatProjectsLock)
     booth->open(ProjectStore(link));
     EXPECT_THROW(ProjectLease {second.root()}, BoothError);
     EXPECT_NO_THROW(ProjectLease {first.root()});
+}
+
+// What a killed process left half-written is swept only from a folder that has loaded as a project under its lease,
+// however the folder was reached.
+TEST_F(OpenProject, LeftoversAreSweptOnlyOnceTheFolderHasLoadedAsAProject)
+{
+    const fs::path plain = harness.folder / "plain";
+    fs::create_directories(plain / "Recordings");
+    const fs::path link = harness.folder / "link";
+    fs::create_directory_symlink(first.root(), link);
+    const struct {
+        const char* name;
+        fs::path opened;
+        fs::path folder;
+        bool opens;
+    } cases[] = {
+        {"a project reached through a link to its folder", link, first.root(), true},
+        {"a folder that is no project", plain, plain, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path leftovers[] = {
+            c.folder / ".manifest.json.tmp-0123456789abcdef", c.folder / "Recordings" / ".A.wav.tmp-0123456789abcdef"};
+        for (const fs::path& leftover : leftovers) {
+            writeBytes(leftover, "");
+        }
+        bool opened = true;
+        try {
+            booth->open(ProjectStore(c.opened));
+        } catch (const std::exception&) {
+            opened = false;
+        }
+        EXPECT_EQ(opened, c.opens);
+        for (const fs::path& leftover : leftovers) {
+            EXPECT_EQ(fs::exists(leftover), !c.opens) << leftover;
+        }
+    }
 }
 
 TEST_F(OpenProject, ThePreviousFolderIsReleasedOnceAnotherHasOpened)

@@ -6,6 +6,7 @@
 #include "AudioTestSupport.h"
 #include "TakeTestSupport.h"
 #include "controller/BlockStatus.h"
+#include "storage/ProjectLease.h"
 
 namespace qb::test {
 namespace {
@@ -142,6 +143,35 @@ TEST_F(TakeSaveCancel, AVolumeWithoutLinksOrExclusiveRenamesRecordsAndSavesAndNa
     EXPECT_EQ(manifest(), std::vector<Take> {recorded});
     EXPECT_EQ(listing(store->root() / "Recordings"), recorded.fileName + "|");
     EXPECT_EQ(WavFile::read(audioFile(recorded)).samples.size(), 480u);
+}
+
+// The folder opened is the one its lease locked: pointing the link it was opened through at another project, even
+// one another window holds, leads no take there.
+TEST_F(TakeSaveCancel, ALinkPointedAtAnotherProjectWhileOpenLeadsNoTakeThere)
+{
+    const ProjectStore other = harness.makeProject(script, {}, "Other");
+    const std::string otherManifest = platform::readFile(other.root() / "manifest.json");
+    const fs::path link = harness.folder / "link";
+    fs::create_directory_symlink(project().root(), link);
+    booth->open(ProjectStore(link));
+    // As `ln -sfn` does it: a new link renamed over the old one.
+    fs::create_directory_symlink(other.root(), harness.folder / "link.new");
+    fs::rename(harness.folder / "link.new", link);
+    const ProjectLease elsewhere(other.root());
+
+    booth->record(blockAt(0));
+    deliverPosted();
+    ASSERT_TRUE(booth->pendingTake()) << booth->message();
+    const Take recorded = pending();
+    harness.device->feed(std::vector<std::int32_t>(480, 1000));
+    booth->stopRecording();
+
+    EXPECT_EQ(booth->message(), "Take saved");
+    EXPECT_EQ(manifest(), std::vector<Take> {recorded});
+    EXPECT_EQ(listing(store->root() / "Recordings"), recorded.fileName + "|");
+    EXPECT_EQ(platform::readFile(other.root() / "manifest.json"), otherManifest);
+    EXPECT_EQ(listing(other.root() / "Recordings"), "");
+    EXPECT_FALSE(fs::exists(other.root() / "pending-take.json"));
 }
 
 TEST_F(TakeSaveCancel, ARemovedAudioFileIsNotSaved)

@@ -203,6 +203,20 @@ TEST_F(Leftovers, TheTemporaryFilesOfProjectFilesAndNewTakesGo)
     EXPECT_EQ(listing(recordings()), ".notes.txt.tmp-0123456789abcdef|A.wav|");
 }
 
+// What lies where a link in the place of "Recordings" leads is not the project's.
+TEST_F(Leftovers, ALinkInThePlaceOfRecordingsIsNotFollowed)
+{
+    const fs::path elsewhere = folder / "elsewhere";
+    fs::create_directories(elsewhere);
+    writeBytes(elsewhere / ".A.wav.tmp-0123456789abcdef", "");
+    fs::remove_all(recordings());
+    fs::create_directory_symlink(elsewhere, recordings());
+
+    store().removeLeftovers();
+
+    EXPECT_EQ(listing(elsewhere), ".A.wav.tmp-0123456789abcdef|");
+}
+
 using Journal = test::ProjectTest;
 
 TEST_F(Journal, BeginWritesTheTakeBeforeAnyAudioExists)

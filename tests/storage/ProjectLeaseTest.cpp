@@ -101,6 +101,31 @@ TEST_F(ProjectLeaseTest, SecondLeaseInTheSameProcessFailsUntilTheFirstIsReleased
     EXPECT_EQ(status.st_mode & 0077, 0u);
 }
 
+// Inode numbers repeat from one volume to the next: only the same device and inode are the folder locked.
+TEST_F(ProjectLeaseTest, TheLockedFolderHasTheSameDeviceAndInode)
+{
+    const fs::path other = folder / "other";
+    fs::create_directory(other);
+    const ProjectLease lease(folder.path());
+    const platform::FileIdentity locked = *platform::identityOf(folder.path());
+    const struct {
+        const char* name;
+        platform::FileIdentity seen;
+        bool same;
+    } cases[] = {
+        {"the same device and inode", locked, true},
+        {"the same inode on another device", {locked.device + 1, locked.inode}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::testing::setIdentityHook(
+            [&](const fs::path& path, platform::FileIdentity found) { return path == other ? c.seen : found; });
+        EXPECT_EQ(lease.lockedFolder(other).has_value(), c.same);
+    }
+    platform::testing::setIdentityHook({});
+    EXPECT_EQ(lease.lockedFolder(folder.path()), folder.path());
+}
+
 TEST_F(ProjectLeaseTest, LeftoverLockFileDoesNotBlock)
 {
     test::writeBytes(folder / ".quillmoor.lock", "");

@@ -20,7 +20,8 @@ public:
         if (::mkdtemp(pattern.data()) == nullptr) {
             throw std::runtime_error("mkdtemp failed");
         }
-        path_ = pattern;
+        // Its own path, so that a test compares it with the paths the program resolves.
+        path_ = std::filesystem::canonical(pattern);
     }
     ~TempFolder()
     {
