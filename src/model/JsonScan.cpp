@@ -3,13 +3,15 @@
 // and gives up on anything else, including every decoding error; the caller then reads the text again
 // through the library's parser, whose events give the result and the message. So whatever
 // the scanner accepts, the library accepts too, with the same records.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <unicode/utf8.h>
+
 #include "model/JsonFields.h"
 #include "platform/Memory.h"
-#include "platform/Text.h"
 
 namespace qb::json::detail {
 namespace {
@@ -251,24 +253,27 @@ private:
         if (!take('"')) {
             return false;
         }
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(begin_);
+        const auto size = static_cast<std::size_t>(end_ - begin_);
         for (;;) {
             // Plain characters and well-formed UTF-8 sequences are copied as one run.
             const char* run = at_;
-            while (at_ != end_) {
-                const auto c = static_cast<unsigned char>(*at_);
-                if (c < 0x80) {
-                    if (c < 0x20 || c == '"' || c == '\\') {
+            auto i = static_cast<std::size_t>(at_ - begin_);
+            while (i != size) {
+                if (bytes[i] < 0x80) {
+                    if (bytes[i] < 0x20 || bytes[i] == '"' || bytes[i] == '\\') {
                         break;
                     }
-                    ++at_;
+                    ++i;
                     continue;
                 }
-                const std::size_t length = sequenceLength();
-                if (length == 0) {
+                UChar32 c = 0;
+                U8_NEXT(bytes, i, size, c);
+                if (c < 0) {
                     return false;
                 }
-                at_ += length;
             }
+            at_ = begin_ + i;
             out.append(run, at_);
             if (at_ == end_) {
                 return false;
@@ -282,17 +287,6 @@ private:
                 return false;
             }
         }
-    }
-
-    // The length of the well-formed UTF-8 sequence at the cursor, or 0. Two-byte sequences (all of Cyrillic) are
-    // told here; the rest by the one general check.
-    std::size_t sequenceLength() const
-    {
-        const auto lead = static_cast<unsigned char>(at_[0]);
-        if (lead >= 0xC2 && lead <= 0xDF && end_ - at_ >= 2 && (static_cast<unsigned char>(at_[1]) & 0xC0) == 0x80) {
-            return 2;
-        }
-        return text::utf8SequenceLength(std::string_view(at_, static_cast<std::size_t>(end_ - at_)), 0);
     }
 
     // A backslash and one character; \u and anything else are left to the library.

@@ -1,5 +1,6 @@
 #include "model/SentenceSplitter.h"
 
+#include <cstdint>
 #include <memory>
 
 #include <unicode/brkiter.h>
@@ -7,6 +8,7 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/uscript.h>
+#include <unicode/utf8.h>
 
 #include "localization/AppLanguage.h"
 #include "platform/Text.h"
@@ -117,10 +119,7 @@ std::string baseLabel(std::string_view id)
             continue;
         }
         // A run of other code points (or stray bytes) becomes one "-"; skip a whole UTF-8 sequence.
-        ++i;
-        while (i < id.size() && (static_cast<unsigned char>(id[i]) & 0xC0) == 0x80) {
-            ++i;
-        }
+        U8_FWD_1(reinterpret_cast<const std::uint8_t*>(id.data()), i, id.size());
         if (!inRun) {
             replaced += '-';
             inRun = true;

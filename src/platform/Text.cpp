@@ -1,5 +1,6 @@
 #include "platform/Text.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -9,68 +10,48 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 #include <unicode/utext.h>
+#include <unicode/utf8.h>
 
 namespace qb::text {
 namespace {
 
 constexpr char32_t invalid = 0xFFFFFFFF;
 
+const std::uint8_t* bytesOf(std::string_view s)
+{
+    return reinterpret_cast<const std::uint8_t*>(s.data());
+}
+
 // Decodes the code point at `i` and advances past it. A byte that does not start a well-formed UTF-8
 // sequence is one invalid unit of its own, which belongs to neither character set.
 char32_t decode(std::string_view s, std::size_t& i)
 {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
-    const unsigned char lead = byte(i);
-    if (lead < 0x80) {
-        ++i;
-        return lead;
-    }
-    std::size_t length = 0;
-    char32_t c = 0;
-    char32_t minimum = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2, c = lead & 0x1F, minimum = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3, c = lead & 0x0F, minimum = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4, c = lead & 0x07, minimum = 0x10000;
-    } else {
-        ++i;
+    const std::size_t start = i;
+    UChar32 c = 0;
+    U8_NEXT(bytesOf(s), i, s.size(), c);
+    if (c < 0) {
+        i = start + 1;
         return invalid;
     }
-    if (i + length > s.size()) {
-        ++i;
-        return invalid;
-    }
-    for (std::size_t k = 1; k < length; ++k) {
-        const unsigned char next = byte(i + k);
-        if ((next & 0xC0) != 0x80) {
-            ++i;
-            return invalid;
-        }
-        c = (c << 6) | (next & 0x3F);
-    }
-    if (c < minimum || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-        ++i;
-        return invalid;
-    }
-    i += length;
-    return c;
+    return static_cast<char32_t>(c);
 }
 
-// The start of the code point that ends just before `end`.
-std::size_t previousStart(std::string_view s, std::size_t end)
+// Decodes the code point that ends just before `end` and moves `end` to its start; an invalid unit is one byte.
+char32_t decodeBefore(std::string_view s, std::size_t& end)
 {
-    std::size_t start = end - 1;
-    for (std::size_t back = 1; back < 4 && start > 0 && (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80; ++back) {
-        --start;
+    // No sequence is longer than four bytes, so the step back looks at no more than those before `end`; the
+    // window keeps ICU's offsets small whatever the length of the text.
+    const std::size_t window = std::min<std::size_t>(end, U8_MAX_LENGTH);
+    const std::uint8_t* base = bytesOf(s) + (end - window);
+    std::int32_t at = static_cast<std::int32_t>(window);
+    UChar32 c = 0;
+    U8_PREV(base, 0, at, c);
+    if (c < 0) {
+        end -= 1;
+        return invalid;
     }
-    // Only accept the step back when it decodes to exactly the bytes up to `end`.
-    std::size_t probe = start;
-    if (decode(s, probe) != invalid && probe == end) {
-        return start;
-    }
-    return end - 1;
+    end -= window - static_cast<std::size_t>(at);
+    return static_cast<char32_t>(c);
 }
 
 template <typename Predicate> std::string_view trim(std::string_view s, Predicate inSet)
@@ -85,9 +66,8 @@ template <typename Predicate> std::string_view trim(std::string_view s, Predicat
     }
     std::size_t end = s.size();
     while (end > begin) {
-        const std::size_t start = previousStart(s, end);
-        std::size_t probe = start;
-        if (!inSet(decode(s, probe))) {
+        std::size_t start = end;
+        if (!inSet(decodeBefore(s, start))) {
             break;
         }
         end = start;
@@ -126,12 +106,6 @@ const icu::Normalizer2& nfc()
 }
 
 } // namespace
-
-std::size_t utf8SequenceLength(std::string_view s, std::size_t at)
-{
-    std::size_t next = at;
-    return decode(s, next) == invalid ? 0 : next - at;
-}
 
 bool isWhitespace(char32_t c)
 {

@@ -42,9 +42,6 @@ std::string caseFoldKey(std::string_view s);
 // character after them does not join the prefix's last one (a combining mark, for instance).
 bool startsWith(std::string_view s, std::string_view prefix);
 
-// The length of the well-formed UTF-8 sequence that begins at byte `at` of `s`, or 0 where it is ill-formed.
-std::size_t utf8SequenceLength(std::string_view s, std::size_t at);
-
 // The text with every ill-formed UTF-8 byte replaced by U+FFFD, for diagnostics that quote raw input.
 std::string withValidUtf8(std::string_view s);
 

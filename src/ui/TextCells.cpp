@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "localization/AppLanguage.h"
+#include "platform/Text.h"
 #include "ui/QtText.h"
 #include "ui/Theme.h"
 
@@ -118,12 +119,6 @@ QString shownText(const std::vector<QString>& lines)
     return joined.join(QLatin1Char('\n'));
 }
 
-bool isBreak(QChar c)
-{
-    const char16_t u = c.unicode();
-    return (u >= 0x0A && u <= 0x0D) || u == 0x85 || u == 0x2028 || u == 0x2029;
-}
-
 // Where each character of the drawn lines (joined by line feeds) comes from in the text: the lines are the text's
 // own characters in order, save for a blank or line break at which a line ends and an ellipsis at a cut.
 TextCellEditor::Shown mapLines(const QString& text, const std::vector<QString>& lines)
@@ -141,7 +136,7 @@ TextCellEditor::Shown mapLines(const QString& text, const std::vector<QString>& 
         }
         if (i + 1 < lines.size()) {
             // The break between two lines stands for the blank or line break there, if the text has one.
-            if (at < text.size() && (isBreak(text[at]) || text[at] == QLatin1Char(' '))) {
+            if (at < text.size() && (text::isNewline(text[at].unicode()) || text[at] == QLatin1Char(' '))) {
                 shown.origin.push_back(at++);
             } else {
                 shown.origin.push_back(-1);

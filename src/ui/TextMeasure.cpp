@@ -5,22 +5,16 @@
 
 #include <cmath>
 
-namespace qb::ui {
+#include "platform/Text.h"
 
-namespace {
-bool isLineBreak(QChar c)
-{
-    const char16_t u = c.unicode();
-    return (u >= 0x0A && u <= 0x0D) || u == 0x85 || u == 0x2028 || u == 0x2029;
-}
-} // namespace
+namespace qb::ui {
 
 QStringList paragraphsOf(const QString& text)
 {
     QStringList paragraphs;
     qsizetype start = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        if (isLineBreak(text[i])) {
+        if (text::isNewline(text[i].unicode())) {
             paragraphs.append(text.mid(start, i - start));
             start = i + 1;
         }

@@ -37,6 +37,33 @@ TEST(Text, TrimsOnlyTheGivenSetAtBothEnds)
     EXPECT_FALSE(text::isBlank(" .\n"));
 }
 
+// An ill-formed byte is a character of neither set, so trimming stops at it from either end, and the bytes of a
+// blank character next to it still trim as that character.
+TEST(Text, TrimmingStopsAtIllFormedBytes)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"a \xE2\x80\xA8", "a"},
+        {"\xE2\x80\xA8 a", "a"},
+        {"a\xA8", "a\xA8"},
+        {"a\x80\x80\x80\x80 ", "a\x80\x80\x80\x80"},
+        {"a\x80\xE3\x80\x80", "a\x80"},
+        {"\xE3\x80\x80\x80"
+         "a",
+            "\x80"
+            "a"},
+        {"a\xC0\xA0", "a\xC0\xA0"}, // an overlong space
+        {"\xC0\xA0"
+         "a",
+            "\xC0\xA0"
+            "a"},
+        {"a\xE2\x80", "a\xE2\x80"}, // a newline cut short
+        {"\xE3\x80\x80", ""},
+    };
+    for (const auto& [text, trimmed] : cases) {
+        EXPECT_EQ(text::trimWhitespaceAndNewlines(text), trimmed) << ::testing::PrintToString(text);
+    }
+}
+
 TEST(Text, SplitsLinesAtEveryNewlineCharacter)
 {
     const std::vector<std::pair<std::string, std::vector<std::string_view>>> cases = {
