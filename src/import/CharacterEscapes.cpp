@@ -1,6 +1,7 @@
 #include "import/CharacterEscapes.h"
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 #include <unicode/utf8.h>
@@ -51,44 +52,59 @@ bool isLowSurrogate(char32_t unit)
     return unit >= 0xDC00 && unit <= 0xDFFF;
 }
 
-void appendUtf8(std::string& out, char32_t c)
+// Writes `c` as UTF-8 at `out` and gives the number of bytes written.
+std::size_t writeUtf8(char* out, char32_t c)
 {
-    char bytes[U8_MAX_LENGTH];
     std::int32_t length = 0;
-    U8_APPEND_UNSAFE(bytes, length, static_cast<UChar32>(c));
-    out.append(bytes, static_cast<std::size_t>(length));
+    U8_APPEND_UNSAFE(out, length, static_cast<UChar32>(c));
+    return static_cast<std::size_t>(length);
 }
 
 } // namespace
 
-std::string decodeCharacterEscapes(std::string_view text)
+std::size_t decodeCharacterEscapesInPlace(std::span<char> bytes)
 {
-    std::string out;
-    out.reserve(text.size());
-    while (!text.empty()) {
-        const auto underscore = text.find('_');
-        out.append(text.substr(0, underscore));
+    // An escape is seven bytes and its character at most three, a pair of them fourteen and four: the
+    // text written never overtakes the text still to be read.
+    const std::string_view all(bytes.data(), bytes.size());
+    char* const out = bytes.data();
+    std::size_t read = 0;
+    std::size_t written = 0;
+    const auto copy = [&](std::size_t count) {
+        std::memmove(out + written, out + read, count);
+        written += count;
+        read += count;
+    };
+    while (read < all.size()) {
+        const auto underscore = all.find('_', read);
         if (underscore == std::string_view::npos) {
+            copy(all.size() - read);
             break;
         }
-        text.remove_prefix(underscore);
+        copy(underscore - read);
 
+        const std::string_view text = all.substr(read);
         const auto unit = escapeAt(text);
         if (!unit) {
-            out += '_';
-            text.remove_prefix(1);
+            copy(1);
         } else if (*unit != 0 && !isHighSurrogate(*unit) && !isLowSurrogate(*unit)) {
-            appendUtf8(out, *unit);
-            text.remove_prefix(escapeLength);
+            read += escapeLength;
+            written += writeUtf8(out + written, *unit);
         } else if (const auto low = isHighSurrogate(*unit) ? escapeAt(text.substr(escapeLength)) : std::nullopt;
                    low && isLowSurrogate(*low)) {
-            appendUtf8(out, 0x10000 + ((*unit - 0xD800) << 10) + (*low - 0xDC00));
-            text.remove_prefix(2 * escapeLength);
+            read += 2 * escapeLength;
+            written += writeUtf8(out + written, 0x10000 + ((*unit - 0xD800) << 10) + (*low - 0xDC00));
         } else {
-            out.append(text.substr(0, escapeLength));
-            text.remove_prefix(escapeLength);
+            copy(escapeLength);
         }
     }
+    return written;
+}
+
+std::string decodeCharacterEscapes(std::string_view text)
+{
+    std::string out(text);
+    out.resize(decodeCharacterEscapesInPlace(out));
     return out;
 }
 

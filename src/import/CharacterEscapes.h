@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -11,5 +13,7 @@ namespace qb {
 // give the one character they encode. A surrogate without its partner names no character, and U+0000 none
 // that text may hold (XML itself cannot carry it): such an escape is kept as written.
 std::string decodeCharacterEscapes(std::string_view text);
+// The same, written over the escaped bytes; gives the size of the decoded text, which is never larger.
+std::size_t decodeCharacterEscapesInPlace(std::span<char> bytes);
 
 } // namespace qb

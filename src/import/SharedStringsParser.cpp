@@ -1,6 +1,5 @@
 #include "import/SharedStringsParser.h"
 
-#include "import/CharacterEscapes.h"
 #include "import/SpreadsheetML.h"
 
 namespace qb {
@@ -8,8 +7,8 @@ namespace qb {
 void SharedStringsParser::didStartElement(const XmlName& name, const XmlAttributes&)
 {
     if (isSpreadsheetElement(name, "si")) {
-        text_.clear();
-        run_.clear();
+        strings.dropOpen();
+        textStart_ = runStart_ = strings.end();
     } else if (isSpreadsheetElement(name, "t")) {
         // A "t" inside a "t" continues the text already being read.
         insideText_ = true;
@@ -19,7 +18,7 @@ void SharedStringsParser::didStartElement(const XmlName& name, const XmlAttribut
 void SharedStringsParser::foundCharacters(std::string_view characters)
 {
     if (insideText_) {
-        run_.append(characters);
+        strings.append(characters);
     }
 }
 
@@ -28,12 +27,14 @@ void SharedStringsParser::didEndElement(const XmlName& name)
     if (isSpreadsheetElement(name, "t")) {
         // Only the first end of nested "t"s finishes a text; the enclosing ones find nothing left to add.
         if (insideText_) {
-            text_ += decodeCharacterEscapes(run_);
-            run_.clear();
+            strings.decodeEscapes(runStart_);
+            runStart_ = strings.end();
         }
         insideText_ = false;
     } else if (isSpreadsheetElement(name, "si")) {
-        strings.push_back(text_);
+        // An "si" that ends inside another leaves its text to the enclosing one, which adds it again with
+        // whatever follows.
+        strings.add(textStart_, runStart_);
     }
 }
 

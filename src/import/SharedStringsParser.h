@@ -1,8 +1,8 @@
 #pragma once
 
-#include <string>
-#include <vector>
+#include <cstddef>
 
+#include "import/TextList.h"
 #include "import/XmlParser.h"
 
 namespace qb {
@@ -15,16 +15,21 @@ public:
     SharedStringsParser(const SharedStringsParser&) = delete;
     SharedStringsParser& operator=(const SharedStringsParser&) = delete;
 
+    // The texts of a part are no longer than the part, and an "si" takes five bytes ("<si/>"), unless
+    // entities lengthen them.
+    void didStartDocument(std::size_t size) override { strings.reserve(size, size / 5); }
     void didStartElement(const XmlName& name, const XmlAttributes& attributes) override;
     void foundCharacters(std::string_view characters) override;
     void didEndElement(const XmlName& name) override;
 
-    // A shared-string index is a position in this list.
-    std::vector<std::string> strings;
+    // A shared-string index is a number in this list.
+    TextList strings;
 
 private:
-    std::string text_;
-    std::string run_; // of the "t" being read, decoded when it ends
+    // The text of the "si" being read runs from `textStart_` to `runStart_`, and the "t" being read from
+    // there to the end of the list's bytes, decoded when it ends.
+    std::size_t textStart_ = 0;
+    std::size_t runStart_ = 0;
     bool insideText_ = false;
 };
 

@@ -5,6 +5,7 @@
 
 #include "import/CharacterEscapes.h"
 #include "import/DecimalInteger.h"
+#include "import/ScriptTemplate.h"
 #include "import/SpreadsheetML.h"
 
 namespace qb {
@@ -43,12 +44,17 @@ std::optional<CellPosition> parseReference(std::string_view reference)
 
 bool byPosition(const Cell& a, const Cell& b)
 {
-    return a.position < b.position;
+    return a.position() < b.position();
+}
+
+bool isDataCell(CellPosition position)
+{
+    return position.row >= scriptTemplate::firstDataRow && scriptTemplate::readsColumn(position.column);
 }
 
 } // namespace
 
-SheetParser::SheetParser(std::vector<std::string> sharedStrings)
+SheetParser::SheetParser(TextList sharedStrings)
     : sharedStrings_(std::move(sharedStrings))
 {
 }
@@ -74,23 +80,27 @@ void SheetParser::didStartElement(const XmlName& name, const XmlAttributes& attr
             position_ = std::nullopt;
         }
         previousColumn_ = position_ ? std::optional(position_->column) : std::nullopt;
-        type_ = attributes.value("t").value_or("");
-        value_.clear();
-        text_.clear();
+        dataCell_ = position_ && isDataCell(*position_);
+        const auto type = attributes.value("t");
+        sharedIndex_ = type == "s";
+        formulaString_ = type == "str";
+        ownTexts_.dropOpen();
+        valueStart_ = textStart_ = ownTexts_.end();
     } else if (const bool inlineText = isSpreadsheetElement(name, "t"); inlineText || isSpreadsheetElement(name, "v")) {
         // A "v" or "t" inside another continues the text already being read.
         if (!readingValue_) {
             readingValue_ = true;
             // A formula's string result is written with the same escapes as an inline string.
-            escapedText_ = inlineText || type_ == "str";
+            escapedText_ = inlineText || formulaString_;
         }
     }
 }
 
 void SheetParser::foundCharacters(std::string_view characters)
 {
-    if (readingValue_) {
-        text_.append(characters);
+    // The text of a cell the template does not read is never stored, so it need not be kept.
+    if (readingValue_ && dataCell_) {
+        ownTexts_.append(characters);
     }
 }
 
@@ -99,8 +109,10 @@ void SheetParser::didEndElement(const XmlName& name)
     if (isSpreadsheetElement(name, "v") || isSpreadsheetElement(name, "t")) {
         // Only the first end of nested elements finishes a text; the enclosing ones find nothing left to add.
         if (readingValue_) {
-            value_ += escapedText_ ? decodeCharacterEscapes(text_) : text_;
-            text_.clear();
+            if (escapedText_) {
+                ownTexts_.decodeEscapes(textStart_);
+            }
+            textStart_ = ownTexts_.end();
         }
         readingValue_ = false;
     } else if (isSpreadsheetElement(name, "c")) {
@@ -115,23 +127,48 @@ void SheetParser::storeCell()
     if (!position_) {
         return;
     }
-
-    std::string_view cellText;
-    const auto index = type_ == "s" ? parseDecimalInteger(value_) : std::nullopt;
-    if (index && *index >= 0 && std::uint64_t(*index) < sharedStrings_.size()) {
-        cellText = sharedStrings_[std::size_t(*index)];
-    } else if (!value_.empty()) {
-        cellText = ownTexts_.emplace_back(value_);
+    if (position_->row == scriptTemplate::headerRow) {
+        headerD_ = headerD_ || position_->column == scriptTemplate::columnD;
+        headerE_ = headerE_ || position_->column == scriptTemplate::columnE;
+    }
+    if (!dataCell_) {
+        return;
     }
 
-    if (!cells_.empty() && cells_.back().position >= *position_) {
+    Cell cell {.row = position_->row, .column = std::uint8_t(position_->column)};
+    const std::string_view value = ownTexts_.bytes(valueStart_, textStart_);
+    const auto index = sharedIndex_ ? parseDecimalInteger(value) : std::nullopt;
+    if (index && *index >= 0 && std::uint64_t(*index) < sharedStrings_.size()) {
+        cell.kind = CellText::shared;
+        cell.text = std::uint32_t(*index);
+    } else if (!value.empty()) {
+        cell.kind = CellText::own;
+        cell.text = ownTexts_.add(valueStart_, textStart_);
+    }
+    place(cell);
+}
+
+void SheetParser::place(const Cell& cell)
+{
+    const CellPosition at = cell.position();
+    if (!cells_.empty() && cells_.back().position() == at) {
+        cells_.back() = cell;
+        return;
+    }
+    // While every cell so far lies before this one, none is left for an empty one to replace.
+    if (cell.kind == CellText::empty && scriptTemplate::emptyReadsAsAbsent(at.column) && inOrder_
+        && (cells_.empty() || cells_.back().position() < at)) {
+        return;
+    }
+    if (!cells_.empty() && cells_.back().position() > at) {
         inOrder_ = false;
     }
-    cells_.push_back({*position_, cellText});
+    cells_.push_back(cell);
 }
 
 void SheetParser::didEndDocument()
 {
+    ownTexts_.dropOpen();
     // Writers put rows and cells in order; only a sheet that does not needs sorting, and only one that
     // writes a place twice has a cell to drop (the earlier one).
     if (inOrder_) {
@@ -141,21 +178,24 @@ void SheetParser::didEndDocument()
     auto kept = cells_.begin();
     for (auto cell = cells_.begin(); cell != cells_.end(); ++cell) {
         const auto next = std::next(cell);
-        if (next == cells_.end() || next->position != cell->position) {
+        if (next == cells_.end() || next->position() != cell->position()) {
             *kept++ = *cell;
         }
     }
     cells_.erase(kept, cells_.end());
 }
 
-std::optional<std::string_view> SheetParser::text(CellPosition at) const
+std::string_view SheetParser::text(const Cell& cell) const
 {
-    const auto found = std::lower_bound(
-        cells_.begin(), cells_.end(), at, [](const Cell& cell, CellPosition p) { return cell.position < p; });
-    if (found == cells_.end() || found->position != at) {
-        return std::nullopt;
+    switch (cell.kind) {
+    case CellText::shared:
+        return sharedStrings_[cell.text];
+    case CellText::own:
+        return ownTexts_[cell.text];
+    case CellText::empty:
+        break;
     }
-    return found->text;
+    return {};
 }
 
 } // namespace qb

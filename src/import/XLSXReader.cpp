@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "import/ImportErrors.h"
+#include "import/ScriptTemplate.h"
 #include "import/SharedStringsParser.h"
 #include "import/SheetParser.h"
 #include "localization/AppLanguage.h"
@@ -16,8 +17,7 @@ namespace qb {
 
 namespace {
 
-// The template's columns.
-constexpr std::int64_t columnA = 1, columnD = 4, columnE = 5, columnH = 8;
+using namespace scriptTemplate;
 
 std::optional<std::string> optionalText(std::optional<std::string_view> text)
 {
@@ -38,16 +38,29 @@ static_assert(std::ranges::all_of(blockFields, [](const BlockField& field) { ret
 using RowTexts = std::array<std::optional<std::string_view>, columnH + 1>;
 
 // The texts of the row `cell` is in; `cell` moves on to the first cell of the next row.
-RowTexts rowTexts(std::deque<Cell>::const_iterator& cell, std::deque<Cell>::const_iterator end)
+RowTexts rowTexts(
+    const SheetParser& sheet, std::deque<Cell>::const_iterator& cell, std::deque<Cell>::const_iterator end)
 {
     RowTexts column;
-    const std::int64_t r = cell->position.row;
-    for (; cell != end && cell->position.row == r; ++cell) {
-        if (cell->position.column <= columnH) {
-            column[std::size_t(cell->position.column)] = cell->text;
-        }
+    const std::int64_t r = cell->row;
+    for (; cell != end && cell->row == r; ++cell) {
+        column[cell->column] = sheet.text(*cell);
     }
     return column;
+}
+
+// The number of rows with text in D or E.
+std::size_t blockCount(const SheetParser& sheet)
+{
+    std::size_t count = 0;
+    std::optional<std::int64_t> counted;
+    for (const Cell& cell : sheet.cells()) {
+        if (cell.row != counted && (cell.column == columnD || cell.column == columnE) && !sheet.text(cell).empty()) {
+            counted = cell.row;
+            ++count;
+        }
+    }
+    return count;
 }
 
 // The block of data row `r`, nothing for a row without script text. `scriptSize` counts the text of the blocks
@@ -112,18 +125,20 @@ std::vector<ScriptBlock> XLSXReader::read(const std::filesystem::path& path)
         parseXml(*bytes, sheet);
     }
 
-    if (!sheet.text({1, columnD}) || !sheet.text({1, columnE})) {
+    if (!sheet.hasHeaders()) {
         throw BoothError(currentStrings().xlsxTemplate.str());
     }
 
-    std::vector<ScriptBlock> blocks;
-    std::size_t scriptSize = 0;
     const auto& cells = sheet.cells();
-    auto cell = std::lower_bound(
-        cells.begin(), cells.end(), CellPosition {2, 0}, [](const Cell& c, CellPosition p) { return c.position < p; });
+    std::vector<ScriptBlock> blocks;
+    // A block is many times the size of the cells it comes from: the list is made as long as it needs to be
+    // at once rather than doubled as it grows.
+    blocks.reserve(blockCount(sheet));
+    std::size_t scriptSize = 0;
+    auto cell = cells.begin();
     while (cell != cells.end()) {
-        const std::int64_t row = cell->position.row;
-        const RowTexts texts = rowTexts(cell, cells.end());
+        const std::int64_t row = cell->row;
+        const RowTexts texts = rowTexts(sheet, cell, cells.end());
         if (std::optional<ScriptBlock> block = blockOfRow(row, texts, scriptSize)) {
             blocks.push_back(std::move(*block));
         }

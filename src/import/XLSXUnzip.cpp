@@ -106,8 +106,13 @@ std::optional<std::string> XLSXReader::unzip(const std::filesystem::path& path, 
     }
 
     // The size in the archive's directory is not trusted: the limit counts the bytes as they inflate,
-    // so a small archive that expands enormously is stopped at the limit.
+    // so a small archive that expands enormously is stopped at the limit. It only makes room for them,
+    // which spares copying a large part as it grows.
     std::string bytes;
+    zip_stat_t stat;
+    if (zip_stat_index(archive.get(), zip_uint64_t(index), 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE) != 0) {
+        bytes.reserve(std::size_t(std::min<zip_uint64_t>(stat.size, partLimit)));
+    }
     char chunk[65536];
     for (;;) {
         const zip_int64_t count = zip_fread(member.get(), chunk, sizeof chunk);

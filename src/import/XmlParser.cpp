@@ -132,7 +132,10 @@ void parseXml(std::string_view document, XmlParserDelegate& delegate)
     // their own, so their expansion may at most double a document.
     XML_SetBillionLaughsAttackProtectionMaximumAmplification(parser, maxAmplification);
 
-    constexpr std::size_t maxChunk = INT_MAX / 2;
+    delegate.didStartDocument(document.size());
+    // Expat copies what it is given into a buffer of its own before parsing it: given in small pieces, the
+    // copy stays small instead of doubling a part of 16 MiB.
+    constexpr std::size_t maxChunk = 64 * 1024;
     do {
         const std::size_t length = std::min(document.size(), maxChunk);
         const bool last = length == document.size();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string_view>
 
@@ -35,6 +36,9 @@ public:
     // One text node may come in several runs; CDATA sections come as ordinary characters.
     virtual void foundCharacters(std::string_view characters) = 0;
     virtual void didEndElement(const XmlName& name) = 0;
+    // Before any other event: the size of the document, so that a delegate keeping its text can make room
+    // for it at once rather than grow into it.
+    virtual void didStartDocument(std::size_t size) { static_cast<void>(size); }
     // The whole document was read and is well-formed.
     virtual void didEndDocument() { }
 };

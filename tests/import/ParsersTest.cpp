@@ -10,16 +10,33 @@
 #include "import/ImportErrors.h"
 #include "import/SharedStringsParser.h"
 #include "import/SheetParser.h"
+#include "import/TextList.h"
 #include "import/XmlParser.h"
 
 namespace qb {
 namespace {
 
+std::vector<std::string> textsOf(const TextList& list)
+{
+    std::vector<std::string> texts;
+    for (std::size_t i = 0; i < list.size(); ++i)
+        texts.emplace_back(list[i]);
+    return texts;
+}
+
+TextList textListOf(const std::vector<std::string>& texts)
+{
+    TextList list;
+    for (const auto& text : texts)
+        list.push_back(text);
+    return list;
+}
+
 std::vector<std::string> sharedStringsOf(const std::string& xml)
 {
     SharedStringsParser parser;
     parseXml(xml, parser);
-    return parser.strings;
+    return textsOf(parser.strings);
 }
 
 std::string referenceOf(CellPosition position)
@@ -32,11 +49,12 @@ std::string referenceOf(CellPosition position)
 
 std::map<std::string, std::string> cellsOf(const std::string& xml, std::vector<std::string> sharedStrings = {})
 {
-    SheetParser parser(std::move(sharedStrings));
+    SheetParser parser(textListOf(sharedStrings));
     parseXml(xml, parser);
     std::map<std::string, std::string> cells;
-    for (const auto& [position, text] : parser.cells())
-        EXPECT_TRUE(cells.emplace(referenceOf(position), text).second) << "placed twice: " << referenceOf(position);
+    for (const Cell& cell : parser.cells())
+        EXPECT_TRUE(cells.emplace(referenceOf(cell.position()), parser.text(cell)).second)
+            << "placed twice: " << referenceOf(cell.position());
     return cells;
 }
 
@@ -53,6 +71,8 @@ TEST(SharedStringsParserTest, CollectsTheTextOfEverySi)
         {"rich-text runs joined", "<sst><si><r><rPr><b/></rPr><t>Hel</t></r><r><t>lo</t></r></si></sst>", {"Hello"}},
         {"phonetic run appended", "<sst><si><t>A</t><rPh sb=\"0\" eb=\"1\"><t>B</t></rPh></si></sst>", {"AB"}},
         {"empty si keeps its place", "<sst><si/><si><t>x</t></si></sst>", {"", "x"}},
+        // An "si" ending inside another leaves its text to the enclosing one, which adds it again.
+        {"si inside an si", "<sst><si><t>a</t><si><t>b</t></si><t>c</t></si><si><t>d</t></si></sst>", {"b", "bc", "d"}},
         {"text outside t ignored", "<sst>\n <si>\n  <t> a </t>\n </si>\n</sst>", {" a "}},
         {"entities decoded", "<sst><si><t>a&amp;b&#x439;</t></si></sst>", {"a&bй"}},
         {"internal entity expanded", "<!DOCTYPE sst [<!ENTITY n \"Привет\">]><sst><si><t>&n;!</t></si></sst>",
@@ -78,6 +98,18 @@ TEST(SharedStringsParserTest, CollectsTheTextOfEverySi)
         EXPECT_EQ(sharedStringsOf(c.xml), c.strings) << c.name;
 }
 
+// Text comes to the parser in pieces, split anywhere: within a character's bytes or an escape.
+TEST(SharedStringsParserTest, ALongTextIsJoinedBeforeItIsDecoded)
+{
+    std::string escaped, text;
+    for (int i = 0; i < 100000; ++i) {
+        escaped += "ю_x000D_";
+        text += "ю\r";
+    }
+    EXPECT_EQ(sharedStringsOf("<sst><si/><si><t>" + escaped + "</t></si><si><t>b</t></si></sst>"),
+        (std::vector<std::string> {"", text, "b"}));
+}
+
 struct SheetCase {
     const char* name;
     std::string cellsXml;
@@ -97,16 +129,22 @@ TEST(SheetParserTest, MapsReferencesToCellTexts)
             {{"D2", "99999999999999999999"}}},
         {"type must be exactly s", R"(<c r="D2" t="S"><v>1</v></c>)", {{"D2", "1"}}},
         {"number as written", R"(<c r="A2"><v>1.0</v></c>)", {{"A2", "1.0"}}},
-        {"style-only cell present and empty", R"(<c r="D1" s="3"/>)", {{"D1", ""}}},
-        {"the column after the cell before", R"(<c r="C2"/><c t="s"><v>1</v></c><c/>)",
-            {{"C2", ""}, {"D2", "s1"}, {"E2", ""}}},
+        {"style-only cell present and empty", R"(<c r="B2" s="3"/>)", {{"B2", ""}}},
+        // An empty D reads as none and need not be kept, yet the next cell still comes after it.
+        {"the column after the cell before", R"(<c r="D2"/><c t="s"><v>1</v></c><c/>)", {{"E2", "s1"}, {"F2", ""}}},
+        {"the column after a cell that is not kept", R"(<c r="G2"><v>g</v></c><c><v>h</v></c><c><v>i</v></c>)",
+            {{"H2", "h"}}},
         {"the first cell without reference in column A", R"(<c><v>a</v></c><c r="C2"/>)", {{"A2", "a"}, {"C2", ""}}},
         {"references that name no cell place nothing",
             R"(<c r="d2"/><c r="D02"/><c r="D+2"/><c r="D0"/><c r="AAAA2"/><c r="2"/><c r=""/><c r="D"/><c/>)", {}},
         {"the later duplicate wins", R"(<c r="D2"><v>a</v></c><c r="D2"><v>b</v></c>)", {{"D2", "b"}}},
         {"also when placed without reference", R"(<c r="B2"><v>a</v></c><c r="A2"/><c><v>b</v></c>)",
             {{"A2", ""}, {"B2", "b"}}},
-        {"cells in any order", R"(<c r="B2"/><c r="AA2"/><c r="A2"/>)", {{"A2", ""}, {"B2", ""}, {"AA2", ""}}},
+        {"cells in any order", R"(<c r="F2"><v>f</v></c><c r="AA2"/><c r="B2"/><c r="A2"><v>a</v></c>)",
+            {{"A2", "a"}, {"B2", ""}, {"F2", "f"}}},
+        {"an empty cell replaces what was written there before",
+            R"(<c r="D2"><v>a</v></c><c r="E2"><v>b</v></c><c r="D2"/><c r="A2"><v>1</v></c><c r="A2"/>)",
+            {{"A2", ""}, {"D2", ""}, {"E2", "b"}}},
         {"prefixed cell of the workbook namespace",
             R"(<x:c xmlns:x="http://schemas.openxmlformats.org/spreadsheetml/2006/main" r="D2" t="inlineStr">)"
             R"(<x:is><x:t>a</x:t></x:is></x:c>)",
@@ -129,6 +167,12 @@ TEST(SheetParserTest, MapsReferencesToCellTexts)
             {{"D2", "s1"}, {"E2", "2"}}},
         {"v and t joined in order", R"(<c r="E2"><v>a</v><is><t>b</t></is></c>)", {{"E2", "ab"}}},
         {"text between cells never stored", R"(<c r="A2"><v>1</v></c>stray<c r="B2"/>)", {{"A2", "1"}, {"B2", ""}}},
+        // A "c" ending inside another leaves its value to the enclosing one, stored again where it was.
+        {"a cell inside a cell", R"(<c r="A2"><v>x</v><c r="B2"><v>y</v></c><v>z</v></c><c r="C2"><v>w</v></c>)",
+            {{"B2", "yz"}, {"C2", "w"}}},
+        {"a shared string inside a cell that continues it",
+            R"(<c r="B2" t="s"><c r="C2" t="s"><v>1</v></c><v>0</v></c><c r="F2" t="s"><v>2</v></c>)",
+            {{"C2", "10"}, {"F2", "s2"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -142,18 +186,37 @@ TEST(SheetParserTest, MapsReferencesToCellTexts)
 TEST(SheetParserTest, RowsWithoutNumberFollowTheRowBefore)
 {
     const std::vector<SheetCase> cases = {
-        {"from row 1", R"(<row><c><v>a</v></c></row><row><c/></row>)", {{"A1", "a"}, {"A2", ""}}},
-        {"after a numbered row", R"(<row r="7"/><row><c/></row><row r="3"><c/></row><row><c/></row>)",
-            {{"A8", ""}, {"A3", ""}, {"A4", ""}}},
-        {"a cell's own reference overrides its row", R"(<row r="2"><c r="D9"/><c/></row>)", {{"D9", ""}, {"E2", ""}}},
-        {"an unreadable number", R"(<row r="02"><c/><c r="D2"/></row><row><c/></row><row r="5"><c/></row>)",
-            {{"D2", ""}, {"A5", ""}}},
-        {"no row after the last one", R"(<row r="9223372036854775807"><c/></row><row><c/></row>)",
-            {{"A9223372036854775807", ""}}},
+        {"from row 1", R"(<row><c><v>a</v></c></row><row><c><v>b</v></c></row>)", {{"A2", "b"}}},
+        {"after a numbered row",
+            R"(<row r="7"/><row><c><v>a</v></c></row><row r="3"><c><v>b</v></c></row>)"
+            R"(<row><c><v>c</v></c></row>)",
+            {{"A8", "a"}, {"A3", "b"}, {"A4", "c"}}},
+        {"a cell's own reference overrides its row", R"(<row r="2"><c r="B9"/><c/></row>)", {{"B9", ""}, {"C2", ""}}},
+        {"an unreadable number", R"(<row r="02"><c/><c r="B2"/></row><row><c/><c/></row><row r="5"><c/><c/></row>)",
+            {{"B2", ""}, {"B5", ""}}},
+        {"no row after the last one", R"(<row r="9223372036854775807"><c/><c/></row><row><c/><c/></row>)",
+            {{"B9223372036854775807", ""}}},
         {"a cell outside any row has none", R"(<row r="2"/><c/>)", {}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(cellsOf("<worksheet><sheetData>" + c.cellsXml + "</sheetData></worksheet>"), c.cells) << c.name;
+}
+
+// Of the header row only D1 and E1 count, and only that they are there.
+TEST(SheetParserTest, HeadersAreFoundWhateverTheyHold)
+{
+    const std::vector<std::pair<std::string, bool>> cases = {
+        {R"(<row r="1"><c r="D1"/><c r="E1"><v>EN</v></c></row>)", true},
+        {R"(<row><c/><c/><c/><c/><c/></row>)", true},
+        {R"(<row r="1"><c r="D1"/></row><row r="2"><c r="E2"/></row>)", false},
+        {R"(<row r="1"><c r="E1"/><c r="F1"/></row>)", false},
+    };
+    for (const auto& [rows, found] : cases) {
+        SheetParser parser({});
+        parseXml("<worksheet><sheetData>" + rows + "</sheetData></worksheet>", parser);
+        EXPECT_EQ(parser.hasHeaders(), found) << rows;
+        EXPECT_TRUE(parser.cells().empty()) << rows;
+    }
 }
 
 TEST(SheetParserTest, WithoutSharedStringsEveryIndexStaysDigits)
@@ -271,7 +334,7 @@ TEST(XmlParserTest, ExternalEntitiesAreNeverLoaded)
         return; // refusing the document is as safe as skipping the entity
     }
     ASSERT_EQ(parser.strings.size(), 1u);
-    EXPECT_EQ(parser.strings[0].find("SECRET"), std::string::npos);
+    EXPECT_EQ(parser.strings[0].find("SECRET"), std::string_view::npos);
 }
 
 TEST(XmlParserTest, ErrorNamesThePosition)

@@ -130,11 +130,11 @@ TEST_F(XLSXReaderTest, ReadsAWorkbookWrittenWithoutReferences)
     const auto cell = [](const std::string& value) { return "<c t=\"inlineStr\"><is><t>" + value + "</t></is></c>"; };
     const std::string rows = "<row>" + cell("№") + cell("Video") + cell("Видео") + cell("RU") + cell("EN") + "</row>"
         + "<row>" + cell("7") + text("D2", "Привет") + cell("Hello") + "</row>" + "<row><c/><c/><c/><c/>" + cell("Bye")
-        + cell("Озвучено") + "</row>";
+        + cell("Озвучено") + cell("G") + cell("note") + "</row>";
 
     EXPECT_EQ(fields(readSheet(rows)),
         (std::vector<Fields> {{"row-2", "7", none, none, "Привет", "Hello", none, none},
-            {"row-3", "2", "", "", "", "Bye", "Озвучено", none}}));
+            {"row-3", "2", "", "", "", "Bye", "Озвучено", "note"}}));
 }
 
 // Writers put down a carriage return as "_x000D_", so a cell's line breaks reach the part as
@@ -186,6 +186,11 @@ TEST_F(XLSXReaderTest, TurnsRowsIntoBlocks)
             text("A2", "7") + text("B2", "видео") + text("C2", "video") + text("D2", "ру") + text("E2", "en")
                 + text("F2", "Проверить и обрезать") + text("H2", "note"),
             {{"row-2", "7", "видео", "video", "ру", "en", "Проверить и обрезать", "note"}}},
+        // Where the same place is written again, the later cell counts, even an empty one.
+        {"an empty cell written later replaces the one before",
+            "<row r=\"3\">" + text("D3", "x") + "</row><row r=\"2\">" + number("A2", "5") + text("D2", "a")
+                + text("E2", "b") + empty("D2") + empty("A2") + "</row><row r=\"3\">" + empty("D3") + "</row>",
+            {{"row-2", "1", none, none, "", "b", none, none}}},
         {"signed or zero-padded references are not the plain one", text("D+5", "x") + text("D05", "y"), {}},
         {"a row with a cell only in Z gives no block", text("Z7", "z"), {}},
         {"a number cell is its text", number("D2", "42"), {{"row-2", "1", none, none, "42", "", none, none}}},
