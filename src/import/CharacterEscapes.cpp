@@ -4,6 +4,7 @@
 #include <cstring>
 #include <optional>
 
+#include <unicode/utf16.h>
 #include <unicode/utf8.h>
 
 namespace qb {
@@ -43,15 +44,6 @@ std::optional<char32_t> escapeAt(std::string_view text)
     return unit;
 }
 
-bool isHighSurrogate(char32_t unit)
-{
-    return unit >= 0xD800 && unit <= 0xDBFF;
-}
-bool isLowSurrogate(char32_t unit)
-{
-    return unit >= 0xDC00 && unit <= 0xDFFF;
-}
-
 // Writes `c` as UTF-8 at `out` and gives the number of bytes written.
 std::size_t writeUtf8(char* out, char32_t c)
 {
@@ -87,13 +79,13 @@ std::size_t decodeCharacterEscapesInPlace(std::span<char> bytes)
         const auto unit = escapeAt(text);
         if (!unit) {
             copy(1);
-        } else if (*unit != 0 && !isHighSurrogate(*unit) && !isLowSurrogate(*unit)) {
+        } else if (*unit != 0 && !U16_IS_SURROGATE(*unit)) {
             read += escapeLength;
             written += writeUtf8(out + written, *unit);
-        } else if (const auto low = isHighSurrogate(*unit) ? escapeAt(text.substr(escapeLength)) : std::nullopt;
-                   low && isLowSurrogate(*low)) {
+        } else if (const auto low = U16_IS_LEAD(*unit) ? escapeAt(text.substr(escapeLength)) : std::nullopt;
+                   low && U16_IS_TRAIL(*low)) {
             read += 2 * escapeLength;
-            written += writeUtf8(out + written, 0x10000 + ((*unit - 0xD800) << 10) + (*low - 0xDC00));
+            written += writeUtf8(out + written, static_cast<char32_t>(U16_GET_SUPPLEMENTARY(*unit, *low)));
         } else {
             copy(escapeLength);
         }

@@ -1,5 +1,9 @@
 #include "platform/QtSettingsStore.h"
 
+#include <cstdint>
+
+#include <unicode/utf8.h>
+
 #include "platform/ProgramName.h"
 
 namespace qb::platform {
@@ -16,53 +20,29 @@ QtSettingsStore::QtSettingsStore(const QString& path)
 {
 }
 
-namespace {
-
-// How many bytes the UTF-8 sequence that `lead` begins claims; 0 for a byte no sequence begins with.
-int sequenceLength(unsigned char lead)
-{
-    if (lead < 0x80) {
-        return 1;
-    }
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        return 2;
-    }
-    if (lead >= 0xE0 && lead <= 0xEF) {
-        return 3;
-    }
-    if (lead >= 0xF0 && lead <= 0xF4) {
-        return 4;
-    }
-    return 0;
-}
-
-} // namespace
-
 QString QtSettingsStore::encodeKey(std::string_view key)
 {
     // A key may hold a path, which is bytes: a byte that is not part of valid UTF-8 is written as "%" and its two
     // hex digits, so two keys that differ only there stay two entries. Such a byte is 0x80 or above, so its escape
     // never reads as one of "%25", "%2F" and "%5C"; valid UTF-8 comes out as it always has.
     QString encoded;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(key.data());
     std::size_t at = 0;
     while (at < key.size()) {
-        const auto length = static_cast<std::size_t>(sequenceLength(static_cast<unsigned char>(key[at])));
-        const std::string_view sequence = key.substr(at, length);
-        const QString decoded = QString::fromUtf8(sequence.data(), static_cast<qsizetype>(sequence.size()));
-        if (length == 0 || sequence.size() < length || decoded.toStdString() != sequence) {
-            encoded += QStringLiteral("%%1").arg(static_cast<unsigned char>(key[at]), 2, 16, QChar(u'0')).toUpper();
-            ++at;
-            continue;
-        }
-        at += length;
-        if (decoded == u"%") {
+        const std::size_t start = at;
+        UChar32 c = 0;
+        U8_NEXT(bytes, at, key.size(), c);
+        if (c < 0) {
+            encoded += QStringLiteral("%%1").arg(bytes[start], 2, 16, QChar(u'0')).toUpper();
+            at = start + 1;
+        } else if (c == '%') {
             encoded += QStringLiteral("%25");
-        } else if (decoded == u"/") {
+        } else if (c == '/') {
             encoded += QStringLiteral("%2F");
-        } else if (decoded == u"\\") {
+        } else if (c == '\\') {
             encoded += QStringLiteral("%5C");
         } else {
-            encoded += decoded;
+            encoded += QString::fromUtf8(key.data() + start, static_cast<qsizetype>(at - start));
         }
     }
     return encoded;

@@ -92,6 +92,8 @@ TEST(QtSettingsStore, KeysThatDifferInAnyByteAreDifferentEntries)
         "projectPath:/media/Sc\xef\xbf\xbdne", // U+FFFD itself
         "projectPath:/media/Sc\xd0",
         "projectPath:/media/Sc\xd0\xd0",
+        "projectPath:/media/Sc\xc0\xafne", // an overlong "/"
+        "projectPath:/media/Sc\xed\xa0\x80ne", // a surrogate
     };
     {
         QtSettingsStore store(path);
