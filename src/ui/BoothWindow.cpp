@@ -8,6 +8,8 @@
 #include <QScreen>
 #include <QThread>
 
+#include <algorithm>
+
 #include "controller/Booth.h"
 #include "localization/InterfaceLanguage.h"
 #include "platform/ProgramName.h"
@@ -81,6 +83,18 @@ void BoothWindow::showSettings()
 {
     if (settings_ == nullptr) {
         settings_ = new BoothSettingsView(scriptTextLineLimit_);
+    }
+    if (!settings_->isVisible()) {
+        // Over the main window, where the user looks; left to itself the desktop may put it in a screen corner.
+        settings_->adjustSize();
+        QRect placed(QPoint(), settings_->size());
+        placed.moveCenter(geometry().center());
+        if (const QScreen* screen = this->screen()) {
+            const QRect available = screen->availableGeometry();
+            placed.moveLeft(std::clamp(placed.left(), available.left(), available.right() - placed.width()));
+            placed.moveTop(std::clamp(placed.top(), available.top(), available.bottom() - placed.height()));
+        }
+        settings_->move(placed.topLeft());
     }
     settings_->show();
     settings_->raise();

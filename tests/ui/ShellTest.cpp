@@ -105,6 +105,25 @@ TEST(MainWindow, ClosingWhileRecordingSavesTheTakeFirst)
     EXPECT_EQ(project.booth->takes().size(), 1u);
 }
 
+TEST(MainWindow, TheSettingsWindowOpensOverTheMainWindow)
+{
+    OpenProject project({block("a", "1", "One")});
+    BoothWindow window(*project.booth, project.lineLimit);
+    window.move(120, 40);
+    window.show();
+    window.showSettings();
+    QWidget* settings = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == QLatin1String("settings")) {
+            settings = widget;
+        }
+    }
+    ASSERT_NE(settings, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(settings));
+    EXPECT_TRUE(window.geometry().contains(settings->geometry()))
+        << settings->geometry().x() << "," << settings->geometry().y();
+}
+
 // Quitting passes the gate from whichever window has the keyboard; the settings window closes with the desktop's
 // close shortcut and with Esc.
 TEST(MainWindow, QuitFromTheSettingsWindowPassesTheGateAndTheSettingsCloseWithTheirShortcuts)
