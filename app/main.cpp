@@ -12,8 +12,8 @@
 #include "ui/BoothWindow.h"
 #include "ui/LineLimit.h"
 #include "ui/QtPanels.h"
-#include "ui/QtTranslations.h"
 #include "ui/QtText.h"
+#include "ui/QtTranslations.h"
 
 namespace {
 // The program writes no log: Qt's own diagnostics (a missing runtime folder, a font fallback) are dropped.
@@ -41,11 +41,13 @@ int main(int argc, char** argv)
     qb::platform::installPreferredLanguages(std::make_shared<qb::platform::QtPreferredLanguages>());
     qb::ui::QtTranslations qtTranslations;
 
+    const std::filesystem::path dataFolder = qb::Booth::defaultRoot();
     auto panels = std::make_shared<qb::ui::QtPanels>();
+    panels->setDataFolder(dataFolder);
     qb::BoothServices services;
     services.panels = panels;
     // The controller opens its initial project before the window is first drawn.
-    qb::Booth booth(qb::Booth::defaultRoot(), *settings, true, services);
+    qb::Booth booth(dataFolder, *settings, true, services);
     qb::ui::ScriptTextLineLimit scriptTextLineLimit;
     qb::ui::BoothWindow window(booth, scriptTextLineLimit);
     panels->setParentWindow(&window);

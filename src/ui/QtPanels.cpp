@@ -1,5 +1,6 @@
 #include "ui/QtPanels.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
@@ -82,13 +83,37 @@ void prepare(QMessageBox& box, const std::string& text, const std::string& infor
 }
 } // namespace
 
+QString QtPanels::startFolder(const std::optional<std::filesystem::path>& lastChoice) const
+{
+    std::vector<std::filesystem::path> candidates;
+    if (lastChoice) {
+        candidates.push_back(*lastChoice);
+    }
+    if (!dataFolder_.empty()) {
+        candidates.push_back(dataFolder_ / "Projects");
+        candidates.push_back(dataFolder_);
+    }
+    for (const std::filesystem::path& folder : candidates) {
+        std::error_code error;
+        if (std::filesystem::is_directory(folder, error)) {
+            return QString::fromStdString(folder.string());
+        }
+    }
+    return QDir::homePath();
+}
+
 std::optional<std::filesystem::path> QtPanels::chooseProjectFolder(const std::string& message)
 {
     QFileDialog dialog(window_);
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly, true);
     prepare(dialog, message);
-    return chosen(dialog);
+    dialog.setDirectory(startFolder(lastProjectChoice_));
+    std::optional<std::filesystem::path> folder = chosen(dialog);
+    if (folder) {
+        lastProjectChoice_ = folder->parent_path();
+    }
+    return folder;
 }
 
 std::optional<std::filesystem::path> QtPanels::chooseScriptFile(const std::string& message)
@@ -99,7 +124,12 @@ std::optional<std::filesystem::path> QtPanels::chooseScriptFile(const std::strin
     dialog.setNameFilter(QStringLiteral("JSON, XLSX (*.json *.xlsx)"));
     // Without the case-sensitive flag the dialog's own model matches "Script.XLSX" too.
     dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
-    return chosen(dialog);
+    dialog.setDirectory(startFolder(lastScriptChoice_));
+    std::optional<std::filesystem::path> file = chosen(dialog);
+    if (file) {
+        lastScriptChoice_ = file->parent_path();
+    }
+    return file;
 }
 
 void QtPanels::showWarning(const std::string& text, const std::string& informativeText)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include "controller/Panels.h"
 
 class QWidget;
@@ -11,6 +13,8 @@ namespace qb::ui {
 class QtPanels final : public Panels {
 public:
     void setParentWindow(QWidget* window) { window_ = window; }
+    // The data folder: the choosers start in its "Projects" folder until the user has chosen somewhere else.
+    void setDataFolder(std::filesystem::path folder) { dataFolder_ = std::move(folder); }
 
     std::optional<std::filesystem::path> chooseProjectFolder(const std::string& message) override;
     std::optional<std::filesystem::path> chooseScriptFile(const std::string& message) override;
@@ -19,7 +23,14 @@ public:
         const std::string& secondButton) override;
 
 private:
+    // The folder a chooser opens in: where its last choice was made, else the projects, else the data folder, else
+    // home; never the folder the program happened to be started from.
+    QString startFolder(const std::optional<std::filesystem::path>& lastChoice) const;
+
     QWidget* window_ = nullptr;
+    std::filesystem::path dataFolder_;
+    std::optional<std::filesystem::path> lastProjectChoice_;
+    std::optional<std::filesystem::path> lastScriptChoice_;
 };
 
 } // namespace qb::ui

@@ -98,6 +98,7 @@ struct ShownChooser {
     QStringList listed;
     QString lookIn;
     QStringList buttons;
+    QString startFolder;
 };
 
 // Reads the chooser once it is open, shows it `folder` and, when `pick` is given, chooses that entry.
@@ -107,6 +108,7 @@ void answerChooser(ShownChooser& shown, const std::filesystem::path& folder, con
         [&shown, folder, pick](QFileDialog& dialog) {
             shown.found = true;
             shown.title = dialog.windowTitle();
+            shown.startFolder = dialog.directory().absolutePath();
             shown.filters = dialog.nameFilters();
             if (const auto* hint = dialog.findChild<QLabel*>(QStringLiteral("hint"))) {
                 shown.hint = hint->text();
@@ -179,6 +181,36 @@ TEST(QtPanels, TheFolderChooserOffersNoNewFolder)
     EXPECT_EQ(shown.hint.toStdString(), "Choose a project folder");
     EXPECT_TRUE(shown.hintInside);
     EXPECT_EQ(shown.listed, QStringList {QStringLiteral("Project")});
+}
+
+// The choosers start in the data folder's projects, then where the user last chose; never in the folder the program
+// was started from.
+TEST(QtPanels, TheChoosersStartInTheProjectsThenWhereTheUserLastChose)
+{
+    qb::test::TempFolder folder;
+    const std::filesystem::path projects = folder / "data" / "Projects";
+    std::filesystem::create_directories(projects / "Episode 1");
+    std::filesystem::create_directory(folder / "scripts");
+    qb::test::writeBytes(folder / "scripts" / "Episode 2.json", "[]");
+    QtPanels panels;
+    panels.setDataFolder(folder / "data");
+    const auto startOf
+        = [](const ShownChooser& shown) { return std::filesystem::path(shown.startFolder.toStdString()); };
+
+    ShownChooser script;
+    answerChooser(script, folder / "scripts", QStringLiteral("Episode 2.json"));
+    ASSERT_TRUE(panels.chooseScriptFile("Choose a script").has_value());
+    EXPECT_EQ(startOf(script), projects);
+
+    ShownChooser again;
+    answerChooser(again, folder / "scripts", {});
+    EXPECT_FALSE(panels.chooseScriptFile("Choose a script").has_value());
+    EXPECT_EQ(startOf(again), folder / "scripts");
+
+    ShownChooser project;
+    answerChooser(project, projects, {});
+    EXPECT_FALSE(panels.chooseProjectFolder("Choose a project folder").has_value());
+    EXPECT_EQ(startOf(project), projects);
 }
 
 // The choosers' own texts and standard buttons come from Qt; they follow the interface language, switched with it.
