@@ -149,6 +149,19 @@ void layoutActionArea(
 
 } // namespace
 
+double stripColumnWidth(std::size_t bars, const Strings& s, const AudioCellMetrics& metrics)
+{
+    const double waveform = bars == 0
+        ? 0
+        : static_cast<double>(bars) * meters::minBarWidth + static_cast<double>(bars - 1) * meters::barGap;
+    const double buttons = buttonSize(stripCancelLook(s), metrics.controlFont).width()
+        + buttonSize(stripSaveLook(s), metrics.controlFont).width();
+    // The columns' widths are whole points: one more keeps the last bar from being rounded away.
+    return std::ceil(2 * AudioCellMetrics::padding + 2 * segmentInset + 2 * stripInsetX + elapsedWidth
+               + 3 * stripSpacing + waveform + buttons)
+        + 1;
+}
+
 AudioCellGeometry layoutAudioCell(
     const AudioCellState& state, const QRectF& cell, const Strings& s, AudioCellMetrics& metrics)
 {

@@ -53,4 +53,8 @@ public:
 AudioCellGeometry layoutAudioCell(
     const AudioCellState& state, const QRectF& cell, const Strings& s, AudioCellMetrics& metrics);
 
+// The audio column's width at which the recording strip of a marked block's line, the narrowest strip, holds
+// `bars` bars of level history beside its Cancel and Save in the language of `s`.
+double stripColumnWidth(std::size_t bars, const Strings& s, const AudioCellMetrics& metrics);
+
 } // namespace qb::ui

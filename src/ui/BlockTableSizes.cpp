@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "controller/Booth.h"
+#include "localization/InterfaceLanguage.h"
 #include "ui/BlockTableModel.h"
 
 namespace qb::ui {
@@ -19,15 +20,24 @@ namespace {
 using Column = BlockTableModel::Column;
 using Limits = BlockTableView::ColumnWidths;
 
-// Wider: the script texts first, then the audio lines, then the video texts, each up to its largest width.
-// Returns the width left over.
-double growColumns(std::vector<double>& widths, const std::vector<int>& flexible, double extra)
+// Wider: the audio column first towards `audioNeed`, the width at which its recording strip shows enough level
+// history; then the script texts and the audio lines share what is left in proportion to their ideal widths; then
+// the video texts; each up to its largest width. Returns the width left over.
+double growColumns(std::vector<double>& widths, const std::vector<int>& flexible, double extra, double audioNeed)
 {
     const Limits* limits = BlockTableView::columnWidths;
     const auto isFlexible
         = [&](int column) { return std::find(flexible.begin(), flexible.end(), column) != flexible.end(); };
-    const std::vector<std::vector<int>> growing = {{Column::englishColumn, Column::russianColumn},
-        {Column::audioColumn}, {Column::videoRussianColumn, Column::videoEnglishColumn}};
+    if (isFlexible(Column::audioColumn)) {
+        double& width = widths[Column::audioColumn];
+        const double given = std::min(extra, std::min<double>(audioNeed, limits[Column::audioColumn].max) - width);
+        if (given > 0) {
+            width += given;
+            extra -= given;
+        }
+    }
+    const std::vector<std::vector<int>> growing = {{Column::englishColumn, Column::russianColumn, Column::audioColumn},
+        {Column::videoRussianColumn, Column::videoEnglishColumn}};
     for (const std::vector<int>& group : growing) {
         std::vector<int> open;
         for (const int column : group) {
@@ -113,7 +123,10 @@ void BlockTableView::fitColumns()
             flexible.push_back(column);
         }
     }
-    extra = growColumns(widths, flexible, extra);
+    // Two seconds of level history, a bar per meter tick.
+    const std::size_t bars = std::chrono::seconds(2) / AudioController::meterInterval + 1;
+    extra
+        = growColumns(widths, flexible, extra, stripColumnWidth(bars, InterfaceLanguage::shared().s(), audioMetrics_));
     if (extra < 0) {
         shrinkColumns(widths, flexible, -extra);
     }

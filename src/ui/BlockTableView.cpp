@@ -121,9 +121,11 @@ void BlockTableView::connectRowHeights()
             scrollTo(model_.index(row, 0));
         }
     });
-    // The markup problems' texts are in the interface language.
+    // The markup problems' texts are in the interface language, and so are the recording strip's buttons, which
+    // the audio column's width makes room for.
     connect(&InterfaceLanguage::shared(), &InterfaceLanguage::languageChanged, this, [this] {
         measures_.clear();
+        fitColumns();
         updateRowHeights();
     });
     connect(&model_, &BlockTableModel::rowsReplaced, this, [this](int first, int last) {

@@ -9,6 +9,8 @@
 #include "UiTestSupport.h"
 #include "localization/InterfaceLanguage.h"
 #include "ui/BarWidgets.h"
+#include "ui/BlockTableModel.h"
+#include "ui/BlockTableView.h"
 #include "ui/BoothView.h"
 #include "ui/Meters.h"
 
@@ -124,6 +126,49 @@ TEST_F(BoothViewTest, TheBottomBarsCancelIsTheRecordingsOwnText)
     EXPECT_EQ(cancel, ru.cancelRecording.view());
     EXPECT_NE(cancel, ru.cancel.view());
     EXPECT_EQ(save, ru.save.view());
+}
+
+// The recording strip shows at least two seconds of level history (a bar per meter tick of 0.06 s) at the window's
+// default size in every language, on an unmarked block and on a marked block's line; a wide window widens the audio
+// column within its limits.
+TEST(AudioColumn, TheStripShowsTwoSecondsAtTheDefaultSizeInEveryLanguage)
+{
+    OpenProject project({block("a", "1", "One."), marked("m", "2", {"x", "y"})});
+    Booth& booth = *project.booth;
+    BoothView view(booth, project.lineLimit);
+    BlockTableView& table = view.table();
+    const auto barsShown = [&](int row, std::size_t line) {
+        const QRect cell = table.visualRect(table.blockModel().index(row, BlockTableModel::audioColumn));
+        const AudioCellGeometry geometry = table.audioGeometry(table.audioState(row), cell);
+        const QRectF waveform = geometry.segments.at(line).waveform;
+        return meters::waveformBars(std::vector<float>(meters::maxBars, 0.5f), waveform.width(), waveform.height())
+            .size();
+    };
+    const auto recordedBars = [&](std::size_t position, std::size_t line) {
+        booth.record(booth.blocks()[position], booth.blockLines(position).lines[line]);
+        EXPECT_TRUE(waitFor([&] { return booth.audio().recording(); }));
+        QApplication::processEvents();
+        const std::size_t bars = barsShown(static_cast<int>(position), line);
+        booth.cancelRecording();
+        return bars;
+    };
+    const std::size_t twoSeconds = 34;
+    view.resize(1320, 740);
+    view.show();
+    for (const AppLanguage::Value language : AppLanguage::allCases) {
+        InterfaceLanguage::shared().setLanguage(language);
+        QApplication::processEvents();
+        const std::string code(AppLanguage(language).rawValue());
+        EXPECT_GE(recordedBars(0, 0), twoSeconds) << code;
+        EXPECT_GE(recordedBars(1, 1), twoSeconds) << code << ", a marked block's line";
+    }
+    const int atDefault = table.columnWidth(BlockTableModel::audioColumn);
+    view.resize(1920, 1040);
+    QApplication::processEvents();
+    EXPECT_GT(table.columnWidth(BlockTableModel::audioColumn), atDefault);
+    EXPECT_LE(table.columnWidth(BlockTableModel::audioColumn),
+        BlockTableView::columnWidths[BlockTableModel::audioColumn].max);
+    InterfaceLanguage::shared().setLanguage(AppLanguage::en);
 }
 
 } // namespace
