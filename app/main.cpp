@@ -4,11 +4,15 @@
 
 #include <memory>
 
+#include "SampleScript.h"
 #include "controller/Booth.h"
+#include "platform/MicrophonePermission.h"
 #include "platform/ProgramName.h"
 #include "platform/QtPreferredLanguages.h"
 #include "platform/QtSettingsStore.h"
 #include "platform/Services.h"
+#include "platform/Trash.h"
+#include "platform/audio/PulseAudioDevice.h"
 #include "ui/BoothWindow.h"
 #include "ui/LineLimit.h"
 #include "ui/QtPanels.h"
@@ -44,8 +48,8 @@ int main(int argc, char** argv)
     const std::filesystem::path dataFolder = qb::Booth::defaultRoot();
     auto panels = std::make_shared<qb::ui::QtPanels>();
     panels->setDataFolder(dataFolder);
-    qb::BoothServices services;
-    services.panels = panels;
+    qb::BoothServices services {qb::platform::makePulseAudioDevice(), panels, qb::platform::makeSystemTrash(),
+        qb::platform::makeSystemMicrophonePermission(), qb::app::builtInSampleScript};
     // The controller opens its initial project before the window is first drawn.
     qb::Booth booth(dataFolder, *settings, true, services);
     qb::ui::ScriptTextLineLimit scriptTextLineLimit;

@@ -100,7 +100,7 @@ void BM_PulseRecordingCpuPerSecondOfAudio(benchmark::State& state)
         return;
     }
     const auto path = scratchFile("pulse-cpu");
-    qb::AudioController audio;
+    qb::AudioController audio(qb::platform::makePulseAudioDevice());
     for (auto _ : state) {
         std::filesystem::remove(path);
         const double before = processCpuSeconds();
@@ -123,7 +123,7 @@ void BM_PulseStartToFirstFrameWritten(benchmark::State& state)
         return;
     }
     const auto path = scratchFile("pulse-start");
-    qb::AudioController audio;
+    qb::AudioController audio(qb::platform::makePulseAudioDevice());
     for (auto _ : state) {
         std::filesystem::remove(path);
         const auto before = std::chrono::steady_clock::now();

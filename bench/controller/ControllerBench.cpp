@@ -12,9 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "FakeServices.h"
 #include "LargeProject.h"
+#include "MemoryServices.h"
 #include "controller/Booth.h"
-#include "platform/SettingsStore.h"
 #include "storage/ProjectStore.h"
 
 namespace qb {
@@ -34,10 +35,8 @@ using bench::LargeProject;
 void openLargeProject(benchmark::State& state)
 {
     LargeProject project;
-    platform::MemorySettingsStore defaults;
-    BoothServices services;
-    services.audioDevice = std::make_shared<SilentDevice>();
-    Booth booth(project.base() / "data", defaults, false, services);
+    test::MemorySettingsStore defaults;
+    Booth booth(project.base() / "data", defaults, false, test::standInServices(std::make_shared<SilentDevice>()));
     for (auto _ : state) {
         booth.open(project.store());
     }

@@ -19,12 +19,13 @@
 #include <sstream>
 #include <unordered_map>
 
+#include "FakeServices.h"
+#include "MemoryServices.h"
 #include "ScaleProjects.h"
 #include "ScaleTable.h"
 #include "controller/Booth.h"
 #include "model/Json.h"
 #include "platform/FileSystem.h"
-#include "platform/SettingsStore.h"
 #include "ui/BlockTableModel.h"
 #include "ui/BlockTableView.h"
 #include "ui/BoothView.h"
@@ -41,16 +42,15 @@ std::string selfPath;
 struct Controller {
     explicit Controller(fs::path data)
     {
-        BoothServices services;
-        services.audioDevice = std::make_shared<PacedDevice>();
-        booth = std::make_unique<Booth>(std::move(data), defaults, false, services);
+        booth = std::make_unique<Booth>(
+            std::move(data), defaults, false, test::standInServices(std::make_shared<PacedDevice>()));
     }
     Controller(const ProjectStore& store, fs::path data)
         : Controller(std::move(data))
     {
         booth->open(store);
     }
-    platform::MemorySettingsStore defaults;
+    test::MemorySettingsStore defaults;
     std::unique_ptr<Booth> booth;
 };
 

@@ -14,9 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "FakeAudioDevice.h"
+#include "FakeServices.h"
 #include "LargeProject.h"
+#include "MemoryServices.h"
 #include "controller/Booth.h"
-#include "platform/SettingsStore.h"
 #include "storage/ProjectStore.h"
 #include "ui/BlockTableModel.h"
 #include "ui/BlockTableView.h"
@@ -46,14 +48,15 @@ public:
             takes.push_back(take);
         }
         store.saveTakes(takes);
-        booth = std::make_unique<Booth>(folder / "data", defaults, false);
+        booth = std::make_unique<Booth>(
+            folder / "data", defaults, false, test::standInServices(std::make_shared<test::FakeAudioDevice>()));
         booth->open(store);
     }
     ~Fixture() { booth.reset(); }
 
     bench::BenchFolder scratch;
     const fs::path& folder = scratch.path();
-    platform::MemorySettingsStore defaults;
+    test::MemorySettingsStore defaults;
     std::unique_ptr<Booth> booth;
     ui::ScriptTextLineLimit lineLimit;
 };

@@ -6,14 +6,8 @@
 #include "audio/LevelMeter.h"
 #include "localization/AppLanguage.h"
 #include "model/BoothError.h"
-#include "platform/audio/PulseAudioDevice.h"
 
 namespace qb {
-
-AudioController::AudioController()
-    : AudioController(platform::makePulseAudioDevice())
-{
-}
 
 AudioController::AudioController(std::shared_ptr<platform::AudioDevice> device)
     : device_(std::move(device))

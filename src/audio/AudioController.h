@@ -31,8 +31,7 @@ public:
     static constexpr float historyFloor = 0.03f;
     static constexpr std::chrono::milliseconds meterInterval {60};
 
-    // The desktop's sound server.
-    AudioController();
+    // `device`: the sound server the streams go to (the program's entry hands in the desktop's).
     explicit AudioController(std::shared_ptr<platform::AudioDevice> device);
     ~AudioController() override;
 

@@ -2,12 +2,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QPointer>
 #include <QThread>
 
 #include <algorithm>
 #include <cstdlib>
+#include <stdexcept>
 
 #include "controller/ProjectPaths.h"
 #include "localization/AppLanguage.h"
@@ -24,14 +24,14 @@ bool onMainThread()
         || QThread::currentThread() == QCoreApplication::instance()->thread();
 }
 
-std::optional<std::string> builtInSampleScript()
+// Every service present, or the controller is not made: a missing one must not fall back on the desktop's own.
+BoothServices checked(BoothServices services)
 {
-    QFile file(QStringLiteral(":/scenario.json"));
-    if (!file.open(QIODevice::ReadOnly)) {
-        return std::nullopt;
+    if (!services.audioDevice || !services.panels || !services.trash || !services.microphone
+        || !services.sampleScript) {
+        throw std::invalid_argument("the controller needs every service");
     }
-    const QByteArray bytes = file.readAll();
-    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    return services;
 }
 
 // Stores the value, then announces it through its own signal and changed(): on every assignment.
@@ -48,25 +48,12 @@ Booth::Booth(
     std::filesystem::path baseRoot, platform::SettingsStore& defaults, bool loadInitial, BoothServices services)
     : message_(currentStrings().readyToRecord.str())
     , projectName_(platform::programName)
-    , audio_(services.audioDevice ? std::make_unique<AudioController>(services.audioDevice)
-                                  : std::make_unique<AudioController>())
     , baseRoot_(std::move(baseRoot))
     , defaults_(defaults)
-    , services_(std::move(services))
+    , services_(checked(std::move(services)))
 {
     Q_ASSERT(onMainThread());
-    if (!services_.panels) {
-        services_.panels = std::make_shared<NoPanels>();
-    }
-    if (!services_.trash) {
-        services_.trash = platform::makeSystemTrash();
-    }
-    if (!services_.microphone) {
-        services_.microphone = platform::makeSystemMicrophonePermission();
-    }
-    if (!services_.sampleScript) {
-        services_.sampleScript = builtInSampleScript;
-    }
+    audio_ = std::make_unique<AudioController>(services_.audioDevice);
     confirmTakeRemoval = [panels = services_.panels](const ScriptBlock& block, long long takeCount) {
         const Strings& strings = currentStrings();
         return panels->askWarning(strings.splitAlertTitle(block.number, takeCount), strings.splitAlertBody.str(),

@@ -28,13 +28,14 @@
 
 namespace qb {
 
-// What the controller reaches of the desktop. An empty member takes the program's own choice.
+// What the controller reaches of the desktop, every one handed in by its maker (the program's entry, or a test's
+// fakes): a controller missing one is not made.
 struct BoothServices {
-    std::shared_ptr<platform::AudioDevice> audioDevice; // the desktop's sound server
-    std::shared_ptr<Panels> panels; // NoPanels: every chooser cancelled, every question declined
-    std::shared_ptr<platform::Trash> trash; // the desktop's Trash
-    std::shared_ptr<platform::MicrophonePermission> microphone; // always authorised
-    // The sample script's bytes, nothing when the program carries none; the built-in resource by default.
+    std::shared_ptr<platform::AudioDevice> audioDevice;
+    std::shared_ptr<Panels> panels;
+    std::shared_ptr<platform::Trash> trash;
+    std::shared_ptr<platform::MicrophonePermission> microphone;
+    // The sample script's bytes, nothing when the program carries none.
     std::function<std::optional<std::string>()> sampleScript;
 };
 
@@ -56,9 +57,9 @@ class Booth final : public QObject {
 
 public:
     // `defaults` must outlive the controller. With `loadInitial`, opens the project remembered for `baseRoot`,
-    // else the project in `baseRoot` itself, else a new project made from the sample script.
-    Booth(std::filesystem::path baseRoot, platform::SettingsStore& defaults, bool loadInitial,
-        BoothServices services = {});
+    // else the project in `baseRoot` itself, else a new project made from the sample script. Throws
+    // std::invalid_argument when a service is missing.
+    Booth(std::filesystem::path baseRoot, platform::SettingsStore& defaults, bool loadInitial, BoothServices services);
     ~Booth() override;
 
     // The data folder: $QUILLMOOR_BOOTH_DATA_DIR when set (even empty), else "Movies/Quillmoor Booth" in the

@@ -25,16 +25,4 @@ public:
         = 0;
 };
 
-// Every chooser cancelled, every question declined: what a controller without a window answers.
-class NoPanels final : public Panels {
-public:
-    std::optional<std::filesystem::path> chooseProjectFolder(const std::string&) override { return std::nullopt; }
-    std::optional<std::filesystem::path> chooseScriptFile(const std::string&) override { return std::nullopt; }
-    void showWarning(const std::string&, const std::string&) override { }
-    bool askWarning(const std::string&, const std::string&, const std::string&, const std::string&) override
-    {
-        return false;
-    }
-};
-
 } // namespace qb

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -12,18 +11,6 @@ class PreferredLanguages {
 public:
     virtual ~PreferredLanguages() = default;
     virtual std::vector<std::string> languages() const = 0;
-};
-
-class FixedPreferredLanguages final : public PreferredLanguages {
-public:
-    explicit FixedPreferredLanguages(std::vector<std::string> languages = {});
-
-    std::vector<std::string> languages() const override;
-    void setLanguages(std::vector<std::string> languages);
-
-private:
-    mutable std::mutex mutex_;
-    std::vector<std::string> languages_;
 };
 
 } // namespace qb::platform

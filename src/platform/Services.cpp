@@ -1,11 +1,13 @@
 #include "platform/Services.h"
 
+#include <stdexcept>
+
 namespace qb::platform {
 namespace {
 
 struct Installed {
-    std::shared_ptr<SettingsStore> settings = std::make_shared<MemorySettingsStore>();
-    std::shared_ptr<PreferredLanguages> languages = std::make_shared<FixedPreferredLanguages>();
+    std::shared_ptr<SettingsStore> settings;
+    std::shared_ptr<PreferredLanguages> languages;
 };
 
 Installed& installed()
@@ -18,11 +20,17 @@ Installed& installed()
 
 SettingsStore& settings()
 {
+    if (!installed().settings) {
+        throw std::logic_error("no settings store installed");
+    }
     return *installed().settings;
 }
 
 PreferredLanguages& preferredLanguages()
 {
+    if (!installed().languages) {
+        throw std::logic_error("no preferred-language list installed");
+    }
     return *installed().languages;
 }
 

@@ -7,10 +7,9 @@
 
 namespace qb::platform {
 
-// The process-wide platform services that code far from the entry point reads (the interface
-// language above all). The program installs the real ones once at start-up, before any other thread
-// exists; until then, and in tests that install nothing, an empty in-memory store and an empty language
-// list answer.
+// The process-wide platform services that code far from the entry point reads (the interface language above
+// all). The program's entry installs the desktop's own once at start-up, before any other thread exists; test
+// programs install stand-ins. Reading one that was never installed throws std::logic_error.
 SettingsStore& settings();
 PreferredLanguages& preferredLanguages();
 

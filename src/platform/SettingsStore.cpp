@@ -31,29 +31,4 @@ std::optional<long long> SettingsStore::integer(std::string_view key) const
     return number;
 }
 
-std::optional<SettingValue> MemorySettingsStore::value(std::string_view key) const
-{
-    std::lock_guard lock(mutex_);
-    auto found = values_.find(key);
-    if (found == values_.end()) {
-        return std::nullopt;
-    }
-    return found->second;
-}
-
-void MemorySettingsStore::setValue(std::string_view key, const SettingValue& value)
-{
-    std::lock_guard lock(mutex_);
-    values_.insert_or_assign(std::string(key), value);
-}
-
-void MemorySettingsStore::remove(std::string_view key)
-{
-    std::lock_guard lock(mutex_);
-    auto found = values_.find(key);
-    if (found != values_.end()) {
-        values_.erase(found);
-    }
-}
-
 } // namespace qb::platform

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <map>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,17 +25,6 @@ public:
     // The stored value when it is an integer, or a text that is a whole decimal number (stores that keep
     // only text give numbers back that way); nothing otherwise.
     std::optional<long long> integer(std::string_view key) const;
-};
-
-class MemorySettingsStore final : public SettingsStore {
-public:
-    std::optional<SettingValue> value(std::string_view key) const override;
-    void setValue(std::string_view key, const SettingValue& value) override;
-    void remove(std::string_view key) override;
-
-private:
-    mutable std::mutex mutex_;
-    std::map<std::string, SettingValue, std::less<>> values_;
 };
 
 } // namespace qb::platform

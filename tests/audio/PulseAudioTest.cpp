@@ -83,7 +83,7 @@ protected:
 
 TEST_F(PulseAudio, RecordsTheDefaultInputAsA24BitTakeAndMetersIt)
 {
-    AudioController audio;
+    AudioController audio(platform::makePulseAudioDevice());
     audio.start(dir / "take.wav");
     runEvents(1000ms);
     const float level = audio.level();
@@ -171,7 +171,7 @@ TEST_F(PulseAudio, AnInputThatCannotBeReachedRefusesTheStartAndLeavesNoFile)
 TEST_F(PulseAudio, TheEndIsReportedOnceTheSoundHasPlayedOut)
 {
     writeTone(dir / "tone.wav", 0.5);
-    AudioController audio;
+    AudioController audio(platform::makePulseAudioDevice());
     const Take take = takeWithID(1);
 
     const auto started = Clock::now();
@@ -186,7 +186,7 @@ TEST_F(PulseAudio, TheEndIsReportedOnceTheSoundHasPlayedOut)
 TEST_F(PulseAudio, PauseHoldsThePositionUntilResumed)
 {
     writeTone(dir / "tone.wav", 0.6);
-    AudioController audio;
+    AudioController audio(platform::makePulseAudioDevice());
     const Take take = takeWithID(1);
 
     audio.togglePlayback(take, dir / "tone.wav");
@@ -209,7 +209,7 @@ TEST_F(PulseAudio, WhatIsPlayedReachesTheOutputUnchanged)
 {
     writeTone(dir / "tone.wav", 1.0, 0.25, 1000);
     AudioController listener(platform::makePulseAudioDevice(fromSource("qb_out.monitor")));
-    AudioController audio;
+    AudioController audio(platform::makePulseAudioDevice());
 
     listener.start(dir / "heard.wav");
     audio.togglePlayback(takeWithID(1), dir / "tone.wav");

@@ -3,9 +3,13 @@
 #include <QObject>
 
 #include <algorithm>
+#include <functional>
+#include <stdexcept>
+#include <utility>
 
 #include "AudioTestSupport.h"
 #include "BoothTestSupport.h"
+#include "SampleScript.h"
 #include "controller/Booth.h"
 #include "localization/AppLanguage.h"
 #include "model/BoothError.h"
@@ -40,6 +44,28 @@ TEST(BoothState, StartsEmptyAndReadyWithoutLoading)
     EXPECT_EQ(sampleReads, 0);
     EXPECT_FALSE(std::filesystem::exists(harness.dataFolder()));
     EXPECT_EQ(harness.defaults.string("projectPath:" + harness.dataFolder().string()), "/nonexistent");
+}
+
+// A controller is made with every service or not at all, so none can fall back on the desktop's own (the user's
+// Trash above all).
+TEST(BoothState, AControllerMissingAServiceIsNotMade)
+{
+    BoothHarness harness;
+    const std::vector<std::pair<const char*, std::function<void(BoothServices&)>>> cases {
+        {"audio device", [](BoothServices& services) { services.audioDevice = nullptr; }},
+        {"panels", [](BoothServices& services) { services.panels = nullptr; }},
+        {"trash", [](BoothServices& services) { services.trash = nullptr; }},
+        {"microphone", [](BoothServices& services) { services.microphone = nullptr; }},
+        {"sample script", [](BoothServices& services) { services.sampleScript = nullptr; }},
+    };
+    for (const auto& [name, drop] : cases) {
+        SCOPED_TRACE(name);
+        BoothServices services {harness.device, harness.panels, harness.trash, harness.microphone,
+            [] { return std::optional<std::string>(); }};
+        drop(services);
+        EXPECT_THROW(Booth(harness.dataFolder(), harness.defaults, true, services), std::invalid_argument);
+    }
+    EXPECT_FALSE(std::filesystem::exists(harness.dataFolder()));
 }
 
 TEST(BoothState, TheReadyTextIsInTheLanguageOfTheMoment)
@@ -196,6 +222,7 @@ TEST_F(BoothRecorderFailure, OnlyTheRecordingFlagAndThePlayingTakeAreForwarded)
 TEST(BoothStartUp, AFirstStartMakesTheBuiltInSampleAProject)
 {
     BoothHarness harness;
+    harness.sampleScript = app::builtInSampleScript;
     const auto booth = harness.makeBooth(true);
 
     ASSERT_TRUE(booth->store()) << booth->message();

@@ -93,11 +93,11 @@ TEST(CrashChild, DISABLED_LivesATakeUntilKilled)
     const fs::path root = project;
 
     ScopedTestServices services;
-    platform::MemorySettingsStore defaults;
+    test::MemorySettingsStore defaults;
     auto device = std::make_shared<FakeAudioDevice>();
     Booth booth(root.parent_path() / "data", defaults, false,
         BoothServices {device, std::make_shared<ScriptedPanels>(), std::make_shared<FakeTrash>(),
-            std::make_shared<FakeMicrophonePermission>(), {}});
+            std::make_shared<FakeMicrophonePermission>(), [] { return std::optional<std::string>(); }});
     booth.open(ProjectStore(root));
     ASSERT_EQ(booth.takes().size(), 1u);
     const Take first = booth.takes().front();

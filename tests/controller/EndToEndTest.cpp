@@ -11,6 +11,7 @@
 
 #include "AudioTestSupport.h"
 #include "BoothTestSupport.h"
+#include "platform/MicrophonePermission.h"
 #include "platform/Trash.h"
 #include "platform/audio/PulseAudioDevice.h"
 
@@ -58,7 +59,8 @@ TEST(EndToEnd, RecordSavePlayAndTrashATakeOnTheSoundServer)
     const fs::path dataHome = harness.folder / "data-home";
     ScopedDataHome scopedDataHome(dataHome);
     Booth booth(harness.dataFolder(), harness.defaults, false,
-        BoothServices {platform::makePulseAudioDevice(), nullptr, platform::makeSystemTrash(), nullptr, nullptr});
+        BoothServices {platform::makePulseAudioDevice(), harness.panels, platform::makeSystemTrash(),
+            platform::makeSystemMicrophonePermission(), harness.sampleScript});
     const ProjectStore store = harness.makeProject({block("b1", "1", "Hello there.", "Привет.")});
     booth.open(store);
 

@@ -45,9 +45,8 @@ TEST(SplitConfirmation, TheSecondButtonIsTheGeneralCancelText)
 TEST(SplitConfirmation, WithoutAWindowNothingIsRemoved)
 {
     ScopedTestServices services;
-    platform::MemorySettingsStore defaults;
-    Booth booth("/nonexistent", defaults, false,
-        BoothServices {std::make_shared<FakeAudioDevice>(), nullptr, nullptr, nullptr, nullptr});
+    test::MemorySettingsStore defaults;
+    Booth booth("/nonexistent", defaults, false, standInServices(std::make_shared<FakeAudioDevice>()));
     EXPECT_FALSE(booth.confirmTakeRemoval(block("b", "1", "One. Two."), 1));
 }
 

@@ -4,6 +4,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include "MemoryServices.h"
 #include "platform/QtSettingsStore.h"
 
 namespace qb::platform {
@@ -112,7 +113,7 @@ TEST(QtSettingsStore, KeysThatDifferInAnyByteAreDifferentEntries)
 
 TEST(SettingsStore, IntegerAcceptsOnlyWholeNumbers)
 {
-    MemorySettingsStore store;
+    test::MemorySettingsStore store;
     const std::pair<const char*, std::optional<long long>> cases[] = {
         {"6", 6},
         {"-3", -3},

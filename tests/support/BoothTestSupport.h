@@ -7,7 +7,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -19,6 +18,8 @@
 #include <vector>
 
 #include "FakeAudioDevice.h"
+#include "FakeServices.h"
+#include "MemoryServices.h"
 #include "TempFolder.h"
 #include "TestServices.h"
 #include "controller/Booth.h"
@@ -88,39 +89,6 @@ public:
     }
 };
 
-// A Trash that remembers what went into it, or refuses.
-class FakeTrash final : public platform::Trash {
-public:
-    bool refuses = false;
-    std::vector<std::filesystem::path> trashed;
-
-    void moveToTrash(const std::filesystem::path& path) override
-    {
-        if (refuses) {
-            throw std::runtime_error("The Trash refused " + path.string());
-        }
-        std::filesystem::remove(path);
-        trashed.push_back(path);
-    }
-};
-
-// A microphone permission with a given status; a request is answered when the test says so.
-class FakeMicrophonePermission final : public platform::MicrophonePermission {
-public:
-    Status current = Status::authorized;
-    bool fails = false;
-    std::deque<std::function<void(bool)>> requests;
-
-    Status status() override
-    {
-        if (fails) {
-            throw std::runtime_error("The permission service failed");
-        }
-        return current;
-    }
-    void request(std::function<void(bool granted)> answer) override { requests.push_back(std::move(answer)); }
-};
-
 // Runs the event loop until `done` holds or the time is up; true when it holds.
 inline bool waitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = std::chrono::seconds(10))
 {
@@ -150,13 +118,13 @@ class BoothHarness {
 public:
     ScopedTestServices services;
     TempFolder folder;
-    platform::MemorySettingsStore defaults;
+    test::MemorySettingsStore defaults;
     std::shared_ptr<FakeAudioDevice> device = std::make_shared<FakeAudioDevice>();
     std::shared_ptr<ScriptedPanels> panels = std::make_shared<ScriptedPanels>();
     std::shared_ptr<FakeTrash> trash = std::make_shared<FakeTrash>();
     std::shared_ptr<FakeMicrophonePermission> microphone = std::make_shared<FakeMicrophonePermission>();
-    // What the program's sample resource would hold; unset: the built-in one.
-    std::function<std::optional<std::string>()> sampleScript;
+    // What the program's sample resource would hold; none unless the test gives one.
+    std::function<std::optional<std::string>()> sampleScript = [] { return std::optional<std::string>(); };
 
     std::filesystem::path dataFolder() const { return folder / "data"; }
 

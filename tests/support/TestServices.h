@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "MemoryServices.h"
 #include "platform/Services.h"
 
 namespace qb::test {
@@ -13,8 +14,8 @@ namespace qb::test {
 class ScopedTestServices final {
 public:
     explicit ScopedTestServices(std::vector<std::string> languages = {"en-US"})
-        : settings_(std::make_shared<platform::MemorySettingsStore>())
-        , languages_(std::make_shared<platform::FixedPreferredLanguages>(std::move(languages)))
+        : settings_(std::make_shared<MemorySettingsStore>())
+        , languages_(std::make_shared<FixedPreferredLanguages>(std::move(languages)))
     {
         platform::installSettings(settings_);
         platform::installPreferredLanguages(languages_);
@@ -22,19 +23,19 @@ public:
 
     ~ScopedTestServices()
     {
-        platform::installSettings(std::make_shared<platform::MemorySettingsStore>());
-        platform::installPreferredLanguages(std::make_shared<platform::FixedPreferredLanguages>());
+        platform::installSettings(std::make_shared<MemorySettingsStore>());
+        platform::installPreferredLanguages(std::make_shared<FixedPreferredLanguages>());
     }
 
     ScopedTestServices(const ScopedTestServices&) = delete;
     ScopedTestServices& operator=(const ScopedTestServices&) = delete;
 
-    platform::MemorySettingsStore& settings() { return *settings_; }
-    platform::FixedPreferredLanguages& languages() { return *languages_; }
+    MemorySettingsStore& settings() { return *settings_; }
+    FixedPreferredLanguages& languages() { return *languages_; }
 
 private:
-    std::shared_ptr<platform::MemorySettingsStore> settings_;
-    std::shared_ptr<platform::FixedPreferredLanguages> languages_;
+    std::shared_ptr<MemorySettingsStore> settings_;
+    std::shared_ptr<FixedPreferredLanguages> languages_;
 };
 
 } // namespace qb::test
