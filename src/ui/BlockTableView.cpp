@@ -22,6 +22,7 @@
 #include "platform/Text.h"
 #include "ui/AudioMenus.h"
 #include "ui/BlockTableModel.h"
+#include "ui/PaintedButtonAccessible.h"
 #include "ui/QtText.h"
 #include "ui/RecordClicks.h"
 #include "ui/StatusText.h"
@@ -48,6 +49,7 @@ BlockTableView::BlockTableView(BlockTableModel& model, QWidget* parent)
     : QTableView(parent)
     , model_(model)
     , delegate_(*this)
+    , focusedButtonObject_(new FocusedPaintedButton(*this))
 {
     setObjectName("blockTable");
     setModel(&model_);
@@ -466,23 +468,56 @@ void BlockTableView::setFocusedButton(int row, AudioHit hit)
     focusRow_ = row;
     focusHit_ = hit;
     updateAudioCell(focusRow_);
-    // The table stands for its painted button: while one has the focus, the table's name is the button's.
-    QString name;
     if (row >= 0) {
-        const AudioCellState state = audioState(row);
-        if (hit.segment >= 0 && hit.segment < static_cast<int>(state.segments.size())) {
-            name = buttonName(
-                state.segments[static_cast<std::size_t>(hit.segment)], hit.part, InterfaceLanguage::shared().s());
-        }
         const QRect cell = visualRect(model_.index(row, Column::audioColumn));
         if (!viewport()->rect().contains(cell)) {
             scrollTo(model_.index(row, Column::audioColumn));
         }
     }
-    setAccessibleName(name);
     if (hasFocus()) {
-        QAccessibleEvent focus(this, QAccessible::Focus);
+        QAccessibleEvent focus(row >= 0 ? static_cast<QObject*>(focusedButtonObject_) : this, QAccessible::Focus);
         QAccessible::updateAccessibility(&focus);
+    }
+}
+
+QString BlockTableView::focusedButtonName() const
+{
+    if (focusRow_ < 0) {
+        return {};
+    }
+    const AudioCellState state = audioState(focusRow_);
+    if (focusHit_.segment < 0 || focusHit_.segment >= static_cast<int>(state.segments.size())) {
+        return {};
+    }
+    return buttonName(
+        state.segments[static_cast<std::size_t>(focusHit_.segment)], focusHit_.part, InterfaceLanguage::shared().s());
+}
+
+QRect BlockTableView::focusedButtonRect() const
+{
+    if (focusRow_ < 0) {
+        return {};
+    }
+    const AudioCellState state = audioState(focusRow_);
+    const AudioCellGeometry geometry = audioGeometry(state, visualRect(model_.index(focusRow_, Column::audioColumn)));
+    if (focusHit_.segment < 0 || focusHit_.segment >= static_cast<int>(geometry.segments.size())) {
+        return {};
+    }
+    return partRect(geometry.segments[static_cast<std::size_t>(focusHit_.segment)], focusHit_.part).toAlignedRect();
+}
+
+void BlockTableView::pressFocusedButton()
+{
+    const std::vector<std::pair<int, AudioHit>> buttons = focusableButtons();
+    const int row = focusRow_;
+    const AudioHit hit = focusHit_;
+    if (std::find(buttons.begin(), buttons.end(), std::pair {row, hit}) != buttons.end()) {
+        activate(row, hit);
+    }
+    // What the button did may have replaced it (a record button by the strip, the strip by the take row).
+    const std::vector<std::pair<int, AudioHit>> now = focusableButtons();
+    if (std::find(now.begin(), now.end(), std::pair {focusRow_, focusHit_}) == now.end()) {
+        setFocusedButton(-1, {});
     }
 }
 
@@ -512,17 +547,7 @@ bool BlockTableView::focusNextPrevChild(bool next)
 void BlockTableView::keyPressEvent(QKeyEvent* event)
 {
     if (focusRow_ >= 0 && event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
-        const std::vector<std::pair<int, AudioHit>> buttons = focusableButtons();
-        const int row = focusRow_;
-        const AudioHit hit = focusHit_;
-        if (std::find(buttons.begin(), buttons.end(), std::pair {row, hit}) != buttons.end()) {
-            activate(row, hit);
-        }
-        // What the button did may have replaced it (a record button by the strip, the strip by the take row).
-        const std::vector<std::pair<int, AudioHit>> now = focusableButtons();
-        if (std::find(now.begin(), now.end(), std::pair {focusRow_, focusHit_}) == now.end()) {
-            setFocusedButton(-1, {});
-        }
+        pressFocusedButton();
         event->accept();
         return;
     }

@@ -27,6 +27,7 @@ class Booth;
 namespace qb::ui {
 
 class BlockTableModel;
+class FocusedPaintedButton;
 
 // The block table: the visible blocks in resizable columns, the selection bound to the controller's, painted
 // cells whose buttons are hit-tested here, and row heights measured from the texts.
@@ -64,6 +65,11 @@ public:
     // The painted button that has the keyboard focus (Tab reaches the buttons of the selected row and of the
     // recording strip, Space presses them); row -1 when none has it.
     std::pair<int, AudioHit> focusedButton() const { return {focusRow_, focusHit_}; }
+    // The focused painted button's name and its place in the viewport; empty when none has the focus.
+    QString focusedButtonName() const;
+    QRect focusedButtonRect() const;
+    // Presses the focused painted button, as Space does.
+    void pressFocusedButton();
 
     // The part of the audio cell at a point of the viewport (the row and the hit).
     std::pair<int, AudioHit> audioHitAt(const QPoint& point) const;
@@ -132,6 +138,7 @@ private:
     int pressedRow_ = -1;
     int focusRow_ = -1;
     AudioHit focusHit_;
+    FocusedPaintedButton* focusedButtonObject_;
     bool applyingSelection_ = false;
     bool heightsScheduled_ = false;
     bool measuring_ = false;

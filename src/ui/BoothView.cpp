@@ -192,6 +192,8 @@ void BoothView::retranslate()
 {
     const Strings& s = InterfaceLanguage::shared().s();
     search_->setPlaceholderText(qs(s.searchPlaceholder.view()));
+    // The placeholder is only the field's description to assistive technology, and goes once something is typed.
+    search_->setAccessibleName(qs(s.searchPlaceholder.view()));
     setButton(*showProject_, qs(s.showProject.view()), QStringLiteral("folder"));
     setButton(*editing_, qs(s.editingToggle.view()), QStringLiteral("film"));
     setButton(*openProject_, qs(s.openProject.view()), QStringLiteral("folder"));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
@@ -10,6 +11,7 @@
 #include "UiTestSupport.h"
 #include "ui/BlockTableModel.h"
 #include "ui/BlockTableView.h"
+#include "ui/PaintedButtonAccessible.h"
 #include "ui/Theme.h"
 
 namespace qb::ui::test {
@@ -237,15 +239,22 @@ TEST_F(TableTest, PaintedButtonsOfTheAudioCellAct)
     EXPECT_FALSE(booth.audio().recording());
 }
 
-// The painted buttons take the keyboard focus in turn, each under its own name, and Space presses the one that
-// has it, as with the buttons that are widgets.
+// The painted buttons take the keyboard focus in turn, each told to assistive technology as a button under its own
+// name, and Space presses the one that has it, as with the buttons that are widgets.
 TEST_F(TableTest, PaintedButtonsAreReachedWithTabAndPressedWithSpace)
 {
     view.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
     view.setFocus();
     const auto focused = [&] { return view.focusedButton(); };
-    const auto name = [&] { return view.accessibleName().toStdString(); };
+    // What assistive technology reads when told of the focus: a focused button under the button's name.
+    const auto name = [&]() -> std::string {
+        QAccessibleInterface* button = QAccessible::queryAccessibleInterface(view.findChild<FocusedPaintedButton*>());
+        if (button == nullptr || button->role() != QAccessible::Button || !button->state().focused) {
+            return "no focused button";
+        }
+        return button->text(QAccessible::Name).toStdString();
+    };
 
     QTest::keyClick(&view, Qt::Key_Tab);
     EXPECT_EQ(focused(), (std::pair {0, AudioHit {0, AudioPart::recordLine}}));

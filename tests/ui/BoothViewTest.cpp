@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -92,6 +93,13 @@ TEST_F(BoothViewTest, RecordNextLineWaitsForSoundMarkupAndANamedBlock)
     EXPECT_FALSE(button("recordNext").isEnabled());
     BoothTestAccess::setSelectedBlockID(booth, "gone");
     EXPECT_FALSE(shown("recordNext"));
+}
+
+TEST_F(BoothViewTest, TheSearchFieldIsNamedForAssistiveTechnology)
+{
+    auto* search = view.findChild<QLineEdit*>("search");
+    search->setText("beta");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(search)->text(QAccessible::Name).toStdString(), "Search script");
 }
 
 TEST_F(BoothViewTest, ProgressCountsTheWholeScriptWhateverTheSearch)
