@@ -79,9 +79,11 @@ void makeProminent(QPushButton& button)
                                         " border-radius: 4px; padding: 4px 10px; }"
                                         "QPushButton:hover { background: %3; }"
                                         "QPushButton:pressed { background: %2; }"
-                                        "QPushButton:disabled { background: %4; border-color: %4; }")
+                                        "QPushButton:disabled { background: %4; border-color: %4; }"
+                                        // The style's own focus frame is lost on the fill: a dark border instead.
+                                        "QPushButton:focus { border: 2px solid %5; padding: 3px 9px; }")
                              .arg(accent.name(), accent.darker(120).name(), accent.lighter(108).name(),
-                                 theme::withAlpha(accent, 0.45).name(QColor::HexArgb)));
+                                 theme::withAlpha(accent, 0.45).name(QColor::HexArgb), theme::focusRing().name()));
 }
 
 void setButton(QPushButton& button, const QString& title, const QString& symbol, const QColor& iconColour)

@@ -68,7 +68,7 @@ void paintFocusRing(QPainter& painter, const QRectF& button)
     }
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    theme::strokeRounded(painter, button.adjusted(-2, -2, 2, 2), 7, theme::accent(), 2);
+    theme::strokeRounded(painter, button.adjusted(-2.5, -2.5, 2.5, 2.5), 7, theme::focusRing(), 2);
     painter.restore();
 }
 } // namespace

@@ -3,6 +3,7 @@
 
 #include <QElapsedTimer>
 #include <QHeaderView>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTimer>
 
@@ -13,6 +14,7 @@
 #include "controller/Booth.h"
 #include "localization/InterfaceLanguage.h"
 #include "ui/BlockTableModel.h"
+#include "ui/Theme.h"
 
 namespace qb::ui {
 
@@ -347,12 +349,31 @@ void BlockTableView::measureIdleSlice()
 void BlockTableView::paintEvent(QPaintEvent* event)
 {
     QTableView::paintEvent(event);
+    // The keyboard focus on the table itself, not on one of its buttons: an outline around the current row.
+    if (hasFocus() && focusRow_ < 0 && currentIndex().isValid()) {
+        QPainter painter(viewport());
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRect row = rowRect(currentIndex().row());
+        theme::strokeRounded(painter, QRectF(row).adjusted(1.5, 1.5, -1.5, -1.5), 4, theme::focusRing(), 2);
+    }
     if (!painted_) {
         painted_ = true;
         if (std::exchange(idleAfterPaint_, false)) {
             idleHeights_.start();
         }
     }
+}
+
+QRect BlockTableView::rowRect(int row) const
+{
+    return row < 0 ? QRect() : QRect(0, rowViewportPosition(row), viewport()->width(), rowHeight(row));
+}
+
+void BlockTableView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QTableView::currentChanged(current, previous);
+    viewport()->update(rowRect(previous.row()));
+    viewport()->update(rowRect(current.row()));
 }
 
 void BlockTableView::scrollTo(const QModelIndex& index, ScrollHint hint)

@@ -465,6 +465,10 @@ void BlockTableView::setFocusedButton(int row, AudioHit hit)
         return;
     }
     updateAudioCell(focusRow_);
+    if ((row < 0) != (focusRow_ < 0)) {
+        // The focus moves between a button and the table itself, whose outline comes or goes.
+        viewport()->update(rowRect(currentIndex().row()));
+    }
     focusRow_ = row;
     focusHit_ = hit;
     updateAudioCell(focusRow_);
@@ -561,6 +565,7 @@ void BlockTableView::keyPressEvent(QKeyEvent* event)
 void BlockTableView::focusInEvent(QFocusEvent* event)
 {
     QTableView::focusInEvent(event);
+    viewport()->update(rowRect(currentIndex().row()));
     // Coming back with Shift+Tab lands on the last button.
     if (event->reason() == Qt::BacktabFocusReason) {
         const std::vector<std::pair<int, AudioHit>> buttons = focusableButtons();
@@ -576,6 +581,7 @@ void BlockTableView::focusOutEvent(QFocusEvent* event)
         setFocusedButton(-1, {});
     }
     QTableView::focusOutEvent(event);
+    viewport()->update(rowRect(currentIndex().row()));
 }
 
 void BlockTableView::showTakesMenu(int row, int segment, const QRect& button)

@@ -97,6 +97,7 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
     void paintEvent(QPaintEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
     // The steps of setting the table up. A signal's handlers run in the order they were connected: the text
@@ -111,6 +112,8 @@ private:
     void setFocusedButton(int row, AudioHit hit);
     void showTakesMenu(int row, int segment, const QRect& button);
     void showSelection();
+    // The whole row across the viewport, where the focus outline goes.
+    QRect rowRect(int row) const;
     void scheduleRowHeights();
     // Measures the rows not measured at the current widths: true when the row's height changed.
     bool measureRow(int row);

@@ -32,6 +32,10 @@ QColor accent()
 {
     return QApplication::palette().color(QPalette::Highlight);
 }
+QColor focusRing()
+{
+    return accent().darker(230);
+}
 QColor primary()
 {
     return QApplication::palette().color(QPalette::WindowText);

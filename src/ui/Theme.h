@@ -17,6 +17,9 @@ QColor red();
 QColor green();
 QColor orange();
 QColor accent();
+// The keyboard focus's rings and outlines: the accent, dark enough to stand out on a selected row and on an
+// accent-filled button.
+QColor focusRing();
 QColor primary();
 QColor secondary();
 QColor tertiary();

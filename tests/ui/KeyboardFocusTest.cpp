@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include "UiTestSupport.h"
@@ -96,6 +101,60 @@ TEST_F(KeyboardFocus, StaysOnTheTableWhenTheRowsAreReplaced)
         QApplication::processEvents();
         EXPECT_TRUE(focusOnTheSelectedRow()) << c.action << ": " << focusName();
     }
+}
+
+double luminance(const QColor& colour)
+{
+    const auto linear = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF()) + 0.0722 * linear(colour.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b)
+{
+    const double first = luminance(a);
+    const double second = luminance(b);
+    return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
+}
+
+// Whether the focus can be seen: drawn, a line of points all around `area` differs from what was there without the
+// focus with the contrast asked of controls (3:1).
+bool standsOut(const QImage& without, const QImage& with, const QRect& area)
+{
+    int seen = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            seen += contrast(without.pixelColor(x, y), with.pixelColor(x, y)) >= 3 ? 1 : 0;
+        }
+    }
+    return seen >= area.width() + area.height();
+}
+
+TEST_F(KeyboardFocus, CanBeSeenOnTheTableOnItsButtonsAndOnTheImportButton)
+{
+    auto* search = window.findChild<QLineEdit*>("search");
+    auto* import = window.findChild<QPushButton*>("importScript");
+    const auto shot = [&](QWidget* focus, bool tabIntoTheRow) {
+        focus->setFocus(Qt::TabFocusReason);
+        if (tabIntoTheRow) {
+            QTest::keyClick(&table, Qt::Key_Tab);
+        }
+        QApplication::processEvents();
+        return window.grab().toImage();
+    };
+    const QImage none = shot(search, false);
+    const QImage onTable = shot(&table, false);
+    const QImage onButton = shot(&table, true);
+    ASSERT_GE(table.focusedButton().first, 0);
+    const QRect button = table.focusedButtonRect().adjusted(-4, -4, 4, 4);
+    const QImage onImport = shot(import, false);
+
+    const QRect row = table.visualRect(model.index(model.rowOf(booth.selectedBlockID()), 0));
+    const QRect rowInWindow(
+        table.viewport()->mapTo(&window, QPoint(0, row.top())), QSize(table.viewport()->width(), row.height()));
+    EXPECT_TRUE(standsOut(none, onTable, rowInWindow)) << "the table";
+    EXPECT_TRUE(standsOut(none, onButton, QRect(table.viewport()->mapTo(&window, button.topLeft()), button.size())))
+        << "a painted button";
+    EXPECT_TRUE(standsOut(none, onImport, QRect(import->mapTo(&window, QPoint()), import->size()))) << "Import Script";
 }
 
 } // namespace
