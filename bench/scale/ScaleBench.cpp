@@ -214,7 +214,7 @@ void recordingCpu(benchmark::State& state, int size, bool withWindow)
     const ScriptBlock block = booth.blocks()[1];
     booth.selectBlock(block.id);
     for (auto _ : state) {
-        booth.record(block);
+        booth.record(block.id);
         while (!booth.audio().recording() && booth.busy()) {
             QApplication::processEvents();
         }
@@ -340,7 +340,7 @@ void markBestTake(benchmark::State& state, int size, bool withWindow)
     }
     std::size_t next = 0;
     for (auto _ : state) {
-        booth.select(pair[next++ % pair.size()]);
+        booth.select(pair[next++ % pair.size()].id);
         if (window) {
             window->view.repaint();
             QApplication::processEvents();

@@ -108,7 +108,7 @@ void BM_MarkBestTake(benchmark::State& state)
     view.show();
     settle();
     for (auto _ : state) {
-        const Take take = f.booth->takes()[1];
+        const Uuid take = f.booth->takes()[1].id;
         f.booth->select(take);
         view.repaint();
     }
@@ -120,7 +120,7 @@ void BM_MarkBestTakeWithoutWindow(benchmark::State& state)
 {
     Fixture& f = fixture();
     for (auto _ : state) {
-        const Take take = f.booth->takes()[1];
+        const Uuid take = f.booth->takes()[1].id;
         f.booth->select(take);
     }
 }

@@ -119,14 +119,28 @@ void Booth::recordingFailed(const std::string& reason)
 
 void Booth::setBlocks(std::vector<ScriptBlock> value)
 {
+    storeBlocks(std::move(value));
+    announceBlocks();
+}
+
+void Booth::storeBlocks(std::vector<ScriptBlock> value)
+{
     script_.update(blocks_, value, takeIndex_);
-    publish(*this, blocks_, std::move(value), &Booth::blocksChanged);
+    blocks_ = std::move(value);
+    ++projectChanges_;
+}
+
+void Booth::announceBlocks()
+{
+    emit blocksChanged(blocks_);
+    emit changed();
 }
 
 void Booth::setTakes(std::vector<Take> value, const TakeChange& change)
 {
     const std::size_t before = takes_.size();
     takes_ = std::move(value);
+    ++projectChanges_;
     switch (change.kind) {
     case TakeChange::appended:
         if (takes_.size() == before + 1) {

@@ -97,25 +97,26 @@ public:
     // The answer to a request to quit: false while an operation runs or a take stays unsaved.
     bool prepareToQuit();
 
-    // Takes and blocks.
+    // Takes and blocks, each named by its id; an id the project does not hold leaves the action without effect.
 
     // Records the block's first line without a best take (its first line when all have one).
-    void record(const ScriptBlock& block);
-    void record(const ScriptBlock& block, const VoiceSegment& segment);
+    void record(std::string_view blockID);
+    // Records the line of the block.
+    void record(std::string_view blockID, std::string_view lineID);
     // Stops the recorder and saves the pending take; afterwards pendingTake is empty exactly when it was saved.
     void stopRecording();
     // Stops the recorder and discards the pending take.
     void cancelRecording();
-    void togglePlayback(const Take& take);
+    void togglePlayback(const Uuid& takeID);
     // Marks the take as the best of its line.
-    void select(const Take& take);
+    void select(const Uuid& takeID);
     // Removes the take and moves its audio file to the Trash ("delete" is a keyword).
-    void deleteTake(const Take& take);
-    void splitIntoSentences(const ScriptBlock& block);
+    void deleteTake(const Uuid& takeID);
+    void splitIntoSentences(std::string_view blockID);
     void selectBlock(std::string_view id);
-    void selectSegment(const ScriptBlock& block, const VoiceSegment& segment);
+    // Selects the block and the line as given, neither looked up.
+    void selectSegment(std::string_view blockID, std::string_view lineID);
 
-    BlockStatus status(const ScriptBlock& block) const;
     // The status of the script's block at `position`.
     BlockStatus status(std::size_t position) const;
     // The number of the script's blocks that count as voiced: one status lookup per block.
@@ -136,8 +137,6 @@ public:
         return script_.lineBlockPosition(lineID);
     }
     const TakeIndex& takeIndex() const { return takeIndex_; }
-    // The position of `block` when it is an element of `blocks()` itself (not a copy), else nothing.
-    std::optional<std::size_t> positionOf(const ScriptBlock& block) const;
 
 signals:
     void blocksChanged(const std::vector<qb::ScriptBlock>& blocks);
@@ -160,6 +159,9 @@ private:
     void report(const std::exception& error);
 
     void setBlocks(std::vector<ScriptBlock> value);
+    // The two halves of setBlocks: the script and what is derived from it stored, then announced.
+    void storeBlocks(std::vector<ScriptBlock> value);
+    void announceBlocks();
     void setTakes(std::vector<Take> value, const TakeChange& change = {});
     void setSelectedBlockID(std::string value);
     void setSelectedRecordingID(std::string value);
@@ -174,7 +176,7 @@ private:
     void finishImport(const std::filesystem::path& file, std::vector<ScriptBlock> blocks, std::exception_ptr error);
     // The steps of a split: the block's takes in manifest order, and their removal once the user agreed (false:
     // declined, stale or failed, and the split goes no further).
-    std::vector<Take> takesOfBlock(const ScriptBlock& block) const;
+    std::vector<Take> takesOfBlock(std::size_t position) const;
     bool confirmAndRemoveTakes(const ScriptBlock& block, const std::vector<Take>& blockTakes);
     // Removes takes from the project before a split; throws only a failed save of the take list.
     void removeTakes(const std::vector<Take>& removed, const ProjectStore& store);
@@ -190,6 +192,8 @@ private:
     ScriptIndex script_;
     TakeIndex takeIndex_ = TakeIndex(std::vector<Take>());
     std::string selectedRecordingKey_;
+    // Counts every assignment of the blocks or the takes, so a step that waited can tell they changed meanwhile.
+    std::uint64_t projectChanges_ = 0;
     std::string message_;
     bool busy_ = false;
     std::optional<Take> pendingTake_;

@@ -65,14 +65,7 @@ void Booth::open(const ProjectStore& requested)
     setBlocks(std::move(loaded.blocks));
     setTakes(std::move(loaded.takes));
     setSelectedBlockID(blocks_.empty() ? std::string() : blocks_.front().id);
-    std::string firstLine;
-    if (!blocks_.empty()) {
-        const std::vector<VoiceSegment> lines = blocks_.front().voiceSegments();
-        if (!lines.empty()) {
-            firstLine = lines.front().id;
-        }
-    }
-    setSelectedRecordingID(std::move(firstLine));
+    setSelectedRecordingID(blocks_.empty() ? std::string() : script_.lines(0).lines.front().id);
 
     // Named and remembered as the folder was asked for.
     const std::string folderName = lastPathComponent(requestedRoot);

@@ -13,6 +13,7 @@
 #include "localization/AppLanguage.h"
 #include "model/BoothError.h"
 #include "platform/FileSystem.h"
+#include "platform/Text.h"
 
 namespace qb {
 
@@ -88,37 +89,50 @@ private:
     }
 };
 
-void Booth::record(const ScriptBlock& block)
+void Booth::record(std::string_view blockID)
 {
-    const std::vector<VoiceSegment> lines = block.voiceSegments();
-    const auto next = std::find_if(
-        lines.begin(), lines.end(), [this](const VoiceSegment& line) { return !takeIndex_.hasSelectedTake(line.id); });
-    record(block, next != lines.end() ? *next : lines.front());
+    const std::optional<std::size_t> position = script_.blockPosition(blockID);
+    if (!position) {
+        return;
+    }
+    const BlockLines& lines = script_.lines(*position);
+    std::size_t next = 0;
+    while (next < lines.lines.size() && takeIndex_.hasSelectedTakeNumber(lines.lineNumbers[next])) {
+        ++next;
+    }
+    // Copied: the line's id lives in the script, which an observer of the selection may replace.
+    const std::string lineID = lines.lines[next < lines.lines.size() ? next : 0].id;
+    record(blockID, lineID);
 }
 
-void Booth::record(const ScriptBlock& block, const VoiceSegment& segment)
+void Booth::record(std::string_view blockID, std::string_view lineID)
 {
     Q_ASSERT(QThread::currentThread() == thread());
-    if (locked() || block.voiceMarkerIssue()) {
+    if (locked()) {
         return;
     }
-    if (!script_.blockPosition(block.id)) {
+    const std::optional<std::size_t> position = script_.blockPosition(blockID);
+    if (!position) {
         return;
     }
-    const std::vector<VoiceSegment> lines = block.voiceSegments();
-    if (std::find(lines.begin(), lines.end(), segment) == lines.end() || !store_) {
+    const BlockLines& lines = script_.lines(*position);
+    const auto line = std::find_if(lines.lines.begin(), lines.lines.end(),
+        [&](const VoiceSegment& segment) { return text::canonicallyEqual(segment.id, lineID); });
+    if (lines.problem || line == lines.lines.end() || !store_) {
         return;
     }
 
-    // The take is made before anything is published: `segment` may belong to a list that an observer replaces.
+    // The take is made before anything is published: the arguments and the line may belong to state that an
+    // observer replaces.
     Take take;
     take.id = Uuid::random();
-    take.blockID = segment.id;
+    take.blockID = line->id;
     take.fileName = take.id.text() + ".wav";
     // Whole seconds, as the manifest keeps them: the listed take stays equal to the one a reload gives.
     take.createdAt = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
     // The first take of a line becomes its best take; so does any take of a line none of whose takes is marked.
-    take.selected = !takeIndex_.hasSelectedTake(take.blockID);
+    take.selected
+        = !takeIndex_.hasSelectedTakeNumber(lines.lineNumbers[static_cast<std::size_t>(line - lines.lines.begin())]);
     setSelectedRecordingID(take.blockID);
     setBusy(true);
 

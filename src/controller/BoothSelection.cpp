@@ -26,16 +26,17 @@ void Booth::selectBlock(std::string_view id)
     audio_->stopPlayback();
 }
 
-void Booth::selectSegment(const ScriptBlock& block, const VoiceSegment& segment)
+void Booth::selectSegment(std::string_view blockID, std::string_view lineID)
 {
     Q_ASSERT(QThread::currentThread() == thread());
     if (locked()) {
         return;
     }
-    // Copied first: an observer of the first assignment may replace the list `segment` belongs to.
-    std::string lineID = segment.id;
-    setSelectedBlockID(block.id);
-    setSelectedRecordingID(std::move(lineID));
+    // Copied first: the ids may live in state that an observer of the first assignment replaces.
+    std::string block(blockID);
+    std::string line(lineID);
+    setSelectedBlockID(std::move(block));
+    setSelectedRecordingID(std::move(line));
     audio_->stopPlayback();
 }
 

@@ -14,11 +14,10 @@ namespace qb {
 namespace {
 
 // The line ids of every block but the one to split: the new lines must not take any of them.
-std::vector<std::string_view> lineIDsOfOtherBlocks(
-    const ScriptIndex& script, std::size_t blockCount, const ScriptBlock& block)
+std::vector<std::string_view> lineIDsOfOtherBlocks(const ScriptIndex& script, std::size_t blockCount, std::size_t split)
 {
     std::vector<std::string_view> lineIDs;
-    const std::string blockKey = text::canonicalKey(block.id);
+    const std::string& blockKey = script.lines(split).idKey;
     for (std::size_t other = 0; other < blockCount; ++other) {
         if (script.lines(other).idKey != blockKey) {
             for (const VoiceSegment& line : script.lines(other).lines) {
@@ -31,24 +30,26 @@ std::vector<std::string_view> lineIDsOfOtherBlocks(
 
 } // namespace
 
-void Booth::splitIntoSentences(const ScriptBlock& block)
+void Booth::splitIntoSentences(std::string_view blockID)
 {
     Q_ASSERT(QThread::currentThread() == thread());
     if (locked() || !store_) {
         return;
     }
-    const std::optional<std::size_t> found = script_.blockPosition(block.id);
+    const std::optional<std::size_t> found = script_.blockPosition(blockID);
     if (!found) {
         return;
     }
     const std::size_t position = *found;
-    if (block.voiceMarkerIssue()) {
+    // A copy: the question's modal loop may replace the script, and what is needed of the block outlives it.
+    const ScriptBlock block = blocks_[position];
+    if (script_.lines(position).problem) {
         setMessage(currentStrings().fixMarkupFirst(block.number));
         return;
     }
-    const std::vector<Take> blockTakes = takesOfBlock(block);
+    const std::vector<Take> blockTakes = takesOfBlock(position);
     // Views of the index's lines: the script does not change until the new one is made.
-    const std::vector<std::string_view> existingLineIDs = lineIDsOfOtherBlocks(script_, blocks_.size(), block);
+    const std::vector<std::string_view> existingLineIDs = lineIDsOfOtherBlocks(script_, blocks_.size(), position);
 
     // The new script is made and checked before any take is touched: a block that cannot be split keeps its takes.
     std::vector<ScriptBlock> script = blocks_;
@@ -60,9 +61,6 @@ void Booth::splitIntoSentences(const ScriptBlock& block)
         return;
     }
 
-    // `block` may be an element of the script, or of a view's copy of it, that the question's modal loop replaces:
-    // what is needed of it afterwards is copied first.
-    const std::string number = block.number;
     if (!blockTakes.empty() && !confirmAndRemoveTakes(block, blockTakes)) {
         return;
     }
@@ -73,25 +71,28 @@ void Booth::splitIntoSentences(const ScriptBlock& block)
         report(error);
         return;
     }
-    const ScriptBlock split = script[position];
-    const std::vector<VoiceSegment> lines = split.voiceSegments();
-    setBlocks(std::move(script));
-    setSelectedBlockID(split.id);
-    setSelectedRecordingID(lines.front().id);
-    setMessage(currentStrings().blockSplit(number, static_cast<long long>(lines.size())));
+    storeBlocks(std::move(script));
+    // The new lines as the index worked them out, read before an observer of the script may replace it.
+    const BlockLines& lines = script_.lines(position);
+    const auto lineCount = static_cast<long long>(lines.lines.size());
+    std::string firstLine = lines.lines.front().id;
+    announceBlocks();
+    setSelectedBlockID(block.id);
+    setSelectedRecordingID(std::move(firstLine));
+    setMessage(currentStrings().blockSplit(block.number, lineCount));
 }
 
-std::vector<Take> Booth::takesOfBlock(const ScriptBlock& block) const
+std::vector<Take> Booth::takesOfBlock(std::size_t position) const
 {
-    // Those of each of its lines, found through the index, in manifest order.
+    // Those of each of its lines, found through the index, in manifest order; a line id repeated in the block
+    // counts once.
     std::vector<std::size_t> takePositions;
-    const std::vector<VoiceSegment> lines = block.voiceSegments();
-    platform::CanonicalTextSet lineIDs(lines.size());
-    for (const VoiceSegment& line : lines) {
-        if (lineIDs.insert(line.id)) {
-            const std::vector<std::size_t>& positions = takeIndex_.positions(line.id);
-            takePositions.insert(takePositions.end(), positions.begin(), positions.end());
-        }
+    std::vector<std::uint32_t> lines = script_.lines(position).lineNumbers;
+    std::sort(lines.begin(), lines.end());
+    lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+    for (const std::uint32_t line : lines) {
+        const std::vector<std::size_t>& positions = takeIndex_.positionsOfNumber(line);
+        takePositions.insert(takePositions.end(), positions.begin(), positions.end());
     }
     std::sort(takePositions.begin(), takePositions.end());
     std::vector<Take> blockTakes;
@@ -104,8 +105,7 @@ std::vector<Take> Booth::takesOfBlock(const ScriptBlock& block) const
 bool Booth::confirmAndRemoveTakes(const ScriptBlock& block, const std::vector<Take>& blockTakes)
 {
     const ProjectStore store = *store_;
-    const std::vector<ScriptBlock> blocksBefore = blocks_;
-    const std::vector<Take> takesBefore = takes_;
+    const std::uint64_t changesBefore = projectChanges_;
     // A copy: the question may assign the field while it runs.
     const auto confirm = confirmTakeRemoval;
     if (!confirm || !confirm(block, static_cast<long long>(blockTakes.size()))) {
@@ -113,7 +113,7 @@ bool Booth::confirmAndRemoveTakes(const ScriptBlock& block, const std::vector<Ta
     }
     // The question runs a modal loop; should the project have changed meanwhile, the prepared script and the
     // takes counted for removal are stale (a take marked meanwhile would keep its listing and lose its file).
-    if (locked() || store_ != store || blocks_ != blocksBefore || takes_ != takesBefore) {
+    if (locked() || store_ != store || projectChanges_ != changesBefore) {
         return false;
     }
     try {

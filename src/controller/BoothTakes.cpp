@@ -12,25 +12,19 @@
 
 namespace qb {
 
-namespace {
-
-// The listed take with the id of `take`; a value handed in may be older than the list.
-std::vector<Take>::const_iterator listed(const std::vector<Take>& takes, const Take& take)
-{
-    return std::find_if(takes.begin(), takes.end(), [&](const Take& other) { return other.id == take.id; });
-}
-
-} // namespace
-
-void Booth::togglePlayback(const Take& take)
+void Booth::togglePlayback(const Uuid& takeID)
 {
     Q_ASSERT(QThread::currentThread() == thread());
     if (locked() || !store_) {
         return;
     }
+    const std::optional<std::size_t> position = takeIndex_.position(takeID);
+    if (!position) {
+        return;
+    }
     // A copy: the player reads the take after announcing that the previous one stopped, and an observer of that
-    // may replace the list `take` belongs to.
-    const Take played = take;
+    // may replace the list.
+    const Take played = takes_[*position];
     try {
         audio_->togglePlayback(played, store_->audioURL(played));
     } catch (const std::exception& error) {
@@ -38,19 +32,19 @@ void Booth::togglePlayback(const Take& take)
     }
 }
 
-void Booth::select(const Take& take)
+void Booth::select(const Uuid& takeID)
 {
     Q_ASSERT(QThread::currentThread() == thread());
     if (locked() || !store_) {
         return;
     }
     // A take that is no longer listed would leave its line without a best take while saying one was chosen.
-    const auto chosen = listed(takes_, take);
-    if (chosen == takes_.end()) {
+    const std::optional<std::size_t> chosen = takeIndex_.position(takeID);
+    if (!chosen) {
         return;
     }
-    const std::string lineID = chosen->blockID;
-    const Uuid chosenID = chosen->id;
+    const std::string lineID = takes_[*chosen].blockID;
+    const Uuid chosenID = takeID;
     // The marks change in the list itself and are put back if the save fails: copying a long list would cost
     // more than the save's own work. Nothing is published in between.
     std::vector<Take> marked = std::move(takes_);
@@ -73,19 +67,18 @@ void Booth::select(const Take& take)
     setMessage(currentStrings().bestTakeSelected.str());
 }
 
-void Booth::deleteTake(const Take& take)
+void Booth::deleteTake(const Uuid& takeID)
 {
     Q_ASSERT(QThread::currentThread() == thread());
     if (locked() || !store_) {
         return;
     }
-    const auto found = listed(takes_, take);
-    if (found == takes_.end()) {
+    const std::optional<std::size_t> found = takeIndex_.position(takeID);
+    if (!found) {
         return;
     }
-    // The line and the file come from the listed take, so a stale value cannot send another take's file away.
-    const Take deleted = *found;
-    const auto deletedPosition = static_cast<std::size_t>(found - takes_.begin());
+    const Take deleted = takes_[*found];
+    const std::size_t deletedPosition = *found;
     audio_->stopPlayback();
 
     std::vector<Take> remaining;
@@ -128,25 +121,6 @@ void Booth::deleteTake(const Take& take)
         return;
     }
     setMessage(currentStrings().takeMovedToTrash.str());
-}
-
-BlockStatus Booth::status(const ScriptBlock& block) const
-{
-    // A block of the script has its lines worked out already; any other value is examined as it is.
-    if (const std::optional<std::size_t> position = positionOf(block)) {
-        return status(*position);
-    }
-    return blockStatus(block, BlockLines::of(block), takeIndex_, selectedRecordingKey_, audio_->recording());
-}
-
-std::optional<std::size_t> Booth::positionOf(const ScriptBlock& block) const
-{
-    const ScriptBlock* const first = blocks_.data();
-    if (std::less_equal<const ScriptBlock*>()(first, &block)
-        && std::less<const ScriptBlock*>()(&block, first + blocks_.size())) {
-        return static_cast<std::size_t>(&block - first);
-    }
-    return std::nullopt;
 }
 
 BlockStatus Booth::status(std::size_t position) const

@@ -1,6 +1,7 @@
 #include "controller/TakeIndex.h"
 
 #include <algorithm>
+#include <array>
 
 #include "platform/Text.h"
 
@@ -18,9 +19,24 @@ void TakeIndex::rebuild(const std::vector<Take>& takes)
     for (Line& line : lines_) {
         line = {};
     }
+    takePositions_.clear();
+    takePositions_.reserve(takes.size());
     for (std::size_t position = 0; position < takes.size(); ++position) {
         file(takes, position);
     }
+}
+
+std::size_t TakeIndex::TakeIDHash::operator()(const Uuid& id) const noexcept
+{
+    const std::array<std::uint8_t, 16>& bytes = id.bytes();
+    return static_cast<std::size_t>(
+        platform::textHash(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
+}
+
+void TakeIndex::fileID(const std::vector<Take>& takes, std::size_t position)
+{
+    // A hand-edited manifest may repeat an id: the first one listed answers, as a scan from the start would.
+    takePositions_.emplace(takes[position].id, position);
 }
 
 void TakeIndex::file(const std::vector<Take>& takes, std::size_t position)
@@ -29,6 +45,7 @@ void TakeIndex::file(const std::vector<Take>& takes, std::size_t position)
     Line& line = lines_[text::withCanonicalKey(take.blockID, [this](std::string_view key) { return number(key); })];
     line.positions.push_back(position);
     line.selected += take.selected ? 1 : 0;
+    fileID(takes, position);
 }
 
 std::uint32_t TakeIndex::number(std::string_view key)
@@ -87,6 +104,11 @@ void TakeIndex::removed(const std::vector<Take>& takes, std::size_t position, st
             at -= at > position ? 1 : 0;
         }
     }
+    // Every later take moved up by one; a repeated id now answers with the take left in its place.
+    takePositions_.clear();
+    for (std::size_t at = 0; at < takes.size(); ++at) {
+        fileID(takes, at);
+    }
     if (const std::optional<std::uint32_t> line = numberOf(lineID)) {
         recount(takes, lines_[*line]);
     }
@@ -121,6 +143,15 @@ const std::vector<std::size_t>& TakeIndex::positions(std::string_view lineID) co
     return line ? lines_[*line].positions : none;
 }
 
+std::optional<std::size_t> TakeIndex::position(const Uuid& takeID) const
+{
+    const auto found = takePositions_.find(takeID);
+    if (found == takePositions_.end()) {
+        return std::nullopt;
+    }
+    return found->second;
+}
+
 std::optional<Take> TakeIndex::selectedTake(const std::vector<Take>& takes, std::string_view lineID) const
 {
     for (const std::size_t position : positions(lineID)) {
@@ -143,7 +174,10 @@ std::vector<Take> TakeIndex::takesFor(const std::vector<Take>& takes, std::strin
 
 bool operator==(const TakeIndex& a, const TakeIndex& b)
 {
-    // The same lines with the same takes, whatever numbers they were given.
+    // The same lines with the same takes, whatever numbers they were given, and the takes found by id.
+    if (a.takePositions_ != b.takePositions_) {
+        return false;
+    }
     const auto filed = [](const TakeIndex& index) {
         std::size_t count = 0;
         for (const auto& line : index.lines_) {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "controller/BlockLines.h"
@@ -33,6 +34,7 @@ public:
     std::optional<std::uint32_t> numberOf(std::string_view lineID) const;
     std::size_t numberCount() const { return lines_.size(); }
     bool hasTakeNumber(std::uint32_t number) const { return !lines_[number].positions.empty(); }
+    const std::vector<std::size_t>& positionsOfNumber(std::uint32_t number) const { return lines_[number].positions; }
     bool hasSelectedTakeNumber(std::uint32_t number) const { return lines_[number].selected > 0; }
 
     // `takes` gained its last element.
@@ -49,6 +51,8 @@ public:
     bool hasSelectedTakeKey(std::string_view key) const;
     // The positions in the list of the line's takes, in manifest order.
     const std::vector<std::size_t>& positions(std::string_view lineID) const;
+    // Where the first take with the id stands in the list.
+    std::optional<std::size_t> position(const Uuid& takeID) const;
 
     // The first take marked best in manifest order (a hand-edited manifest may mark several).
     std::optional<Take> selectedTake(const std::vector<Take>& takes, std::string_view lineID) const;
@@ -68,10 +72,17 @@ private:
     void recount(const std::vector<Take>& takes, Line& line);
     std::optional<std::uint32_t> numberOfKey(std::string_view key) const;
 
+    // Take ids come from the manifest, outside text: their hash is keyed as the text table's is.
+    struct TakeIDHash {
+        std::size_t operator()(const Uuid& id) const noexcept;
+    };
+    void fileID(const std::vector<Take>& takes, std::size_t position);
+
     // Each line's canonical key and its takes under the line's number; the table finds the number by key.
     std::vector<std::string> keys_;
     std::vector<Line> lines_;
     platform::TextTable numbers_;
+    std::unordered_map<Uuid, std::size_t, TakeIDHash> takePositions_;
 };
 
 } // namespace qb

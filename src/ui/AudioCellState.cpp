@@ -41,22 +41,20 @@ std::optional<ShownTake> shownTake(const std::vector<Take>& takes, const std::op
     return shown;
 }
 
-AudioCellState audioCellState(const Booth& booth, const ScriptBlock& block)
+AudioCellState audioCellState(const Booth& booth, std::size_t position)
 {
     AudioCellState state;
-    state.block = block;
+    const ScriptBlock& block = booth.blocks()[position];
+    state.blockID = block.id;
     state.locked = booth.locked();
-    // A block of the script has its lines worked out already; a copy is examined as it is.
-    const std::optional<std::size_t> position = booth.positionOf(block);
-    const BlockLines lines = position ? BlockLines {} : BlockLines::of(block);
-    const BlockLines& known = position ? booth.blockLines(*position) : lines;
-    if (const std::optional<std::string> issue = known.issue()) {
+    const BlockLines& lines = booth.blockLines(position);
+    if (const std::optional<std::string> issue = lines.issue()) {
         state.issue = QString::fromStdString(*issue);
         return state;
     }
     const bool recording = booth.audio().recording();
     const std::optional<Uuid>& playingID = booth.audio().playingID();
-    for (const VoiceSegment& segment : known.lines) {
+    for (const VoiceSegment& segment : lines.lines) {
         SegmentState line;
         line.selected = text::canonicallyEqual(booth.selectedRecordingID(), segment.id);
         line.isRecording = recording && line.selected;
@@ -64,7 +62,7 @@ AudioCellState audioCellState(const Booth& booth, const ScriptBlock& block)
         line.shown = shownTake(line.takes, booth.selectedTake(segment.id));
         line.playing = line.shown && playingID && *playingID == line.shown->take.id;
         line.action = actionKind(line.isRecording, !line.takes.empty(), block.voiceStatus);
-        line.showLabel = known.marked;
+        line.showLabel = lines.marked;
         line.segment = segment;
         state.segments.push_back(std::move(line));
     }

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,12 +40,13 @@ struct SegmentState {
 };
 
 struct AudioCellState {
-    ScriptBlock block;
+    std::string blockID;
     std::optional<QString> issue; // the block's markup problem: the cell shows only this
     std::vector<SegmentState> segments;
     bool locked = false;
 };
 
-AudioCellState audioCellState(const Booth& booth, const ScriptBlock& block);
+// The cell of the script's block at `position`.
+AudioCellState audioCellState(const Booth& booth, std::size_t position);
 
 } // namespace qb::ui

@@ -31,7 +31,7 @@ std::vector<ContextMenuAction> audioCellMenu(Booth& booth, const AudioCellState&
     const SegmentState& line = state.segments[static_cast<std::size_t>(hit.segment)];
     Booth* b = &booth;
     if (hit.part == AudioPart::takeButton && line.shown) {
-        const Take take = line.shown->take;
+        const Uuid take = line.shown->take.id;
         return {entry(s.markBest.view(), "checkmark.circle", [b, take] { b->select(take); }),
             ContextMenuAction::divider(),
             entry(
@@ -43,13 +43,12 @@ std::vector<ContextMenuAction> audioCellMenu(Booth& booth, const AudioCellState&
             [text = QString::fromStdString(line.segment.text)] { QGuiApplication::clipboard()->setText(text); }));
         entries.push_back(ContextMenuAction::divider());
     }
-    const ScriptBlock block = state.block;
-    const VoiceSegment segment = line.segment;
     if (line.takes.empty()) {
         entries.push_back(entry(
-            s.recordThisLine.view(), "mic", [b, block, segment] { b->record(block, segment); }, !state.locked));
+            s.recordThisLine.view(), "mic",
+            [b, block = state.blockID, segment = line.segment.id] { b->record(block, segment); }, !state.locked));
     } else if (line.takes.size() == 1) {
-        const Take take = line.takes.front();
+        const Uuid take = line.takes.front().id;
         entries.push_back(entry(s.playRecording.view(), "play.fill", [b, take] { b->togglePlayback(take); }));
         entries.push_back(entry(s.markBestRecording.view(), "checkmark.circle", [b, take] { b->select(take); }));
         entries.push_back(ContextMenuAction::divider());
@@ -57,7 +56,7 @@ std::vector<ContextMenuAction> audioCellMenu(Booth& booth, const AudioCellState&
             s.deleteRecording.view(), "trash", [b, take] { b->deleteTake(take); }, !state.locked, true));
     } else {
         for (std::size_t i = 0; i < line.takes.size(); ++i) {
-            const Take take = line.takes[i];
+            const Uuid take = line.takes[i].id;
             ContextMenuAction sub;
             sub.title = QString::fromStdString(s.takeN(static_cast<long long>(i + 1)));
             sub.children = {entry(s.play.view(), "play.fill", [b, take] { b->togglePlayback(take); }),
@@ -76,9 +75,9 @@ std::vector<ContextMenuAction> takesMenu(Booth& booth, const SegmentState& line,
     std::vector<ContextMenuAction> entries;
     Booth* b = &booth;
     for (std::size_t i = 0; i < line.takes.size(); ++i) {
-        const Take take = line.takes[i];
+        const Uuid take = line.takes[i].id;
         const auto n = static_cast<long long>(i + 1);
-        entries.push_back(entry(s.playTakeN(n), take.selected ? "checkmark.circle.fill" : "play.fill",
+        entries.push_back(entry(s.playTakeN(n), line.takes[i].selected ? "checkmark.circle.fill" : "play.fill",
             [b, take] { b->togglePlayback(take); }));
         entries.push_back(entry(s.chooseTakeN(n), "checkmark", [b, take] { b->select(take); }));
         if (i + 1 < line.takes.size()) {

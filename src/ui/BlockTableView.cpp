@@ -204,7 +204,7 @@ TextCell BlockTableView::textCell(int row, int column) const
 
 AudioCellState BlockTableView::audioState(int row) const
 {
-    return audioCellState(booth(), model_.block(row));
+    return audioCellState(booth(), model_.position(row));
 }
 
 AudioCellGeometry BlockTableView::audioGeometry(const AudioCellState& state, const QRectF& rect) const
@@ -399,11 +399,11 @@ void BlockTableView::activate(int row, AudioHit hit)
     Booth& b = booth();
     switch (hit.part) {
     case AudioPart::segment:
-        b.selectSegment(state.block, line.segment);
+        b.selectSegment(state.blockID, line.segment.id);
         break;
     case AudioPart::takeButton:
         if (!state.locked && line.shown) {
-            b.togglePlayback(line.shown->take);
+            b.togglePlayback(line.shown->take.id);
         }
         break;
     case AudioPart::takesMenu: {
@@ -416,7 +416,7 @@ void BlockTableView::activate(int row, AudioHit hit)
     case AudioPart::recordLine:
         if (!state.locked) {
             recordClicks::started();
-            b.record(state.block, line.segment);
+            b.record(state.blockID, line.segment.id);
         }
         break;
     case AudioPart::stripCancel:
@@ -608,12 +608,7 @@ void BlockTableView::contextMenuEvent(QContextMenuEvent* event)
             = QString::fromStdString(index.column() == Column::englishColumn ? block.english : block.russian);
         Booth* b = &booth();
         // The split acts on the block as the script holds it when chosen, not on a copy from an older drawing.
-        auto onSplit = [b, id = block.id] {
-            if (const std::optional<std::size_t> position = b->blockPosition(id)) {
-                const ScriptBlock target = b->blocks()[*position];
-                b->splitIntoSentences(target);
-            }
-        };
+        auto onSplit = [b, id = block.id] { b->splitIntoSentences(id); };
         entries = textCellMenu(value, block, model_.splitDisabled(), onSplit);
     } else if (index.column() == Column::audioColumn) {
         const auto [row, hit] = audioHitAt(event->pos());

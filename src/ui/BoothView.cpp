@@ -170,9 +170,9 @@ QWidget* BoothView::makeBottomBar()
     recordNext_->setObjectName("recordNext");
     // The block selected at the click: the same one the bar shows, since it is redrawn on every change.
     connect(recordNext_, &QPushButton::clicked, this, [this] {
-        if (const std::optional<ScriptBlock> block = booth_.selectedBlock()) {
+        if (booth_.blockPosition(booth_.selectedBlockID())) {
             recordClicks::started();
-            booth_.record(*block);
+            booth_.record(booth_.selectedBlockID());
         }
     });
 

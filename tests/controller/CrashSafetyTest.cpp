@@ -114,7 +114,7 @@ TEST(CrashChild, DISABLED_LivesATakeUntilKilled)
         });
     };
     const auto recordSome = [&] {
-        booth.record(booth.blocks().front());
+        booth.record(booth.blocks().front().id);
         deliverPosted();
         ASSERT_TRUE(booth.pendingTake()) << booth.message();
         device->feed(std::vector<std::int32_t>(4800, 1 << 20));
@@ -136,7 +136,7 @@ TEST(CrashChild, DISABLED_LivesATakeUntilKilled)
     ASSERT_FALSE(booth.pendingTake()) << booth.message();
 
     enter("delete");
-    booth.deleteTake(first);
+    booth.deleteTake(first.id);
     FAIL() << "never killed at " << point->name << ": " << booth.message();
 }
 

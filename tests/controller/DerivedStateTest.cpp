@@ -72,7 +72,7 @@ TEST_F(DerivedState, FollowsEveryChangeOfTheTakeList)
     openProject({first, second, take("b1"), third, take("no-such-line")});
     expectCurrent(*booth);
 
-    booth->record(blockAt(3));
+    booth->record(blockAt(3).id);
     deliverPosted();
     ASSERT_TRUE(booth->pendingTake()) << booth->message();
     booth->stopRecording();
@@ -80,15 +80,15 @@ TEST_F(DerivedState, FollowsEveryChangeOfTheTakeList)
     expectCurrent(*booth);
     EXPECT_EQ(booth->takes(precomposed).size(), 3u);
 
-    booth->select(second);
+    booth->select(second.id);
     expectCurrent(*booth);
     EXPECT_EQ(booth->selectedTake(decomposed)->id, second.id);
 
     // Deleting the best take marks the line's first remaining one; deleting a line's last take leaves it bare.
-    booth->deleteTake(second);
+    booth->deleteTake(second.id);
     expectCurrent(*booth);
     EXPECT_EQ(booth->selectedTake(precomposed)->id, third.id);
-    booth->deleteTake(first);
+    booth->deleteTake(first.id);
     expectCurrent(*booth);
     EXPECT_FALSE(booth->takeIndex().hasTake("voice:b2-a"));
     EXPECT_EQ(booth->status(1), BlockStatus::notRecorded);
@@ -101,7 +101,7 @@ TEST_F(DerivedState, FollowsASplitThatRemovesTheBlocksTakes)
     const std::uint64_t untouched = booth->blockRevision(0);
     const std::uint64_t replaced = booth->blockRevision(2);
 
-    booth->splitIntoSentences(blockAt(2));
+    booth->splitIntoSentences(blockAt(2).id);
 
     ASSERT_EQ(booth->takes().size(), 1u) << booth->message();
     expectCurrent(*booth);

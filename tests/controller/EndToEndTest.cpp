@@ -65,7 +65,7 @@ TEST(EndToEnd, RecordSavePlayAndTrashATakeOnTheSoundServer)
     booth.open(store);
 
     // Record about a second of the line.
-    booth.record(booth.blocks().at(0));
+    booth.record(booth.blocks().at(0).id);
     ASSERT_TRUE(waitFor([&] { return booth.audio().recording(); }, 5s)) << booth.message();
     const auto started = Clock::now();
     ASSERT_TRUE(booth.pendingTake());
@@ -103,7 +103,7 @@ TEST(EndToEnd, RecordSavePlayAndTrashATakeOnTheSoundServer)
     AudioController listener(platform::makePulseAudioDevice(output));
     listener.start(harness.folder / "heard.wav");
     const auto playStarted = Clock::now();
-    booth.togglePlayback(take);
+    booth.togglePlayback(take.id);
     EXPECT_EQ(booth.audio().playingID(), take.id) << booth.message();
     ASSERT_TRUE(waitFor([&] { return !booth.audio().playingID(); }, 5s));
     EXPECT_GE(seconds(Clock::now() - playStarted), length - 0.1);
@@ -116,7 +116,7 @@ TEST(EndToEnd, RecordSavePlayAndTrashATakeOnTheSoundServer)
     EXPECT_NEAR(double(loud) / 48000, length * 2 / 3, 0.15);
 
     // Delete it: off the list and the disk, into the Trash.
-    booth.deleteTake(take);
+    booth.deleteTake(take.id);
 
     EXPECT_EQ(booth.message(), "Take moved to Trash");
     EXPECT_TRUE(booth.takes().empty());

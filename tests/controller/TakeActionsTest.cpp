@@ -36,7 +36,7 @@ public:
 
 TEST_F(TakeActions, MarkingBestLeavesOnlyThatTakeMarkedOnItsLine)
 {
-    booth->select(c);
+    booth->select(c.id);
 
     const std::vector<Take> expected {marked(a, false), b, marked(c, true), d};
     EXPECT_EQ(booth->takes(), expected);
@@ -48,7 +48,7 @@ TEST_F(TakeActions, MarkingTheBestTakeAgainRewritesTheSameList)
 {
     fs::remove(manifestFile());
 
-    booth->select(a);
+    booth->select(a.id);
 
     EXPECT_EQ(booth->takes(), (std::vector<Take> {a, b, c, d}));
     EXPECT_EQ(manifest(), booth->takes());
@@ -60,7 +60,7 @@ TEST_F(TakeActions, MarkingATakeNoLongerListedChangesNothing)
     const Take gone = take("b1");
     const std::string before = manifestBytes();
 
-    booth->select(gone);
+    booth->select(gone.id);
 
     EXPECT_EQ(booth->takes(), (std::vector<Take> {a, b, c, d}));
     EXPECT_EQ(manifestBytes(), before);
@@ -71,7 +71,7 @@ TEST_F(TakeActions, MarkingDoesNotStopPlaybackNorMoveTheSelection)
 {
     play(d);
 
-    booth->select(b);
+    booth->select(b.id);
 
     EXPECT_EQ(booth->audio().playingID(), d.id);
     EXPECT_EQ(booth->selectedBlockID(), "b1");
@@ -97,7 +97,7 @@ TEST_P(TakeDeletion, KeepsABestTakeOnALineThatKeepsTakes)
 {
     const Take deleted = named(GetParam().deleted);
 
-    booth->deleteTake(deleted);
+    booth->deleteTake(deleted.id);
 
     EXPECT_FALSE(booth->takeIndex().hasTake("voice:b2-a") && GetParam().deleted == 'd');
     std::vector<bool> marks;
@@ -126,7 +126,7 @@ TEST_F(TakeActions, DeletingFromALineWithoutBestTakeMarksOne)
     const Take f = take("voice:b2-b");
     openProject({a, e, f});
 
-    booth->deleteTake(f);
+    booth->deleteTake(f.id);
 
     EXPECT_EQ(booth->takes(), (std::vector<Take> {a, marked(e, true)}));
 }
@@ -138,16 +138,16 @@ TEST_F(TakeActions, TheLastTakeGoneTheBlockFallsBackToItsImportedStatus)
     const Take only = take("b1", true);
     openProject({only});
 
-    booth->deleteTake(only);
+    booth->deleteTake(only.id);
 
-    EXPECT_EQ(booth->status(blockAt(0)), BlockStatus::imported("Озвучено"));
+    EXPECT_EQ(booth->status(0), BlockStatus::imported("Озвучено"));
 }
 
 TEST_F(TakeActions, AMissingAudioFileIsNotLookedForInTheTrash)
 {
     fs::remove(audioFile(b));
 
-    booth->deleteTake(b);
+    booth->deleteTake(b.id);
 
     EXPECT_EQ(booth->takes(), (std::vector<Take> {a, c, d}));
     EXPECT_TRUE(harness.trash->trashed.empty());
@@ -158,7 +158,7 @@ TEST_F(TakeActions, DeletingATakeNotListedChangesNothingAndPlaysOn)
 {
     play(d);
 
-    booth->deleteTake(take("b1"));
+    booth->deleteTake(take("b1").id);
 
     EXPECT_EQ(booth->takes(), (std::vector<Take> {a, b, c, d}));
     EXPECT_EQ(booth->audio().playingID(), d.id);
@@ -171,7 +171,7 @@ TEST_F(TakeActions, AStaleValueSendsOnlyTheListedTakesFileAway)
     stale.fileName = a.fileName;
     stale.blockID = "voice:b2-a";
 
-    booth->deleteTake(stale);
+    booth->deleteTake(stale.id);
 
     EXPECT_EQ(booth->takes(), (std::vector<Take> {a, c, d}));
     EXPECT_TRUE(fs::exists(audioFile(a)));
@@ -182,7 +182,7 @@ TEST_F(TakeActions, ARefusingTrashLeavesTheFileUnlisted)
 {
     harness.trash->refuses = true;
 
-    booth->deleteTake(c);
+    booth->deleteTake(c.id);
 
     EXPECT_EQ(booth->takes(), (std::vector<Take> {a, b, d}));
     EXPECT_EQ(manifest(), booth->takes());
@@ -201,11 +201,11 @@ TEST_F(TakesLeaving, SettleAJournalOfTheirOwn)
         const char* name;
         std::function<void(Booth&, const Take&)> remove;
     } cases[] = {
-        {"deleted", [](Booth& booth, const Take& take) { booth.deleteTake(take); }},
+        {"deleted", [](Booth& booth, const Take& take) { booth.deleteTake(take.id); }},
         {"split away",
             [](Booth& booth, const Take&) {
                 booth.confirmTakeRemoval = [](const ScriptBlock&, long long) { return true; };
-                booth.splitIntoSentences(booth.blocks().at(2));
+                booth.splitIntoSentences(booth.blocks().at(2).id);
             }},
     };
     harness.trash->refuses = true;
@@ -222,7 +222,7 @@ TEST_F(TakesLeaving, SettleAJournalOfTheirOwn)
         EXPECT_EQ(booth->takes(), std::vector<Take> {kept});
         EXPECT_TRUE(fs::exists(audioFile(leaving)));
         EXPECT_FALSE(fs::exists(journal()));
-        booth->record(blockAt(0));
+        booth->record(blockAt(0).id);
         deliverPosted();
         ASSERT_TRUE(booth->pendingTake()) << booth->message();
         booth->cancelRecording();
@@ -240,7 +240,7 @@ TEST_F(TakeActions, DeletingStopsPlaybackOfAnyLineEvenWhenItFails)
     play(d);
     FaultAt failing("rename", manifestFile());
 
-    booth->deleteTake(b);
+    booth->deleteTake(b.id);
 
     EXPECT_FALSE(booth->audio().playingID());
     EXPECT_EQ(booth->message().rfind("Error: ", 0), 0u) << booth->message();
@@ -287,19 +287,19 @@ TEST_P(TakeActionsFailedSave, RefusesAListWithAnUnsafeAudioPath)
 }
 
 INSTANTIATE_TEST_SUITE_P(Actions, TakeActionsFailedSave,
-    ::testing::Values(FailedSaveCase {"select", [](Booth& booth, const Take& take) { booth.select(take); }},
-        FailedSaveCase {"delete", [](Booth& booth, const Take& take) { booth.deleteTake(take); }}),
+    ::testing::Values(FailedSaveCase {"select", [](Booth& booth, const Take& take) { booth.select(take.id); }},
+        FailedSaveCase {"delete", [](Booth& booth, const Take& take) { booth.deleteTake(take.id); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TakeActions, PlaybackPausesAndResumesTheSameTake)
 {
     play(a);
 
-    booth->togglePlayback(a);
+    booth->togglePlayback(a.id);
     EXPECT_FALSE(booth->audio().playingID());
     EXPECT_TRUE(harness.device->playbackPaused());
 
-    booth->togglePlayback(a);
+    booth->togglePlayback(a.id);
     EXPECT_EQ(booth->audio().playingID(), a.id);
     EXPECT_EQ(booth->message(), "Project opened");
 }
@@ -312,7 +312,7 @@ TEST_F(TakeActions, PlaybackPlaysTheTakeHandedInWhenAnObserverReplacesItsList)
     std::vector<Take> shown {b};
     QObject::connect(booth.get(), &Booth::changed, booth.get(), [&] { shown = {c}; });
 
-    booth->togglePlayback(shown.front());
+    booth->togglePlayback(shown.front().id);
 
     EXPECT_EQ(booth->audio().playingID(), b.id);
 }
@@ -332,13 +332,15 @@ class TakePlaybackNames : public TakeActions, public ::testing::WithParamInterfa
 
 TEST_P(TakePlaybackNames, OnlyWavNamesInsideRecordingsPlay)
 {
+    // Listed under a name the project's load would refuse: the toggle checks the name again.
     Take named = a;
     named.fileName = GetParam().fileName;
+    BoothTestAccess::setTakes(*booth, {named, b, c, d});
     if (GetParam().expectedMessage.empty()) {
         writeWav(audioFile(named));
     }
 
-    booth->togglePlayback(named);
+    booth->togglePlayback(named.id);
 
     if (GetParam().expectedMessage.empty()) {
         EXPECT_EQ(booth->audio().playingID(), a.id) << booth->message();
@@ -360,10 +362,10 @@ TEST_F(TakeActions, EveryActionWaitsWhileAnOperationRuns)
     BoothTestAccess::setBusy(*booth, true);
     const std::string before = manifestBytes();
 
-    booth->togglePlayback(d);
-    booth->togglePlayback(a);
-    booth->select(c);
-    booth->deleteTake(a);
+    booth->togglePlayback(d.id);
+    booth->togglePlayback(a.id);
+    booth->select(c.id);
+    booth->deleteTake(a.id);
 
     EXPECT_EQ(booth->audio().playingID(), d.id);
     EXPECT_EQ(booth->takes(), (std::vector<Take> {a, b, c, d}));

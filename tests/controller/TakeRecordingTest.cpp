@@ -32,7 +32,7 @@ public:
 TEST_F(TakeRecording, StartsAfterTheCallReturnsAndRecordsTheLine)
 {
     openProject();
-    booth->record(blockAt(0));
+    booth->record(blockAt(0).id);
 
     EXPECT_TRUE(booth->busy());
     EXPECT_EQ(booth->selectedRecordingID(), "b1");
@@ -55,8 +55,8 @@ TEST_F(TakeRecording, StartsAfterTheCallReturnsAndRecordsTheLine)
     EXPECT_EQ(take.fileName.size(), 40u);
     const std::string uuidText = take.fileName.substr(0, 36);
     EXPECT_TRUE(std::none_of(uuidText.begin(), uuidText.end(), [](char c) { return std::islower(c); }));
-    EXPECT_EQ(booth->status(blockAt(0)), BlockStatus::recording);
-    EXPECT_EQ(booth->status(blockAt(1)), BlockStatus::notRecorded);
+    EXPECT_EQ(booth->status(0), BlockStatus::recording);
+    EXPECT_EQ(booth->status(1), BlockStatus::notRecorded);
 }
 
 TEST_F(TakeRecording, TheTakeIsMadeBeforeAnObserverReplacesTheLinesList)
@@ -67,7 +67,7 @@ TEST_F(TakeRecording, TheTakeIsMadeBeforeAnObserverReplacesTheLinesList)
         lines = {VoiceSegment {"x1", "x1", "X."}, VoiceSegment {"x2", "x2", "X."}};
     });
 
-    booth->record(blockAt(1), lines.at(1));
+    booth->record(blockAt(1).id, lines.at(1).id);
     deliverPosted();
 
     ASSERT_TRUE(booth->pendingTake()) << booth->message();
@@ -80,7 +80,7 @@ TEST_F(TakeRecording, AFailingPermissionServiceIsReportedAndEndsTheStart)
     harness.microphone->fails = true;
     openProject();
 
-    booth->record(blockAt(0));
+    booth->record(blockAt(0).id);
     deliverPosted();
 
     EXPECT_EQ(booth->message(), "Error: The permission service failed");
@@ -117,7 +117,7 @@ TEST_P(TakeRecordingNextLine, RecordsTheFirstLineWithoutABestTake)
     }
     openProject(takes);
 
-    booth->record(threeLines());
+    booth->record(threeLines().id);
     deliverPosted();
 
     ASSERT_TRUE(booth->pendingTake()) << booth->message();
@@ -168,36 +168,33 @@ const ScriptBlock brokenMarkup = block("b2", "2", "Before\n[voice:b2-a]\nFirst l
 
 INSTANTIATE_TEST_SUITE_P(Guards, TakeRecordingGuards,
     ::testing::Values(GuardCase {"busy", [](TakeRecording& t) { BoothTestAccess::setBusy(*t.booth, true); },
-                          [](Booth& b) { b.record(b.blocks().at(2)); }},
+                          [](Booth& b) { b.record(b.blocks().at(2).id); }},
         GuardCase {"pendingTake",
             [](TakeRecording& t) { BoothTestAccess::setPendingTake(*t.booth, t.take("b1", false, false)); },
-            [](Booth& b) { b.record(b.blocks().at(2)); }},
-        GuardCase {"markupProblemThroughNextLine", [](TakeRecording&) {}, [](Booth& b) { b.record(brokenMarkup); }},
-        GuardCase {
-            "blockNotInScript", [](TakeRecording&) {}, [](Booth& b) { b.record(block("b9", "9", "Gone.", "Нет.")); }},
-        GuardCase {"lineWithOtherText", [](TakeRecording&) {},
-            [](Booth& b) {
-                b.record(b.blocks().at(2), VoiceSegment {"b3", "3", "Other."});
-            }},
-        GuardCase {"lineWithOtherLabel", [](TakeRecording&) {},
-            [](Booth& b) {
-                VoiceSegment line = b.blocks().at(1).voiceSegments().at(1);
-                line.label = "b2-x";
-                b.record(b.blocks().at(1), line);
-            }},
+            [](Booth& b) { b.record(b.blocks().at(2).id); }},
+        GuardCase {"markupProblemThroughNextLine",
+            [](TakeRecording& t) {
+                std::vector<ScriptBlock> blocks = t.booth->blocks();
+                blocks[1] = brokenMarkup;
+                BoothTestAccess::setBlocks(*t.booth, blocks);
+            },
+            [](Booth& b) { b.record("b2"); }},
+        GuardCase {"blockNotInScript", [](TakeRecording&) {}, [](Booth& b) { b.record("b9"); }},
+        GuardCase {"lineOfAnotherBlock", [](TakeRecording&) {}, [](Booth& b) { b.record("b3", "voice:b2-a"); }},
+        GuardCase {"lineNotInTheBlock", [](TakeRecording&) {}, [](Booth& b) { b.record("b2", "voice:b2-x"); }},
         GuardCase {"noProjectOpen",
             [](TakeRecording& t) {
                 t.booth = t.harness.makeBooth();
                 BoothTestAccess::setBlocks(*t.booth, t.script);
             },
-            [](Booth& b) { b.record(b.blocks().at(0)); }}),
+            [](Booth& b) { b.record(b.blocks().at(0).id); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TakeRecording, ASecondCallWhileStartingDoesNothing)
 {
     openProject();
-    booth->record(blockAt(0));
-    booth->record(blockAt(2));
+    booth->record(blockAt(0).id);
+    booth->record(blockAt(2).id);
     deliverPosted();
 
     ASSERT_TRUE(booth->pendingTake());
@@ -209,14 +206,12 @@ TEST_F(TakeRecording, ASecondCallWhileStartingDoesNothing)
 TEST_F(TakeRecording, ALineOfAnotherBlockLeavesTheSelectedBlock)
 {
     openProject();
-    const ScriptBlock marked = blockAt(1);
-
-    booth->record(marked, marked.voiceSegments().at(1));
+    booth->record("b2", "voice:b2-b");
     deliverPosted();
 
     EXPECT_EQ(booth->selectedBlockID(), "b1");
     EXPECT_EQ(booth->selectedRecordingID(), "voice:b2-b");
-    EXPECT_EQ(booth->status(marked), BlockStatus::recording);
+    EXPECT_EQ(booth->status(1), BlockStatus::recording);
 }
 
 TEST_F(TakeRecording, WaitsForThePermissionAnswer)
@@ -224,7 +219,7 @@ TEST_F(TakeRecording, WaitsForThePermissionAnswer)
     harness.microphone->current = platform::MicrophonePermission::Status::notDetermined;
     openProject();
 
-    booth->record(blockAt(0));
+    booth->record(blockAt(0).id);
     deliverPosted();
 
     ASSERT_EQ(harness.microphone->requests.size(), 1u);
@@ -246,7 +241,7 @@ TEST_F(TakeRecording, MessagesTakeTheLanguageOfTheMomentAfterThePermissionWait)
 {
     harness.microphone->current = platform::MicrophonePermission::Status::notDetermined;
     openProject();
-    booth->record(blockAt(0));
+    booth->record(blockAt(0).id);
     deliverPosted();
 
     AppLanguage::setCurrent(AppLanguage::ru);
@@ -273,7 +268,7 @@ TEST_P(TakeRecordingRefused, AsksForAccessAndStaysIdle)
     harness.microphone->current = GetParam().status;
     openProject();
 
-    booth->record(blockAt(2));
+    booth->record(blockAt(2).id);
     deliverPosted();
     if (!harness.microphone->requests.empty()) {
         harness.microphone->requests.front()(false);
@@ -302,7 +297,7 @@ TEST_F(TakeRecording, AnUnsavedJournalRefusesTheStart)
     // Recorded, not yet saved: a take to recover, not a journal to clear.
     writeBytes(audioFile(leftover), "RIFF");
 
-    booth->record(blockAt(2));
+    booth->record(blockAt(2).id);
     deliverPosted();
 
     EXPECT_EQ(booth->message(), "Error: Finish saving the previous recording first");
@@ -316,7 +311,7 @@ TEST_F(TakeRecording, ARecorderThatDoesNotStartLeavesThePendingTakeToRetryOrCanc
     harness.device->captureStarts = false;
     openProject();
 
-    booth->record(blockAt(0));
+    booth->record(blockAt(0).id);
     deliverPosted();
 
     ASSERT_TRUE(booth->pendingTake());

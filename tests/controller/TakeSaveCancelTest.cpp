@@ -20,7 +20,7 @@ public:
     {
         earlier = take("voice:b2-a", true);
         openProject({earlier});
-        booth->record(blockAt(0));
+        booth->record(blockAt(0).id);
         deliverPosted();
         ASSERT_TRUE(booth->pendingTake()) << booth->message();
         ASSERT_TRUE(booth->audio().recording());
@@ -49,7 +49,7 @@ TEST_F(TakeSaveCancel, SaveListsTheTakeLastAndEndsThePendingState)
     EXPECT_GT(fs::file_size(audioFile(recorded)), 0u);
     EXPECT_EQ(booth->selectedBlockID(), "b1");
     EXPECT_EQ(booth->selectedRecordingID(), "b1");
-    EXPECT_EQ(booth->status(blockAt(0)), BlockStatus::approved);
+    EXPECT_EQ(booth->status(0), BlockStatus::approved);
 }
 
 TEST_F(TakeSaveCancel, AnEmptyAudioFileIsSaved)
@@ -124,14 +124,14 @@ TEST_F(TakeSaveCancel, AVolumeWithoutLinksOrExclusiveRenamesRecordsAndSavesAndNa
     };
 
     volumeWithout(EROFS);
-    booth->record(blockAt(0));
+    booth->record(blockAt(0).id);
     deliverPosted();
     EXPECT_EQ(booth->message(), "Error: Read-only file system");
     booth->cancelRecording();
     ASSERT_FALSE(booth->pendingTake()) << booth->message();
 
     volumeWithout(0);
-    booth->record(blockAt(0));
+    booth->record(blockAt(0).id);
     deliverPosted();
     ASSERT_TRUE(booth->pendingTake()) << booth->message();
     const Take recorded = pending();
@@ -159,7 +159,7 @@ TEST_F(TakeSaveCancel, ALinkPointedAtAnotherProjectWhileOpenLeadsNoTakeThere)
     fs::rename(harness.folder / "link.new", link);
     const ProjectLease elsewhere(other.root());
 
-    booth->record(blockAt(0));
+    booth->record(blockAt(0).id);
     deliverPosted();
     ASSERT_TRUE(booth->pendingTake()) << booth->message();
     const Take recorded = pending();
@@ -249,17 +249,17 @@ TEST_F(TakeSaveCancel, APendingTakeLocksEveryOtherActionUntilSavedOrCancelled)
     harness.device->captureStarts = false;
     const Take other = take("voice:b2-a", true);
     openProject({other});
-    booth->record(blockAt(0));
+    booth->record(blockAt(0).id);
     deliverPosted();
     ASSERT_TRUE(booth->pendingTake());
     const std::string message = booth->message();
 
-    booth->select(other);
-    booth->deleteTake(other);
-    booth->togglePlayback(other);
-    booth->splitIntoSentences(blockAt(2));
+    booth->select(other.id);
+    booth->deleteTake(other.id);
+    booth->togglePlayback(other.id);
+    booth->splitIntoSentences(blockAt(2).id);
     booth->selectBlock("b2");
-    booth->record(blockAt(2));
+    booth->record(blockAt(2).id);
     deliverPosted();
 
     EXPECT_EQ(booth->message(), message);

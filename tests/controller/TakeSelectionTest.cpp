@@ -45,9 +45,9 @@ class TakeSelectBlock : public TakeSelection, public ::testing::WithParamInterfa
 TEST_P(TakeSelectBlock, SelectsTheBlockKeepsALineOfItAndStopsPlayback)
 {
     const SelectBlockCase& c = GetParam();
-    booth->selectSegment(blockAt(1), blockAt(1).voiceSegments().at(1));
+    booth->selectSegment("b2", "voice:b2-b");
     if (!c.selectedLine.empty()) {
-        booth->selectSegment(blockAt(0), VoiceSegment {c.selectedLine, "", ""});
+        booth->selectSegment("b1", c.selectedLine);
     }
     play(d);
     blockAnnouncements.clear();
@@ -81,7 +81,7 @@ TEST_F(TakeSelection, AnIDNoBlockHasChangesNothingAndPlaysOn)
 
 TEST_F(TakeSelection, ASegmentIsStoredAsPassedAndStopsPlayback)
 {
-    booth->selectSegment(blockAt(2), blockAt(1).voiceSegments().at(0));
+    booth->selectSegment("b3", "voice:b2-a");
 
     EXPECT_EQ(booth->selectedBlockID(), "b3");
     EXPECT_EQ(booth->selectedRecordingID(), "voice:b2-a");
@@ -96,7 +96,7 @@ TEST_F(TakeSelection, TheLineIsReadBeforeAnObserverReplacesItsList)
         lines = {VoiceSegment {"x1", "x1", "X."}, VoiceSegment {"x2", "x2", "X."}};
     });
 
-    booth->selectSegment(blockAt(1), lines.at(1));
+    booth->selectSegment(blockAt(1).id, lines.at(1).id);
 
     EXPECT_EQ(booth->selectedRecordingID(), "voice:b2-b");
 }
@@ -106,7 +106,7 @@ TEST_F(TakeSelection, NeitherMovesWhileLocked)
     BoothTestAccess::setPendingTake(*booth, take("b3", false, false));
 
     booth->selectBlock("b2");
-    booth->selectSegment(blockAt(1), blockAt(1).voiceSegments().at(1));
+    booth->selectSegment("b2", "voice:b2-b");
 
     EXPECT_EQ(booth->selectedBlockID(), "b1");
     EXPECT_EQ(booth->selectedRecordingID(), "b1");

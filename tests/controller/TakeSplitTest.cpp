@@ -42,7 +42,7 @@ TEST_F(TakeSplit, ABlockWithoutTakesSplitsWithoutAQuestion)
     play(other);
     const std::string manifestBefore = manifestBytes();
 
-    booth->splitIntoSentences(blockAt(2));
+    booth->splitIntoSentences(blockAt(2).id);
 
     EXPECT_TRUE(questions.empty());
     EXPECT_EQ(booth->message(), "Block 3 split into lines: 3");
@@ -51,7 +51,7 @@ TEST_F(TakeSplit, ABlockWithoutTakesSplitsWithoutAQuestion)
     EXPECT_EQ(scriptOnDisk(), booth->blocks());
     EXPECT_EQ(booth->selectedBlockID(), "b3");
     EXPECT_EQ(booth->selectedRecordingID(), "voice:b3-1");
-    EXPECT_EQ(booth->status(blockAt(2)), BlockStatus::notRecorded);
+    EXPECT_EQ(booth->status(2), BlockStatus::notRecorded);
     EXPECT_EQ(manifestBytes(), manifestBefore);
     EXPECT_EQ(booth->audio().playingID(), other.id);
 }
@@ -65,7 +65,7 @@ TEST_F(TakeSplit, TheBlocksTakesGoToTheTrashOnceTheUserAgrees)
     answer(true);
     play(otherBlock);
 
-    booth->splitIntoSentences(blockAt(2));
+    booth->splitIntoSentences(blockAt(2).id);
 
     ASSERT_EQ(questions.size(), 1u);
     EXPECT_EQ(questions[0].number, "3");
@@ -86,7 +86,7 @@ TEST_F(TakeSplit, ARefusalChangesNothing)
     play(only);
     const std::string manifestBefore = manifestBytes();
 
-    booth->splitIntoSentences(blockAt(2));
+    booth->splitIntoSentences(blockAt(2).id);
 
     EXPECT_EQ(questions.size(), 1u);
     EXPECT_EQ(booth->message(), "Project opened");
@@ -122,7 +122,7 @@ TEST_P(TakeSplitRefused, KeepsTheTakesAndTheBlock)
     answer(true);
     const std::string manifestBefore = manifestBytes();
 
-    booth->splitIntoSentences(blockAt(2));
+    booth->splitIntoSentences(blockAt(2).id);
 
     EXPECT_EQ(booth->message(), GetParam().expectedMessage);
     EXPECT_TRUE(questions.empty());
@@ -145,10 +145,10 @@ TEST_F(TakeSplit, AMarkupProblemAsksToFixItFirstWithoutTouchingTheTakes)
     const Take only = take("b3", true);
     openProject({only});
     answer(true);
-    ScriptBlock broken = blockAt(2);
-    broken.english = "Before\n[voice:x]\nOne. Two.";
+    script[2].english = "Before\n[voice:x]\nOne. Two.";
+    BoothTestAccess::setBlocks(*booth, script);
 
-    booth->splitIntoSentences(broken);
+    booth->splitIntoSentences(blockAt(2).id);
 
     EXPECT_EQ(booth->message(), "Block 3: fix the [voice:...] markup first");
     EXPECT_TRUE(questions.empty());
@@ -163,7 +163,7 @@ TEST_F(TakeSplit, AFailedScriptWriteAfterTheRemovalReportsIt)
     answer(true);
     {
         FaultAt failing("rename", store->root() / "scenario.json");
-        booth->splitIntoSentences(blockAt(2));
+        booth->splitIntoSentences(blockAt(2).id);
     }
 
     EXPECT_EQ(booth->message().rfind("Error: ", 0), 0u) << booth->message();
@@ -179,7 +179,7 @@ TEST_F(TakeSplit, AFailedManifestWriteStopsBeforeAnythingIsRemoved)
     answer(true);
     {
         FaultAt failing("rename", manifestFile());
-        booth->splitIntoSentences(blockAt(2));
+        booth->splitIntoSentences(blockAt(2).id);
     }
 
     EXPECT_EQ(booth->message().rfind("Error: ", 0), 0u) << booth->message();
@@ -196,7 +196,7 @@ TEST_F(TakeSplit, TakesWhoseFilesCannotGoToTheTrashLeaveQuietly)
     answer(true);
     harness.trash->refuses = true;
 
-    booth->splitIntoSentences(blockAt(2));
+    booth->splitIntoSentences(blockAt(2).id);
 
     EXPECT_EQ(booth->message(), "Block 3 split into lines: 3");
     EXPECT_TRUE(booth->takes().empty());
@@ -216,7 +216,7 @@ TEST_F(TakeSplit, AMarkedBlockLosesOnlyItsLinesTakesAndMayReuseItsOwnLineIDs)
     openProject({line, blockID});
     answer(true);
 
-    booth->splitIntoSentences(blockAt(2));
+    booth->splitIntoSentences(blockAt(2).id);
 
     ASSERT_EQ(booth->message(), "Block 3 split into lines: 3");
     EXPECT_EQ(questions[0].takeCount, 1);
@@ -233,22 +233,24 @@ TEST_F(TakeSplit, OneSideWithoutSentencesBecomesEmpty)
     script[2].russian = "";
     openProject();
 
-    booth->splitIntoSentences(blockAt(2));
+    booth->splitIntoSentences(blockAt(2).id);
 
     EXPECT_EQ(booth->message(), "Block 3 split into lines: 3");
     EXPECT_EQ(blockAt(2).russian, "");
     EXPECT_EQ(blockAt(2).english, threeEnglish);
 }
 
-TEST_F(TakeSplit, TheValueHandedInIsSplitInPlaceOfTheStoredBlock)
+TEST_F(TakeSplit, TheBlockIsSplitAsTheScriptHoldsItWhenAsked)
 {
     openProject();
-    ScriptBlock edited = blockAt(2);
-    edited.number = "3a";
-    edited.english = "Alpha. Beta.";
-    edited.russian = "Альфа. Бета.";
+    const std::string id = blockAt(2).id;
+    std::vector<ScriptBlock> edited = booth->blocks();
+    edited[2].number = "3a";
+    edited[2].english = "Alpha. Beta.";
+    edited[2].russian = "Альфа. Бета.";
+    BoothTestAccess::setBlocks(*booth, edited);
 
-    booth->splitIntoSentences(edited);
+    booth->splitIntoSentences(id);
 
     EXPECT_EQ(booth->message(), "Block 3a split into lines: 2");
     EXPECT_EQ(booth->blocks().size(), 3u);
@@ -261,9 +263,9 @@ TEST_F(TakeSplit, NothingHappensWhileLockedOrForABlockNotInTheScript)
     openProject();
     answer(true);
 
-    booth->splitIntoSentences(block("b9", "9", "One. Two.", "Раз. Два."));
+    booth->splitIntoSentences("b9");
     BoothTestAccess::setBusy(*booth, true);
-    booth->splitIntoSentences(blockAt(2));
+    booth->splitIntoSentences(blockAt(2).id);
 
     EXPECT_EQ(booth->message(), "Project opened");
     EXPECT_EQ(booth->blocks(), script);
@@ -279,7 +281,7 @@ TEST_F(TakeSplit, AProjectChangedDuringTheQuestionIsLeftAlone)
         return true;
     };
 
-    booth->splitIntoSentences(blockAt(2));
+    booth->splitIntoSentences(blockAt(2).id);
 
     EXPECT_EQ(booth->takes(), std::vector<Take> {only});
     EXPECT_EQ(booth->blocks(), script);
@@ -292,11 +294,11 @@ TEST_F(TakeSplit, TakesMarkedDuringTheQuestionKeepTheirListingAndTheirFiles)
     const Take second = take("b3");
     openProject({first, second});
     booth->confirmTakeRemoval = [this, second](const ScriptBlock&, long long) {
-        booth->select(second);
+        booth->select(second.id);
         return true;
     };
 
-    booth->splitIntoSentences(blockAt(2));
+    booth->splitIntoSentences(blockAt(2).id);
 
     ASSERT_EQ(booth->takes().size(), 2u);
     EXPECT_EQ(booth->takes(), manifest());
@@ -317,7 +319,7 @@ TEST_F(TakeSplit, AQuestionThatReplacesItselfStillAnswersOnce)
         return true;
     };
 
-    booth->splitIntoSentences(blockAt(2));
+    booth->splitIntoSentences(blockAt(2).id);
 
     ASSERT_EQ(questions.size(), 1u);
     EXPECT_EQ(questions.front().number, "3");

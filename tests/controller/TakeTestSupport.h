@@ -101,7 +101,7 @@ public:
     void play(const Take& take)
     {
         writeWav(audioFile(take));
-        booth->togglePlayback(take);
+        booth->togglePlayback(take.id);
         ASSERT_EQ(booth->audio().playingID(), take.id) << booth->message();
     }
 };

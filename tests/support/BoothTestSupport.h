@@ -36,6 +36,7 @@ public:
     static void setPendingTake(Booth& booth, std::optional<Take> take) { booth.setPendingTake(std::move(take)); }
     static void setMessage(Booth& booth, std::string message) { booth.setMessage(std::move(message)); }
     static void setBlocks(Booth& booth, std::vector<ScriptBlock> blocks) { booth.setBlocks(std::move(blocks)); }
+    static void setTakes(Booth& booth, std::vector<Take> takes) { booth.setTakes(std::move(takes)); }
     static void setSelectedBlockID(Booth& booth, std::string id) { booth.setSelectedBlockID(std::move(id)); }
     static void report(Booth& booth, const std::exception& error) { booth.report(error); }
 };

@@ -67,7 +67,7 @@ protected:
 TEST_F(AudioCellLayout, HitsTheButtonsOfATakeRowAndTheLineAround)
 {
     OpenProject project({marked("m", "1", {"a", "b"})}, {"voice:a", "voice:a"});
-    const AudioCellState state = audioCellState(*project.booth, project.booth->blocks().front());
+    const AudioCellState state = audioCellState(*project.booth, 0);
     ASSERT_EQ(state.segments.size(), 2u);
     EXPECT_EQ(state.segments[0].action, ActionKind::takeRow);
     EXPECT_EQ(state.segments[1].action, ActionKind::recordButton);
@@ -95,7 +95,7 @@ TEST_F(AudioCellLayout, HitsTheButtonsOfATakeRowAndTheLineAround)
 TEST_F(AudioCellLayout, OneTakeHasNoTakesMenuAndAnUnmarkedBlockOnlyItsActionArea)
 {
     OpenProject project({block("p", "1", "Plain")}, {"p"});
-    const AudioCellState state = audioCellState(*project.booth, project.booth->blocks().front());
+    const AudioCellState state = audioCellState(*project.booth, 0);
     ASSERT_EQ(state.segments.size(), 1u);
     EXPECT_FALSE(state.segments[0].showLabel);
     const AudioCellGeometry geometry = layoutAudioCell(state, cell, s, metrics);
@@ -109,7 +109,7 @@ TEST_F(AudioCellLayout, WhileRecordingTheStripTakesTheTakeRowsPlace)
     OpenProject project({block("p", "1", "Plain")}, {"p"});
     Booth& booth = *project.booth;
     makePending(booth, "p", true);
-    const AudioCellState state = audioCellState(booth, booth.blocks().front());
+    const AudioCellState state = audioCellState(booth, 0);
     ASSERT_TRUE(state.segments[0].isRecording);
     EXPECT_EQ(state.segments[0].action, ActionKind::strip);
     EXPECT_TRUE(state.locked);
@@ -129,19 +129,17 @@ TEST(AudioCellState, TheSelectedLineIsMatchedUnderCanonicalEquivalence)
     const std::string precomposed = "\u0439";
     OpenProject project({block(decomposed, "1", "Plain")});
     Booth& booth = *project.booth;
-    VoiceSegment line = booth.blockLines(0).lines.front();
-    line.id = precomposed;
-    booth.selectSegment(booth.blocks().front(), line);
+    booth.selectSegment(decomposed, precomposed);
     ASSERT_EQ(booth.selectedRecordingID(), precomposed);
 
-    EXPECT_TRUE(audioCellState(booth, booth.blocks().front()).segments[0].selected);
+    EXPECT_TRUE(audioCellState(booth, 0).segments[0].selected);
 }
 
 TEST_F(AudioCellLayout, AMarkupProblemShowsOnlyItsText)
 {
     OpenProject project({block("p", "1", "Plain")});
-    ScriptBlock broken = block("x", "2", "[voice:a]\nOne\n[voice:a]\nTwo");
-    const AudioCellState state = audioCellState(*project.booth, broken);
+    BoothTestAccess::setBlocks(*project.booth, {block("x", "2", "[voice:a]\nOne\n[voice:a]\nTwo")});
+    const AudioCellState state = audioCellState(*project.booth, 0);
     ASSERT_TRUE(state.issue.has_value());
     EXPECT_TRUE(state.segments.empty());
     const AudioCellGeometry geometry = layoutAudioCell(state, cell, s, metrics);
@@ -162,8 +160,8 @@ TEST_F(AudioCellLayout, MenusWhileATakeIsPendingKeepPlayAndBestButNotDeleteOrRec
 {
     OpenProject project({marked("m", "1", {"a", "b"}), block("p", "2", "Plain")}, {"voice:a", "p", "p"});
     Booth& booth = *project.booth;
-    const AudioCellState marked = audioCellState(booth, booth.blocks()[0]);
-    const AudioCellState plain = audioCellState(booth, booth.blocks()[1]);
+    const AudioCellState marked = audioCellState(booth, 0);
+    const AudioCellState plain = audioCellState(booth, 1);
     using Entries = std::vector<std::pair<std::string, bool>>;
     EXPECT_EQ(titles(audioCellMenu(booth, marked, {0, AudioPart::segment}, s)),
         (Entries {{"Copy text", true}, {"-", true}, {"Play recording", true}, {"Mark as best", true}, {"-", true},
@@ -172,8 +170,8 @@ TEST_F(AudioCellLayout, MenusWhileATakeIsPendingKeepPlayAndBestButNotDeleteOrRec
         (Entries {{"Mark as best", true}, {"-", true}, {"Delete", true}}));
 
     makePending(booth, "voice:b", false);
-    const AudioCellState lockedMarked = audioCellState(booth, booth.blocks()[0]);
-    const AudioCellState lockedPlain = audioCellState(booth, booth.blocks()[1]);
+    const AudioCellState lockedMarked = audioCellState(booth, 0);
+    const AudioCellState lockedPlain = audioCellState(booth, 1);
     EXPECT_EQ(titles(audioCellMenu(booth, lockedMarked, {1, AudioPart::segment}, s)),
         (Entries {{"Copy text", true}, {"-", true}, {"Record this line", false}}));
     const std::vector<ContextMenuAction> several = audioCellMenu(booth, lockedPlain, {0, AudioPart::segment}, s);
@@ -195,8 +193,8 @@ TEST_F(AudioCellLayout, EachControlUsesItsOwnTwinText)
     ASSERT_NE(ru.cancel.view(), ru.cancelRecording.view());
     OpenProject project({block("one", "1", "One"), block("two", "2", "Two")}, {"one", "two", "two"});
     Booth& booth = *project.booth;
-    const AudioCellState one = audioCellState(booth, booth.blocks()[0]);
-    const AudioCellState two = audioCellState(booth, booth.blocks()[1]);
+    const AudioCellState one = audioCellState(booth, 0);
+    const AudioCellState two = audioCellState(booth, 1);
 
     const std::vector<ContextMenuAction> single = audioCellMenu(booth, one, {0, AudioPart::segment}, ru);
     ASSERT_EQ(single.size(), 4u);

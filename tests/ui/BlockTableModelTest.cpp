@@ -51,7 +51,7 @@ TEST(BlockTableModel, ASearchFollowsABlockThatChanges)
     BlockTableModel model(*project.booth, project.lineLimit);
     model.setSearch("voice:");
     ASSERT_EQ(shownIDs(model), std::vector<std::string> {});
-    project.booth->splitIntoSentences(project.booth->blocks()[0]);
+    project.booth->splitIntoSentences(project.booth->blocks()[0].id);
     EXPECT_EQ(shownIDs(model), std::vector<std::string> {"a"});
     model.setSearch("two");
     EXPECT_EQ(shownIDs(model), std::vector<std::string> {"a"});
@@ -115,12 +115,12 @@ TEST(VoicedCount, IndexedCountEqualsTheControllersStatuses)
     // Mark the takes of lines a and b and of block p as best, c stays unmarked.
     for (const Take& take : std::vector<Take>(booth.takes())) {
         if (take.blockID != "voice:c" && take.blockID != "ot") {
-            booth.select(take);
+            booth.select(take.id);
         }
     }
     long long expected = 0;
-    for (const ScriptBlock& b : booth.blocks()) {
-        expected += countsAsVoiced(booth.status(b)) ? 1 : 0;
+    for (std::size_t position = 0; position < booth.blocks().size(); ++position) {
+        expected += countsAsVoiced(booth.status(position)) ? 1 : 0;
     }
     EXPECT_EQ(booth.voicedCount(), expected);
     EXPECT_EQ(expected, 3); // "o", the approved marked block "m", and "p"

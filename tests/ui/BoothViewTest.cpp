@@ -153,7 +153,7 @@ TEST(AudioColumn, TheStripShowsTwoSecondsAtTheDefaultSizeInEveryLanguage)
             .size();
     };
     const auto recordedBars = [&](std::size_t position, std::size_t line) {
-        booth.record(booth.blocks()[position], booth.blockLines(position).lines[line]);
+        booth.record(booth.blocks()[position].id, booth.blockLines(position).lines[line].id);
         EXPECT_TRUE(waitFor([&] { return booth.audio().recording(); }));
         QApplication::processEvents();
         const std::size_t bars = barsShown(static_cast<int>(position), line);

@@ -78,10 +78,10 @@ TEST_F(KeyboardFocus, StaysOnTheTableWhenTheRowsAreReplaced)
     } cases[] = {
         {"split",
             [&] {
-                booth.splitIntoSentences(booth.blocks()[0]);
+                booth.splitIntoSentences(booth.blocks()[0].id);
                 ASSERT_EQ(booth.blockLines(0).lines.size(), 2u);
             }},
-        {"delete", [&] { booth.deleteTake(booth.takes()[0]); }},
+        {"delete", [&] { booth.deleteTake(booth.takes()[0].id); }},
         {"language", [&] { InterfaceLanguage::shared().setLanguage(AppLanguage::ru); }},
         {"open",
             [&] {
