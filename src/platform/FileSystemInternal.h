@@ -1,0 +1,46 @@
+#pragma once
+
+// What the files of the platform's file operations share, and nothing outside them includes.
+
+#include <filesystem>
+#include <string_view>
+#include <utility>
+
+#include <unistd.h>
+
+#include "platform/FileSystem.h"
+
+namespace qb::platform::detail {
+
+// An open descriptor, closed with the object.
+class Descriptor final {
+public:
+    explicit Descriptor(int fd)
+        : fd_(fd)
+    {
+    }
+    ~Descriptor()
+    {
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+
+    int get() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+
+    // Closes now and reports the result: on some file systems a write error only shows here.
+    int close() { return ::close(std::exchange(fd_, -1)); }
+
+private:
+    int fd_;
+};
+
+// Runs the test's fault hook for `step`, when one is set (FileFaults.cpp).
+void fault(std::string_view step, const std::filesystem::path& path);
+// The identity to use for the item found at `path`: `found`, or what the test's identity hook makes of it.
+FileIdentity seenIdentity(const std::filesystem::path& path, FileIdentity found);
+
+} // namespace qb::platform::detail
