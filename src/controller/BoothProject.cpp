@@ -10,6 +10,7 @@
 #include "platform/FileSystem.h"
 #include "platform/ProgramName.h"
 #include "platform/Uuid.h"
+#include "storage/ProjectFolder.h"
 
 namespace qb {
 
@@ -103,7 +104,7 @@ void Booth::openInitialProject()
             open(ProjectStore(*remembered));
             return;
         }
-        if (leadsToItem(baseRoot_ / "scenario.json")) {
+        if (leadsToItem(baseRoot_ / projectFolder::scriptFile)) {
             open(ProjectStore(baseRoot_));
             return;
         }

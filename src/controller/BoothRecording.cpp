@@ -14,6 +14,7 @@
 #include "model/BoothError.h"
 #include "platform/FileSystem.h"
 #include "platform/Text.h"
+#include "storage/ProjectFolder.h"
 
 namespace qb {
 
@@ -127,7 +128,7 @@ void Booth::record(std::string_view blockID, std::string_view lineID)
     Take take;
     take.id = Uuid::random();
     take.blockID = line->id;
-    take.fileName = take.id.text() + ".wav";
+    take.fileName = projectFolder::takeFileName(take.id);
     // Whole seconds, as the manifest keeps them: the listed take stays equal to the one a reload gives.
     take.createdAt = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
     // The first take of a line becomes its best take; so does any take of a line none of whose takes is marked.

@@ -46,13 +46,7 @@ std::string nameWithoutExtension(const fs::path& file)
 
 bool isWorkbookFile(const fs::path& file)
 {
-    std::string extension = fs::path(lastPathComponent(file)).extension().string();
-    for (char& c : extension) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return extension == ".xlsx";
+    return text::asciiLowered(fs::path(lastPathComponent(file)).extension().string()) == ".xlsx";
 }
 
 std::optional<std::string> withoutUuidSuffix(std::string_view name)

@@ -204,16 +204,21 @@ std::optional<std::string> changedCanonicalKey(std::string_view s)
     return out;
 }
 
+std::string asciiLowered(std::string_view s)
+{
+    std::string out(s);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    return out;
+}
+
 std::string caseFoldKey(std::string_view s)
 {
     if (isAscii(s)) {
-        std::string out(s);
-        for (char& c : out) {
-            if (c >= 'A' && c <= 'Z') {
-                c = static_cast<char>(c - 'A' + 'a');
-            }
-        }
-        return out;
+        return asciiLowered(s);
     }
     // Ill-formed bytes would be read as U+FFFD and so match each other; they keep their own bytes instead.
     if (!isValidUtf8(s)) {

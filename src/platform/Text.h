@@ -34,6 +34,10 @@ template <class Use> auto withCanonicalKey(std::string_view s, const Use& use)
     }
     return use(s);
 }
+// The text with A to Z lowered and every other byte as it was: for names whose case rule is ASCII's alone (file
+// endings), never for text people read.
+std::string asciiLowered(std::string_view s);
+
 // A key for comparing without letter case: Unicode's full case folding ("Straße" and "STRASSE" both give
 // "strasse"), in canonical (NFC) form so that a letter and its accents stay one character.
 std::string caseFoldKey(std::string_view s);

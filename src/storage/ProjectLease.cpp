@@ -1,5 +1,7 @@
 #include "storage/ProjectLease.h"
 
+#include <string>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -7,6 +9,7 @@
 
 #include "localization/AppLanguage.h"
 #include "model/BoothError.h"
+#include "storage/ProjectFolder.h"
 
 namespace qb {
 
@@ -40,7 +43,8 @@ ProjectLease::ProjectLease(const std::filesystem::path& root)
     folder_ = std::move(*real);
     // Close-on-exec: a child process (the file browser showing the folder, say) would otherwise inherit the
     // descriptor and keep the project locked after this lease is gone.
-    const int fd = ::openat(folder, ".quillmoor.lock", O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    const int fd = ::openat(folder, std::string(projectFolder::lockFile).c_str(),
+        O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
     ::close(folder);
     if (fd < 0) {
         noAccess();

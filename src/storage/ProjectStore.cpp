@@ -16,6 +16,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Text.h"
 #include "platform/TextTable.h"
+#include "storage/ProjectFolder.h"
 
 namespace qb {
 namespace {
@@ -33,30 +34,6 @@ constexpr std::size_t folderNameLength = 60;
 [[noreturn]] void fail(Text message)
 {
     throw BoothError(message.str());
-}
-
-char lowerASCII(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-// Whether the name's last four user-perceived characters are ".wav" in any letter case. Only W, A and V
-// lower to w, a and v, and nothing else is canonically equivalent to them or to ".", so the bytes decide,
-// provided the four are characters of their own: a Prepend character before the dot would join it.
-bool endsWithWav(std::string_view name)
-{
-    if (name.size() < 4) {
-        return false;
-    }
-    const std::string_view tail = name.substr(name.size() - 4);
-    if (tail[0] != '.' || lowerASCII(tail[1]) != 'w' || lowerASCII(tail[2]) != 'a' || lowerASCII(tail[3]) != 'v') {
-        return false;
-    }
-    // No ASCII character is a Prepend one, and nothing else joins these four ASCII characters.
-    if (name.size() == 4 || static_cast<unsigned char>(name[name.size() - 5]) < 0x80) {
-        return true;
-    }
-    return text::graphemeCount(name) == text::graphemeCount(name.substr(0, name.size() - 4)) + 4;
 }
 
 bool keptInFolderName(UChar32 c)
@@ -92,7 +69,7 @@ void checkAudioName(std::string_view name)
         fail(currentStrings().errBadAudioName);
     }
     // Every system call ends a path at a NUL: "x\0.wav" would name the file "x".
-    if (name.find('\0') != name.npos || !endsWithWav(name)) {
+    if (name.find('\0') != name.npos || !projectFolder::endsWithWav(name)) {
         fail(currentStrings().errBadAudioName);
     }
 }
@@ -105,7 +82,7 @@ class RecordingsFolder final {
 public:
     // `manyNames`: the folder's entries are read once rather than each name asked for.
     explicit RecordingsFolder(const fs::path& root, bool manyNames = false)
-        : path_(root / "Recordings")
+        : path_(root / projectFolder::recordingsFolder)
         , manyNames_(manyNames)
     {
     }
@@ -240,7 +217,7 @@ ProjectStore ProjectStore::create(const fs::path& base, const std::vector<Script
 {
     ScriptBlock::validate(blocks);
     ProjectStore store(base / (folderNamePart(name) + "-" + Uuid::random().text()));
-    platform::createDirectories(store.root_ / "Recordings");
+    platform::createDirectories(store.root_ / projectFolder::recordingsFolder);
     store.saveBlocks(blocks);
     store.saveTakes({});
     return store;
@@ -248,17 +225,17 @@ ProjectStore ProjectStore::create(const fs::path& base, const std::vector<Script
 
 fs::path ProjectStore::journalURL() const
 {
-    return root_ / "pending-take.json";
+    return root_ / projectFolder::journalFile;
 }
 
 fs::path ProjectStore::manifestURL() const
 {
-    return root_ / "manifest.json";
+    return root_ / projectFolder::manifestFile;
 }
 
 fs::path ProjectStore::scriptURL() const
 {
-    return root_ / "scenario.json";
+    return root_ / projectFolder::scriptFile;
 }
 
 } // namespace qb

@@ -192,15 +192,17 @@ TEST_F(Leftovers, TheTemporaryFilesOfProjectFilesAndNewTakesGo)
              ".scenario.json.tmp-0123456789abcdef", ".settings.json.tmp-0123456789abcdef"}) {
         writeBytes(root() / name, "");
     }
-    for (const char* name :
-        {".A.wav.tmp-0123456789abcdef", ".B.WAV.tmp-0123456789abcdef", "A.wav", ".notes.txt.tmp-0123456789abcdef"}) {
+    // A take's file is told by the rule its name must pass: ".wav" in any case, as characters of their own, so a
+    // name whose dot a Prepend character (U+0600) joins is no take's.
+    for (const char* name : {".A.wav.tmp-0123456789abcdef", ".B.WAV.tmp-0123456789abcdef", "A.wav",
+             ".notes.txt.tmp-0123456789abcdef", ".C\u0600.wav.tmp-0123456789abcdef"}) {
         writeBytes(recordings() / name, "");
     }
 
     store().removeLeftovers();
 
     EXPECT_EQ(listing(root()), ".settings.json.tmp-0123456789abcdef|Recordings|manifest.json|scenario.json|");
-    EXPECT_EQ(listing(recordings()), ".notes.txt.tmp-0123456789abcdef|A.wav|");
+    EXPECT_EQ(listing(recordings()), ".C\u0600.wav.tmp-0123456789abcdef|.notes.txt.tmp-0123456789abcdef|A.wav|");
 }
 
 // What lies where a link in the place of "Recordings" leads is not the project's.

@@ -160,6 +160,7 @@ protected:
             return false;
         }
         client_ = &client;
+        pa_stream_set_state_callback(stream_, &PulseStream::stateChanged, this);
         return true;
     }
 
@@ -195,6 +196,23 @@ protected:
     bool running_ = false;
 
 private:
+    // A running stream broke and the client is still there: tells the client, once, with the loop locked.
+    virtual void brokeLocked() = 0;
+
+    // Wakes whoever waits for the stream to settle, and reports a running stream that broke.
+    static void stateChanged(pa_stream* stream, void* userdata)
+    {
+        auto* self = static_cast<PulseStream*>(userdata);
+        pa_threaded_mainloop_signal(self->connection_.loop(), 0);
+        if (!self->running_ || PA_STREAM_IS_GOOD(pa_stream_get_state(stream))) {
+            return;
+        }
+        self->running_ = false;
+        if (self->client_ != nullptr) {
+            self->brokeLocked();
+        }
+    }
+
     void failLocked()
     {
         if (connection_.started()) {
@@ -233,7 +251,6 @@ public:
         if (!openLocked(spec, sink)) {
             return false;
         }
-        pa_stream_set_state_callback(stream_, &PulseCaptureStream::stateChanged, this);
         pa_stream_set_read_callback(stream_, &PulseCaptureStream::readable, this);
         pa_buffer_attr attr {};
         attr.maxlength = static_cast<std::uint32_t>(-1);
@@ -249,19 +266,11 @@ public:
     void stop() override { close(); }
 
 private:
-    static void stateChanged(pa_stream* stream, void* userdata)
+    void brokeLocked() override
     {
-        auto* self = static_cast<PulseCaptureStream*>(userdata);
-        pa_threaded_mainloop_signal(self->connection_.loop(), 0);
-        if (!self->running_ || PA_STREAM_IS_GOOD(pa_stream_get_state(stream))) {
-            return;
-        }
-        self->running_ = false;
         // The server kills a stream whose input was removed; anything else broke the stream or the connection.
-        const bool removed = pa_context_errno(self->connection_.context()) == PA_ERR_KILLED;
-        if (self->client_ != nullptr) {
-            self->client_->captureEnded(removed ? CaptureEnd::deviceStopped : CaptureEnd::interrupted);
-        }
+        const bool removed = pa_context_errno(connection_.context()) == PA_ERR_KILLED;
+        client_->captureEnded(removed ? CaptureEnd::deviceStopped : CaptureEnd::interrupted);
     }
 
     static void readable(pa_stream* stream, std::size_t, void* userdata)
@@ -323,7 +332,6 @@ public:
         if (!openLocked(spec, source)) {
             return false;
         }
-        pa_stream_set_state_callback(stream_, &PulsePlaybackStream::stateChanged, this);
         pa_stream_set_write_callback(stream_, &PulsePlaybackStream::writable, this);
         pa_buffer_attr attr {};
         attr.maxlength = attr.prebuf = attr.minreq = attr.fragsize = static_cast<std::uint32_t>(-1);
@@ -368,18 +376,7 @@ private:
         pa_threaded_mainloop_signal(self->connection_.loop(), 0);
     }
 
-    static void stateChanged(pa_stream* stream, void* userdata)
-    {
-        auto* self = static_cast<PulsePlaybackStream*>(userdata);
-        pa_threaded_mainloop_signal(self->connection_.loop(), 0);
-        if (!self->running_ || PA_STREAM_IS_GOOD(pa_stream_get_state(stream))) {
-            return;
-        }
-        self->running_ = false;
-        if (self->client_ != nullptr) {
-            self->client_->playbackFailed();
-        }
-    }
+    void brokeLocked() override { client_->playbackFailed(); }
 
     static void writable(pa_stream* stream, std::size_t requested, void* userdata)
     {
