@@ -36,35 +36,14 @@ public:
     {
         std::optional<std::vector<Take>> takes;
         skipBlanks();
-        if (!take('{')) {
-            return std::nullopt;
-        }
-        skipBlanks();
-        if (!take('}')) {
-            do {
-                skipBlanks();
-                if (!string(key_)) {
-                    return std::nullopt;
-                }
-                skipBlanks();
-                if (!take(':')) {
-                    return std::nullopt;
-                }
-                skipBlanks();
-                if (key_ == "takes") {
-                    if (takes || !(takes = list<Take>(takeKeys, 3, takeFrom))) {
-                        return std::nullopt; // a repeated "takes", or not a list of good takes
-                    }
-                } else if (!skipValue(2)) {
-                    return std::nullopt;
-                }
-                skipBlanks();
-            } while (take(','));
-            if (!take('}')) {
-                return std::nullopt;
+        const bool read = object(key_, [&] {
+            if (key_ == "takes") {
+                // Neither a repeated "takes" nor a list of anything but good takes.
+                return !takes && (takes = list<Take>(takeKeys, 3, takeFrom)).has_value();
             }
-        }
-        return takes && finished() ? std::move(takes) : std::nullopt;
+            return skipValue(2);
+        });
+        return read && takes && finished() ? std::move(takes) : std::nullopt;
     }
 
     std::optional<Take> oneTake()
@@ -133,6 +112,21 @@ private:
     template <std::size_t N>
     bool record(Members<N>& members, const std::array<std::string_view, N>& keys, std::size_t depth)
     {
+        return object(key_, [&] {
+            Member* slot = nullptr;
+            for (std::size_t i = 0; i < N; ++i) {
+                if (key_ == keys[i]) {
+                    slot = &members[i];
+                }
+            }
+            return slot == nullptr ? skipValue(depth + 1) : memberValue(*slot, depth + 1);
+        });
+    }
+
+    // An object from its "{" to its "}": each member's key is read into `key`, and `value` then reads the
+    // member's value, from just after the colon and its blanks. False as soon as anything is not as it should be.
+    template <typename Value> bool object(std::string& key, const Value& value)
+    {
         if (!take('{')) {
             return false;
         }
@@ -142,7 +136,7 @@ private:
         }
         do {
             skipBlanks();
-            if (!string(key_)) {
+            if (!string(key)) {
                 return false;
             }
             skipBlanks();
@@ -150,17 +144,7 @@ private:
                 return false;
             }
             skipBlanks();
-            Member* slot = nullptr;
-            for (std::size_t i = 0; i < N; ++i) {
-                if (key_ == keys[i]) {
-                    slot = &members[i];
-                }
-            }
-            if (slot == nullptr) {
-                if (!skipValue(depth + 1)) {
-                    return false;
-                }
-            } else if (!memberValue(*slot, depth + 1)) {
+            if (!value()) {
                 return false;
             }
             skipBlanks();
@@ -215,31 +199,21 @@ private:
         case 'n':
             return word("null");
         case '{':
+            return object(scratch_, [&] { return skipValue(depth + 1); });
         case '[': {
-            const char close = *at_ == '{' ? '}' : ']';
             ++at_;
             skipBlanks();
-            if (take(close)) {
+            if (take(']')) {
                 return true;
             }
             do {
                 skipBlanks();
-                if (close == '}') {
-                    if (!string(scratch_)) {
-                        return false;
-                    }
-                    skipBlanks();
-                    if (!take(':')) {
-                        return false;
-                    }
-                    skipBlanks();
-                }
                 if (!skipValue(depth + 1)) {
                     return false;
                 }
                 skipBlanks();
             } while (take(','));
-            return take(close);
+            return take(']');
         }
         default:
             return false;
