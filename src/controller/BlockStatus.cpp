@@ -22,6 +22,15 @@ bool countsAsVoiced(const BlockStatus& status)
     return status == BlockStatus::approved;
 }
 
+bool needsRecording(const BlockStatus& status)
+{
+    if (status.kind() == BlockStatus::Case::imported) {
+        const VoiceStatusWord* word = findVoiceStatusWord(status.importedText());
+        return word && word->needsRecording;
+    }
+    return status == BlockStatus::notRecorded;
+}
+
 namespace {
 
 // The status rules over a block's lines and whatever answers the two questions of each of its lines (by their

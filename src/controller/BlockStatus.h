@@ -49,6 +49,8 @@ inline const BlockStatus BlockStatus::notRecorded {Case::notRecorded, {}};
 
 // The block counts as voiced in the header's progress: approved here, or imported with a word that says so.
 bool countsAsVoiced(const BlockStatus& status);
+// The block's script texts are tinted as still to be recorded: not recorded, or imported with a word asking for it.
+bool needsRecording(const BlockStatus& status);
 
 // The block's status now: the block as given with its lines worked out beforehand (and numbered by the index, or
 // asked by their keys when they are not), the index of the project's takes, the selected line's canonical key and

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
+#include <utility>
 
 #include "controller/ProjectPaths.h"
 #include "localization/AppLanguage.h"
@@ -66,7 +67,15 @@ Booth::Booth(
         Q_ASSERT(onMainThread());
         emit changed();
     };
-    audioUpdates_ = {connect(audio_.get(), &AudioController::recordingChanged, this, forward),
+    // The recorder starting or stopping changes the status of the block being recorded.
+    const auto recordingChanged = [this] {
+        Q_ASSERT(onMainThread());
+        const long long before = voicedCount_;
+        recountVoiced(selectedRecordingID_);
+        announceVoicedCount(before);
+        emit changed();
+    };
+    audioUpdates_ = {connect(audio_.get(), &AudioController::recordingChanged, this, recordingChanged),
         connect(audio_.get(), &AudioController::playingIDChanged, this, forward)};
 
     audio_->onRecordingError = [booth = QPointer<Booth>(this)](const std::string& reason) {
@@ -125,13 +134,20 @@ void Booth::setBlocks(std::vector<ScriptBlock> value)
 
 void Booth::storeBlocks(std::vector<ScriptBlock> value)
 {
-    script_.update(blocks_, value, takeIndex_);
+    voicedBefore_ = voicedCount_;
+    const bool kept = script_.update(blocks_, value, takeIndex_);
     blocks_ = std::move(value);
     ++projectChanges_;
+    if (kept) {
+        recountVoicedRenewed();
+    } else {
+        recountVoiced();
+    }
 }
 
 void Booth::announceBlocks()
 {
+    announceVoicedCount(voicedBefore_);
     emit blocksChanged(blocks_);
     emit changed();
 }
@@ -139,28 +155,35 @@ void Booth::announceBlocks()
 void Booth::setTakes(std::vector<Take> value, const TakeChange& change)
 {
     const std::size_t before = takes_.size();
+    const long long voicedBefore = voicedCount_;
     takes_ = std::move(value);
     ++projectChanges_;
     switch (change.kind) {
     case TakeChange::appended:
         if (takes_.size() == before + 1) {
             takeIndex_.appended(takes_);
+            recountVoiced(takes_.back().blockID);
             break;
         }
         takeIndex_.rebuild(takes_);
+        recountVoiced();
         break;
     case TakeChange::marked:
         takeIndex_.marksChanged(takes_, change.lineID);
+        recountVoiced(change.lineID);
         break;
     case TakeChange::removed:
         takeIndex_.removed(takes_, change.position, change.lineID);
+        recountVoiced(change.lineID);
         break;
     case TakeChange::replaced:
         // Rebuilt rather than made anew: the blocks' lines keep the numbers it gave them.
         takeIndex_.rebuild(takes_);
+        recountVoiced();
         break;
     }
     Q_ASSERT(takeIndex_ == TakeIndex(takes_));
+    announceVoicedCount(voicedBefore);
     emit takesChanged(takes_);
     emit changed();
 }
@@ -172,8 +195,61 @@ void Booth::setSelectedBlockID(std::string value)
 
 void Booth::setSelectedRecordingID(std::string value)
 {
-    selectedRecordingKey_ = text::canonicalKey(value);
-    publish(*this, selectedRecordingID_, std::move(value), &Booth::selectedRecordingIDChanged);
+    const long long voicedBefore = voicedCount_;
+    const std::string before = std::exchange(selectedRecordingID_, std::move(value));
+    selectedRecordingKey_ = text::canonicalKey(selectedRecordingID_);
+    // While the recorder runs, the block of the line it leaves and that of the line it takes change status.
+    recountVoiced(before);
+    recountVoiced(selectedRecordingID_);
+    announceVoicedCount(voicedBefore);
+    emit selectedRecordingIDChanged(selectedRecordingID_);
+    emit changed();
+}
+
+bool Booth::isRecording(std::string_view lineID) const
+{
+    return audio_->recording() && text::canonicallyEqual(selectedRecordingID_, lineID);
+}
+
+void Booth::recountVoiced()
+{
+    voiced_.assign(blocks_.size(), false);
+    voicedCount_ = 0;
+    for (std::size_t position = 0; position < blocks_.size(); ++position) {
+        recountVoiced(position);
+    }
+}
+
+void Booth::recountVoicedRenewed()
+{
+    for (const std::size_t position : script_.renewed()) {
+        recountVoiced(position);
+    }
+}
+
+void Booth::recountVoiced(std::string_view lineID)
+{
+    if (const std::optional<std::uint32_t> number = takeIndex_.numberOf(lineID)) {
+        for (const std::uint32_t position : script_.blocksCounting(*number)) {
+            recountVoiced(position);
+        }
+    }
+}
+
+void Booth::recountVoiced(std::size_t position)
+{
+    const bool voiced = countsAsVoiced(status(position));
+    if (voiced_[position] != voiced) {
+        voiced_[position] = voiced;
+        voicedCount_ += voiced ? 1 : -1;
+    }
+}
+
+void Booth::announceVoicedCount(long long before)
+{
+    if (voicedCount_ != before) {
+        emit voicedCountChanged(voicedCount_);
+    }
 }
 
 void Booth::setMessage(std::string value)

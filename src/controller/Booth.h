@@ -119,8 +119,13 @@ public:
 
     // The status of the script's block at `position`.
     BlockStatus status(std::size_t position) const;
-    // The number of the script's blocks that count as voiced: one status lookup per block.
-    long long voicedCount() const;
+    // The script texts of the block at `position` are tinted as still to be recorded.
+    bool needsRecording(std::size_t position) const { return qb::needsRecording(status(position)); }
+    // The number of the script's blocks that count as voiced, kept current with every change of the blocks, the
+    // takes, the selected line and the recorder; voicedCountChanged announces each new value.
+    long long voicedCount() const { return voicedCount_; }
+    // The line is being recorded: the recorder runs and the line is the selected one.
+    bool isRecording(std::string_view lineID) const;
     std::optional<Take> selectedTake(std::string_view lineID) const;
     // The line's takes, oldest first.
     std::vector<Take> takes(std::string_view lineID) const;
@@ -147,6 +152,7 @@ signals:
     void busyChanged(bool busy);
     void pendingTakeChanged(const std::optional<qb::Take>& pendingTake);
     void projectNameChanged(const std::string& projectName);
+    void voicedCountChanged(long long voicedCount);
     void changed();
 
 private:
@@ -170,6 +176,14 @@ private:
     void setPendingTake(std::optional<Take> value);
     void setProjectName(std::string value);
 
+    // Keep the voiced count current: every block, the blocks the last script update renewed, or the blocks whose
+    // status the line's takes and selection count for.
+    void recountVoiced();
+    void recountVoicedRenewed();
+    void recountVoiced(std::string_view lineID);
+    void recountVoiced(std::size_t position);
+    void announceVoicedCount(long long before);
+
     void openInitialProject();
     void recordingFailed(const std::string& reason);
     // The end of an import, back on the main thread: the blocks read, or the reader's error.
@@ -192,6 +206,9 @@ private:
     ScriptIndex script_;
     TakeIndex takeIndex_ = TakeIndex(std::vector<Take>());
     std::string selectedRecordingKey_;
+    std::vector<bool> voiced_;
+    long long voicedCount_ = 0;
+    long long voicedBefore_ = 0; // the count before storeBlocks, for announceBlocks
     // Counts every assignment of the blocks or the takes, so a step that waited can tell they changed meanwhile.
     std::uint64_t projectChanges_ = 0;
     std::string message_;

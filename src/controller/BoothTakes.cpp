@@ -129,15 +129,6 @@ BlockStatus Booth::status(std::size_t position) const
         blocks_[position], script_.lines(position), takeIndex_, selectedRecordingKey_, audio_->recording());
 }
 
-long long Booth::voicedCount() const
-{
-    long long count = 0;
-    for (std::size_t position = 0; position < blocks_.size(); ++position) {
-        count += countsAsVoiced(status(position)) ? 1 : 0;
-    }
-    return count;
-}
-
 std::optional<Take> Booth::selectedTake(std::string_view lineID) const
 {
     return takeIndex_.selectedTake(takes_, lineID);

@@ -1,14 +1,17 @@
 #include "controller/ScriptIndex.h"
 
+#include <algorithm>
+
 #include "platform/Text.h"
 
 namespace qb {
 
-void ScriptIndex::update(
+bool ScriptIndex::update(
     const std::vector<ScriptBlock>& before, const std::vector<ScriptBlock>& after, TakeIndex& takes)
 {
     std::vector<Block> blocks;
     blocks.reserve(after.size());
+    renewed_.clear();
     const bool sameShape = before.size() == after.size() && blocks_.size() == before.size();
     for (std::size_t position = 0; position < after.size(); ++position) {
         // Byte for byte: what is worked out of a block (its lines' texts) follows its bytes, not only its meaning.
@@ -18,6 +21,7 @@ void ScriptIndex::update(
             BlockLines lines = BlockLines::of(after[position]);
             takes.number(lines);
             blocks.push_back({std::move(lines), nextRevision_++});
+            renewed_.push_back(position);
         }
     }
     blocks_ = std::move(blocks);
@@ -37,6 +41,48 @@ void ScriptIndex::update(
             }
         }
     }
+    fileCountingBlocks(takes.numberCount());
+    return sameShape;
+}
+
+void ScriptIndex::fileCountingBlocks(std::size_t numberCount)
+{
+    // Each block under its id and each of its lines, once per number even when a line repeats the block's id.
+    const auto eachNumber = [](const BlockLines& lines, const auto& use) {
+        use(lines.idNumber);
+        for (std::size_t line = 0; line < lines.lineNumbers.size(); ++line) {
+            const std::uint32_t number = lines.lineNumbers[line];
+            if (number != lines.idNumber
+                && std::find(
+                       lines.lineNumbers.begin(), lines.lineNumbers.begin() + static_cast<std::ptrdiff_t>(line), number)
+                    == lines.lineNumbers.begin() + static_cast<std::ptrdiff_t>(line)) {
+                use(number);
+            }
+        }
+    };
+    countingStarts_.assign(numberCount + 1, 0);
+    for (const Block& block : blocks_) {
+        eachNumber(block.lines, [this](std::uint32_t number) { ++countingStarts_[number + 1]; });
+    }
+    for (std::size_t number = 0; number < numberCount; ++number) {
+        countingStarts_[number + 1] += countingStarts_[number];
+    }
+    counting_.resize(countingStarts_[numberCount]);
+    std::vector<std::uint32_t> filled(countingStarts_.begin(), countingStarts_.end() - 1);
+    for (std::size_t position = 0; position < blocks_.size(); ++position) {
+        eachNumber(blocks_[position].lines,
+            [&](std::uint32_t number) { counting_[filled[number]++] = static_cast<std::uint32_t>(position); });
+    }
+}
+
+std::span<const std::uint32_t> ScriptIndex::blocksCounting(std::uint32_t number) const
+{
+    // A number given after the last update belongs to no block.
+    if (number + 1 >= countingStarts_.size()) {
+        return {};
+    }
+    return std::span<const std::uint32_t>(counting_).subspan(
+        countingStarts_[number], countingStarts_[number + 1] - countingStarts_[number]);
 }
 
 std::optional<std::size_t> ScriptIndex::positionOf(

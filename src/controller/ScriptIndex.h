@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,14 +20,20 @@ namespace qb {
 class ScriptIndex final {
 public:
     // `before` is the script the index was made for, `after` the one it is made for now; the lines of new blocks
-    // are numbered by `takes`, which answers for the index from now on and must outlive it.
-    void update(const std::vector<ScriptBlock>& before, const std::vector<ScriptBlock>& after, TakeIndex& takes);
+    // are numbered by `takes`, which answers for the index from now on and must outlive it. Answers whether every
+    // block kept its position, so that only the blocks in `renewed()` differ.
+    bool update(const std::vector<ScriptBlock>& before, const std::vector<ScriptBlock>& after, TakeIndex& takes);
+    // The positions of the blocks the last update worked out anew.
+    const std::vector<std::size_t>& renewed() const { return renewed_; }
 
     const BlockLines& lines(std::size_t position) const { return blocks_[position].lines; }
     std::uint64_t revision(std::size_t position) const { return blocks_[position].revision; }
     // The first block with the id, and the block holding the line, under canonical equivalence.
     std::optional<std::size_t> blockPosition(std::string_view id) const;
     std::optional<std::size_t> lineBlockPosition(std::string_view lineID) const;
+    // Every block whose status the takes filed under the number (`TakeIndex::numberOf`) count for: those holding
+    // it as a line or as their own id.
+    std::span<const std::uint32_t> blocksCounting(std::uint32_t number) const;
 
 private:
     struct Block {
@@ -35,6 +42,7 @@ private:
     };
     static constexpr std::uint32_t nowhere = UINT32_MAX;
     std::optional<std::size_t> positionOf(const std::vector<std::uint32_t>& positions, std::string_view id) const;
+    void fileCountingBlocks(std::size_t numberCount);
 
     std::vector<Block> blocks_;
     // Block and line positions by the number the take index gave the id's canonical key: the keys are hashed once,
@@ -42,6 +50,10 @@ private:
     const TakeIndex* numbers_ = nullptr;
     std::vector<std::uint32_t> blockPositions_;
     std::vector<std::uint32_t> linePositions_;
+    // blocksCounting(n) is counting_[countingStarts_[n] .. countingStarts_[n + 1]).
+    std::vector<std::uint32_t> countingStarts_;
+    std::vector<std::uint32_t> counting_;
+    std::vector<std::size_t> renewed_;
     std::uint64_t nextRevision_ = 1;
 };
 

@@ -52,12 +52,11 @@ AudioCellState audioCellState(const Booth& booth, std::size_t position)
         state.issue = QString::fromStdString(*issue);
         return state;
     }
-    const bool recording = booth.audio().recording();
     const std::optional<Uuid>& playingID = booth.audio().playingID();
     for (const VoiceSegment& segment : lines.lines) {
         SegmentState line;
         line.selected = text::canonicallyEqual(booth.selectedRecordingID(), segment.id);
-        line.isRecording = recording && line.selected;
+        line.isRecording = booth.isRecording(segment.id);
         line.takes = booth.takes(segment.id);
         line.shown = shownTake(line.takes, booth.selectedTake(segment.id));
         line.playing = line.shown && playingID && *playingID == line.shown->take.id;

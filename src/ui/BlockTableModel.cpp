@@ -146,7 +146,7 @@ std::uint64_t BlockTableModel::blockRevision(int row) const
 
 bool BlockTableModel::needsRecording(int row) const
 {
-    return ui::needsRecording(status(row));
+    return booth_.needsRecording(position(row));
 }
 
 std::optional<int> BlockTableModel::visibleLines() const
@@ -216,7 +216,7 @@ QString BlockTableModel::audioDescription(int row) const
     for (const VoiceSegment& segment : lines.lines) {
         parts.append(
             marked ? QString::fromStdString(segment.label + ". " + segment.text) : qs(s.audioFilesA11y.view()));
-        if (booth_.audio().recording() && text::canonicallyEqual(booth_.selectedRecordingID(), segment.id)) {
+        if (booth_.isRecording(segment.id)) {
             parts.append(QString::fromStdString(
                 s.recordingA11y(meters::formatElapsed(booth_.audio().recordingDuration()).toStdString())));
         }

@@ -64,17 +64,13 @@ BoothView::BoothView(Booth& booth, ScriptTextLineLimit& scriptTextLineLimit, QWi
     layout->addWidget(makeBottomBar());
 
     connect(&booth_, &Booth::changed, this, &BoothView::refresh);
-    connect(&booth_, &Booth::blocksChanged, this, &BoothView::recount);
-    connect(&booth_, &Booth::takesChanged, this, &BoothView::recount);
-    connect(&booth_, &Booth::selectedRecordingIDChanged, this, &BoothView::recount);
-    connect(&booth_.audio(), &AudioController::recordingChanged, this, &BoothView::recount);
     connect(&InterfaceLanguage::shared(), &InterfaceLanguage::languageChanged, this, [this] {
         retranslate();
         refresh();
     });
     connect(&scriptTextLineLimit_, &ScriptTextLineLimit::changed, table_, &BlockTableView::updateRowHeights);
     retranslate();
-    recount();
+    refresh();
 }
 
 BoothView::~BoothView() = default;
@@ -203,12 +199,6 @@ void BoothView::retranslate()
     setButton(*recordNext_, qs(s.recordNextLine.view()), QStringLiteral("mic.fill"));
 }
 
-void BoothView::recount()
-{
-    voicedCount_ = booth_.voicedCount();
-    refresh();
-}
-
 void BoothView::refresh()
 {
     Q_ASSERT(QThread::currentThread() == thread());
@@ -218,7 +208,7 @@ void BoothView::refresh()
 
     projectName_->setText(QString::fromStdString(booth_.projectName()));
     progress_->setText(
-        QString::fromStdString(s.voicedProgress(voicedCount_, static_cast<long long>(booth_.blocks().size()))));
+        QString::fromStdString(s.voicedProgress(booth_.voicedCount(), static_cast<long long>(booth_.blocks().size()))));
     openProject_->setEnabled(!locked);
     importScript_->setEnabled(!locked);
 

@@ -33,20 +33,17 @@ public:
 
     BlockTableView& table() const { return *table_; }
     BlockTableModel& tableModel() const { return *model_; }
-    long long voicedCount() const { return voicedCount_; }
 
 private:
     QWidget* makeHeader();
     QWidget* makeBottomBar();
     void retranslate();
     void refresh();
-    void recount();
     void showProject();
 
     Booth& booth_;
     ScriptTextLineLimit& scriptTextLineLimit_;
     bool showVideoColumns_ = false;
-    long long voicedCount_ = 0;
 
     BlockTableModel* model_;
     BlockTableView* table_;

@@ -70,10 +70,4 @@ QColor colourOf(StatusColour colour)
     return theme::secondary();
 }
 
-bool needsRecording(const BlockStatus& status)
-{
-    const VoiceStatusWord* word = importedWord(status);
-    return status == BlockStatus::notRecorded || (word && word->needsRecording);
-}
-
 } // namespace qb::ui

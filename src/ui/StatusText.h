@@ -16,7 +16,4 @@ QString statusTitle(const BlockStatus& status, const Strings& s);
 StatusColour statusColour(const BlockStatus& status);
 QColor colourOf(StatusColour colour);
 
-// The block's script texts are tinted as still to be recorded.
-bool needsRecording(const BlockStatus& status);
-
 } // namespace qb::ui

@@ -147,26 +147,30 @@ TEST(BlockStatusTest, ImportedEqualsOnlyTheSameText)
     EXPECT_EQ(BlockStatus::approved, BlockStatus::approved);
 }
 
-TEST(BlockStatusTest, VoicedAreApprovedBlocksAndTheImportedWordThatSaysSo)
+// Voiced: approved blocks and the imported word that says so. Tinted as still to be recorded: blocks not recorded
+// and the imported words that ask for a recording.
+TEST(BlockStatusTest, VoicedAndNeedsRecordingFollowTheStatus)
 {
     const struct {
         BlockStatus status;
         bool voiced;
+        bool tinted;
     } cases[] = {
-        {BlockStatus::notRecorded, false},
-        {BlockStatus::imported("Нужно записать"), false},
-        {BlockStatus::imported("Нужно перезаписать"), false},
-        {BlockStatus::imported("Не записано"), false},
-        {BlockStatus::imported("Озвучено"), true},
-        {BlockStatus::imported("Утверждено"), false},
-        {BlockStatus::approved, true},
-        {BlockStatus::hasTakes, false},
-        {BlockStatus::inProgress, false},
-        {BlockStatus::recording, false},
-        {BlockStatus::markerError, false},
+        {BlockStatus::notRecorded, false, true},
+        {BlockStatus::imported("Нужно записать"), false, true},
+        {BlockStatus::imported("Нужно перезаписать"), false, true},
+        {BlockStatus::imported("Не записано"), false, false},
+        {BlockStatus::imported("Озвучено"), true, false},
+        {BlockStatus::imported("Утверждено"), false, false},
+        {BlockStatus::approved, true, false},
+        {BlockStatus::hasTakes, false, false},
+        {BlockStatus::inProgress, false, false},
+        {BlockStatus::recording, false, false},
+        {BlockStatus::markerError, false, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(countsAsVoiced(c.status), c.voiced) << ::testing::PrintToString(c.status);
+        EXPECT_EQ(needsRecording(c.status), c.tinted) << ::testing::PrintToString(c.status);
     }
 }
 

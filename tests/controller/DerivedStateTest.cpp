@@ -1,7 +1,9 @@
 // What the controller keeps worked out (each block's lines and markup problem, where each id stands, the take
-// index) must answer exactly what the published blocks and takes give when worked out afresh, after every kind
-// of change.
+// index, the voiced count) must answer exactly what the published blocks and takes give when worked out afresh, after
+// every kind of change.
 #include <gtest/gtest.h>
+
+#include <QObject>
 
 #include <cstdint>
 #include <functional>
@@ -21,6 +23,7 @@ void expectCurrent(const Booth& booth)
     const std::vector<ScriptBlock>& blocks = booth.blocks();
     const std::vector<Take>& takes = booth.takes();
     EXPECT_TRUE(booth.takeIndex() == TakeIndex(takes)) << "the take index differs from one made afresh";
+    long long voiced = 0;
     for (std::size_t position = 0; position < blocks.size(); ++position) {
         const ScriptBlock& block = blocks[position];
         const std::vector<VoiceSegment> lines = block.voiceSegments();
@@ -33,10 +36,12 @@ void expectCurrent(const Booth& booth)
             == blockStatus(block, BlockLines::of(block), TakeIndex(takes),
                 text::canonicalKey(booth.selectedRecordingID()), booth.audio().recording()))
             << block.id;
+        voiced += countsAsVoiced(booth.status(position)) ? 1 : 0;
         for (const VoiceSegment& line : lines) {
             EXPECT_EQ(booth.lineBlockPosition(line.id), position) << line.id;
         }
     }
+    EXPECT_EQ(booth.voicedCount(), voiced);
     for (const Take& take : takes) {
         // A take's line may be in no block (its block was replaced since): then no position is found for it.
         std::optional<std::size_t> holder;
@@ -92,6 +97,35 @@ TEST_F(DerivedState, FollowsEveryChangeOfTheTakeList)
     expectCurrent(*booth);
     EXPECT_FALSE(booth->takeIndex().hasTake("voice:b2-a"));
     EXPECT_EQ(booth->status(1), BlockStatus::notRecorded);
+}
+
+// A voiced block drops out of the count while one of its lines is recorded, whichever way the recording ends, and
+// when a line loses its best take; each new count is announced.
+TEST_F(DerivedState, TheVoicedCountFollowsTheRecorderAndIsAnnounced)
+{
+    const Take lineA = take("voice:b2-a", true);
+    openProject({take(decomposed, true), lineA, take("voice:b2-b", true)});
+    std::vector<long long> announced;
+    QObject::connect(
+        booth.get(), &Booth::voicedCountChanged, booth.get(), [&](long long count) { announced.push_back(count); });
+    ASSERT_EQ(booth->voicedCount(), 2);
+
+    booth->record("b2", "voice:b2-b");
+    deliverPosted();
+    ASSERT_TRUE(booth->audio().recording()) << booth->message();
+    expectCurrent(*booth);
+    booth->cancelRecording();
+    expectCurrent(*booth);
+    // Saved while the recorder runs into the line of the block under the other form of its id.
+    booth->record(precomposed);
+    deliverPosted();
+    expectCurrent(*booth);
+    booth->stopRecording();
+    expectCurrent(*booth);
+    booth->deleteTake(lineA.id);
+    expectCurrent(*booth);
+
+    EXPECT_EQ(announced, (std::vector<long long> {1, 2, 1, 2, 1}));
 }
 
 TEST_F(DerivedState, FollowsASplitThatRemovesTheBlocksTakes)

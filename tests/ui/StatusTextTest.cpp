@@ -37,29 +37,5 @@ TEST(StatusTitle, ImportedTextIsShownAsItIsInEveryLanguage)
     }
 }
 
-TEST(RowValues, TintFollowsTheStatus)
-{
-    const struct {
-        BlockStatus status;
-        bool tinted;
-    } cases[] = {
-        {BlockStatus::notRecorded, true},
-        {BlockStatus::imported("Нужно записать"), true},
-        {BlockStatus::imported("Нужно перезаписать"), true},
-        {BlockStatus::imported("Не записано"), false},
-        {BlockStatus::imported("Озвучено"), false},
-        {BlockStatus::imported("Утверждено"), false},
-        {BlockStatus::approved, false},
-        {BlockStatus::hasTakes, false},
-        {BlockStatus::inProgress, false},
-        {BlockStatus::recording, false},
-        {BlockStatus::markerError, false},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(needsRecording(c.status), c.tinted)
-            << statusTitle(c.status, AppLanguage(AppLanguage::en).strings()).toStdString();
-    }
-}
-
 } // namespace
 } // namespace qb::ui
