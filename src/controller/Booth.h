@@ -76,6 +76,10 @@ public:
     const std::optional<Take>& pendingTake() const { return pendingTake_; }
     const std::string& projectName() const { return projectName_; }
 
+    // Asked with the block and the number of its takes before a split removes them; true = go ahead. By default
+    // a warning alert.
+    std::function<bool(const ScriptBlock& block, long long takeCount)> confirmTakeRemoval;
+
     AudioController& audio() const { return *audio_; }
     // The open project; nothing until one has opened.
     const std::optional<ProjectStore>& store() const { return store_; }
@@ -157,8 +161,6 @@ signals:
 
 private:
     Q_DISABLE_COPY_MOVE(Booth)
-    // Helpers of the take actions, kept with them.
-    friend class TakeWorkflow;
     friend class BoothTestAccess;
 
     // The error sink: "Error: " and the error's description into the status line, nothing else.
@@ -186,6 +188,11 @@ private:
 
     void openInitialProject();
     void recordingFailed(const std::string& reason);
+    // The steps of a recording start after the call that accepted it has returned: permission, journal, recorder.
+    void startRecording(const ProjectStore& store, const Take& take);
+    void askForMicrophone(const ProjectStore& store, const Take& take);
+    void refuseMicrophone();
+    void beginTake(const ProjectStore& store, const Take& take);
     // The end of an import, back on the main thread: the blocks read, or the reader's error.
     void finishImport(const std::filesystem::path& file, std::vector<ScriptBlock> blocks, std::exception_ptr error);
     // The steps of a split: the block's takes in manifest order, and their removal once the user agreed (false:
@@ -222,12 +229,6 @@ private:
     std::filesystem::path baseRoot_;
     platform::SettingsStore& defaults_;
 
-public:
-    // Asked with the block and the number of its takes before a split removes them; true = go ahead. By default
-    // a warning alert.
-    std::function<bool(const ScriptBlock& block, long long takeCount)> confirmTakeRemoval;
-
-private:
     BoothServices services_;
     // The import's background reader; waited for before the controller goes.
     QThreadPool readers_;

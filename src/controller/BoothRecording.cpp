@@ -18,77 +18,72 @@
 
 namespace qb {
 
-// The start of a recording after the call that accepted it has returned: permission, journal, recorder.
-class TakeWorkflow final {
-public:
-    static void startRecording(Booth& booth, const ProjectStore& store, const Take& take)
-    {
-        // This runs from the event loop: a failing permission service must neither escape nor leave `busy` set.
-        try {
-            switch (booth.microphone().status()) {
-            case platform::MicrophonePermission::Status::authorized:
-                break;
-            case platform::MicrophonePermission::Status::notDetermined:
-                askForMicrophone(booth, store, take);
-                return;
-            default:
-                refuseMicrophone(booth);
-                return;
-            }
-        } catch (const std::exception& error) {
-            booth.report(error);
-            booth.setBusy(false);
+void Booth::startRecording(const ProjectStore& store, const Take& take)
+{
+    // This runs from the event loop: a failing permission service must neither escape nor leave `busy` set.
+    try {
+        switch (microphone().status()) {
+        case platform::MicrophonePermission::Status::authorized:
+            break;
+        case platform::MicrophonePermission::Status::notDetermined:
+            askForMicrophone(store, take);
+            return;
+        default:
+            refuseMicrophone();
             return;
         }
-        beginTake(booth, store, take);
+    } catch (const std::exception& error) {
+        report(error);
+        setBusy(false);
+        return;
     }
+    beginTake(store, take);
+}
 
-private:
-    static void askForMicrophone(Booth& booth, const ProjectStore& store, const Take& take)
-    {
-        // The answer may come on any thread, and a careless implementation might give it twice: only the first
-        // one counts, and it goes on on the main thread. `busy` stays set until then.
-        auto answered = std::make_shared<std::atomic_bool>(false);
-        booth.microphone().request([booth = QPointer<Booth>(&booth), store, take, answered](bool granted) {
-            if (answered->exchange(true)) {
-                return;
-            }
-            QMetaObject::invokeMethod(
-                QCoreApplication::instance(),
-                [booth, store, take, granted] {
-                    if (!booth) {
-                        return;
-                    }
-                    if (granted) {
-                        beginTake(*booth, store, take);
-                    } else {
-                        refuseMicrophone(*booth);
-                    }
-                },
-                Qt::QueuedConnection);
-        });
-    }
-
-    static void refuseMicrophone(Booth& booth)
-    {
-        booth.setMessage(currentStrings().allowMicrophone.str());
-        booth.setBusy(false);
-    }
-
-    static void beginTake(Booth& booth, const ProjectStore& store, const Take& take)
-    {
-        try {
-            store.begin(take);
-            // Published before the recorder starts: from here on the take can only be saved or cancelled.
-            booth.setPendingTake(take);
-            booth.audio().start(store.audioURL(take));
-            booth.setMessage(currentStrings().recordingInProgress.str());
-        } catch (const std::exception& error) {
-            booth.report(error);
+void Booth::askForMicrophone(const ProjectStore& store, const Take& take)
+{
+    // The answer may come on any thread, and a careless implementation might give it twice: only the first one
+    // counts, and it goes on on the main thread. `busy` stays set until then.
+    auto answered = std::make_shared<std::atomic_bool>(false);
+    microphone().request([booth = QPointer<Booth>(this), store, take, answered](bool granted) {
+        if (answered->exchange(true)) {
+            return;
         }
-        booth.setBusy(false);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [booth, store, take, granted] {
+                if (!booth) {
+                    return;
+                }
+                if (granted) {
+                    booth->beginTake(store, take);
+                } else {
+                    booth->refuseMicrophone();
+                }
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void Booth::refuseMicrophone()
+{
+    setMessage(currentStrings().allowMicrophone.str());
+    setBusy(false);
+}
+
+void Booth::beginTake(const ProjectStore& store, const Take& take)
+{
+    try {
+        store.begin(take);
+        // Published before the recorder starts: from here on the take can only be saved or cancelled.
+        setPendingTake(take);
+        audio_->start(store.audioURL(take));
+        setMessage(currentStrings().recordingInProgress.str());
+    } catch (const std::exception& error) {
+        report(error);
     }
-};
+    setBusy(false);
+}
 
 void Booth::record(std::string_view blockID)
 {
@@ -139,8 +134,7 @@ void Booth::record(std::string_view blockID, std::string_view lineID)
 
     // The start runs after this call has returned; the queued call is dropped if the controller has gone.
     QMetaObject::invokeMethod(
-        this, [this, store = *store_, take] { TakeWorkflow::startRecording(*this, store, take); },
-        Qt::QueuedConnection);
+        this, [this, store = *store_, take] { startRecording(store, take); }, Qt::QueuedConnection);
 }
 
 void Booth::stopRecording()
