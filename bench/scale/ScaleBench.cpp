@@ -24,6 +24,7 @@
 #include "ScaleProjects.h"
 #include "ScaleTable.h"
 #include "controller/Booth.h"
+#include "localization/AppLanguage.h"
 #include "model/Json.h"
 #include "platform/FileSystem.h"
 #include "ui/BlockTableModel.h"
@@ -126,12 +127,21 @@ Take newTake(const ScaleProject& project)
     return take;
 }
 
+// Each round saves another new take whose audio file was just made, as a recording does: the folder of recordings
+// has changed since the save before.
 void saveAfterOneTake(benchmark::State& state, int size)
 {
     ScaleProject& project = ScaleProject::of(size);
-    const Take take = newTake(project);
+    std::vector<Take> takes = project.takes();
+    takes.reserve(takes.size() + 1);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(project.store().complete(take, project.takes()));
+        state.PauseTiming();
+        const Take take = newTake(project);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(project.store().complete(take, takes));
+        state.PauseTiming();
+        fs::remove(project.store().root() / "Recordings" / take.fileName);
+        state.ResumeTiming();
     }
     project.store().saveTakes(project.takes());
 }
@@ -324,27 +334,61 @@ void scrollPages(benchmark::State& state, int size, bool withTakes)
     }
 }
 
+// The project with a second take of the first take's line, so that a mark moves between two takes.
+struct TwoTakesOfOneLine {
+    explicit TwoTakesOfOneLine(ScaleProject& project)
+        : project(project)
+        , second(newTake(project))
+    {
+        takes = project.takes();
+        second.blockID = takes[0].blockID;
+        second.selected = false;
+        takes[0].selected = true;
+        takes.push_back(second);
+        project.store().saveTakes(takes);
+    }
+    ~TwoTakesOfOneLine()
+    {
+        project.store().saveTakes(project.takes());
+        fs::remove(project.store().root() / "Recordings" / second.fileName);
+    }
+    ScaleProject& project;
+    Take second;
+    std::vector<Take> takes;
+};
+
 void markBestTake(benchmark::State& state, int size, bool withWindow)
 {
     ScaleProject& project = ScaleProject::of(size);
+    const TwoTakesOfOneLine two(project);
     Controller controller(project.store(), project.scratch() / "data");
     Booth& booth = *controller.booth;
     std::unique_ptr<Window> window = withWindow ? std::make_unique<Window>(booth) : nullptr;
-    // Two takes of one line, marked in turn.
-    const std::string line = project.takes()[0].blockID;
-    std::vector<Take> pair;
-    for (const Take& take : booth.takes()) {
-        if (take.blockID == line) {
-            pair.push_back(take);
-        }
-    }
-    std::size_t next = 0;
+    const Uuid pair[] = {two.takes.front().id, two.second.id};
+    std::size_t next = 1;
     for (auto _ : state) {
-        booth.select(pair[next++ % pair.size()].id);
+        booth.select(pair[next++ % 2]);
         if (window) {
             window->view.repaint();
             QApplication::processEvents();
         }
+    }
+    if (booth.message() != currentStrings().bestTakeSelected.str()) {
+        state.SkipWithError("the mark was not saved");
+    }
+}
+
+// The save a mark causes: the whole list with the line's marks moved, checked and written.
+void saveOfAMark(benchmark::State& state, int size)
+{
+    ScaleProject& project = ScaleProject::of(size);
+    TwoTakesOfOneLine two(project);
+    std::size_t next = 1;
+    for (auto _ : state) {
+        const bool toSecond = next++ % 2 == 1;
+        two.takes.front().selected = !toSecond;
+        two.takes.back().selected = toSecond;
+        project.store().saveTakes(two.takes);
     }
 }
 
@@ -389,7 +433,8 @@ void registerAll(const std::vector<int>& sizes)
         RegisterBenchmark(("page scroll" + at).c_str(), scrollPages, n, true)->Apply(warmedUp);
         RegisterBenchmark(("page scroll, no takes" + at).c_str(), scrollPages, n, false)->Apply(warmedUp);
         RegisterBenchmark(("mark best take, window shown" + at).c_str(), markBestTake, n, true)->Apply(warmedUp);
-        RegisterBenchmark(("mark best take, controller alone" + at).c_str(), markBestTake, n, false)->Apply(warmedUp);
+        RegisterBenchmark(("mark best take, no window" + at).c_str(), markBestTake, n, false)->Apply(warmedUp);
+        RegisterBenchmark(("the save a mark causes" + at).c_str(), saveOfAMark, n)->Apply(warmedUp);
     }
 }
 

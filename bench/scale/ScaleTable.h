@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <map>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -40,14 +41,15 @@ public:
         };
         static const Row rows[] = {
             {"open", "parse both files", "ratio <= 1.0"},
-            {"save after one take", "encode and atomic write", "ratio <= 2"},
+            {"save after one take", "encode and atomic write", "ratio <= 1.3"},
             {"voiced count and all statuses", "hash lookup per block", "ratio <= 3"},
             {"one added take", nullptr, "< 0.1 ms"},
             {"recording, window shown", "recording, recorder alone", "< 5 % of a core"},
             {"start to first paint", "start to first paint, bare window", "<= 300 ms"},
             {"row click", "row click, no takes", "ratio <= 1.5"},
             {"page scroll", "page scroll, no takes", "ratio <= 1.5"},
-            {"mark best take, window shown", "mark best take, controller alone", "< 60 ms"},
+            {"mark best take, window shown", "the save a mark causes", "ratio <= 1.3"},
+            {"mark best take, no window", "the save a mark causes", "ratio <= 1.3"},
         };
         out << "\nScale summary (ms unless marked %; ratio = figure / floor of the same run)\n\n";
         line(out, "figure", "blocks", "value", "floor", "floor value", "ratio", "aim");
@@ -64,9 +66,10 @@ public:
             return;
         }
         out << "\nGrowth with the project (each step: value ratio / size ratio; 1.0 is linear)\n\n";
+        std::set<std::string> shown;
         for (const Row& row : rows) {
             for (const char* name : {row.figure, row.floor}) {
-                if (name == nullptr) {
+                if (name == nullptr || !shown.insert(name).second) {
                     continue;
                 }
                 std::string steps;
