@@ -368,9 +368,9 @@ void markBestTake(benchmark::State& state, int size, bool withWindow)
     std::size_t next = 1;
     for (auto _ : state) {
         booth.select(pair[next++ % 2]);
+        // What the mark made the window update is painted, and nothing more.
         if (window) {
-            window->view.repaint();
-            QApplication::processEvents();
+            settle();
         }
     }
     if (booth.message() != currentStrings().bestTakeSelected.str()) {
