@@ -48,7 +48,7 @@ void paintLabelledIcon(QPainter& painter, const QRectF& rect, const QString& sym
 void paintIssue(QPainter& painter, const QRectF& rect, const QString& issue, AudioCellMetrics& metrics)
 {
     painter.setPen(theme::red());
-    drawWrappedText(painter, rect, issue, metrics.issueFont, std::nullopt, metrics.issueMeasure.lineHeight());
+    drawWrappedText(painter, rect, issue, metrics.issueMeasure, std::nullopt);
 }
 
 void paintDividers(QPainter& painter, const AudioCellGeometry& geometry)
@@ -78,8 +78,7 @@ void paintLineFrame(QPainter& painter, const SegmentGeometry& g, const SegmentSt
 void paintLineText(const CellPainting& c, const SegmentGeometry& g, const SegmentState& line)
 {
     c.painter.setPen(theme::primary());
-    drawWrappedText(c.painter, g.text, QString::fromStdString(line.segment.text), c.metrics.lineFont, std::nullopt,
-        c.metrics.lineMeasure.lineHeight());
+    drawWrappedText(c.painter, g.text, QString::fromStdString(line.segment.text), c.metrics.lineMeasure, std::nullopt);
     if (line.isRecording) {
         paintLabelledIcon(c.painter, g.stateLine, QStringLiteral("record.circle.fill"), qs(c.s.recordingNow.view()),
             c.metrics.stateFont, theme::red());

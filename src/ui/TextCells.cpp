@@ -98,11 +98,10 @@ void paintTextCell(QPainter& painter, const QRectF& rect, const TextCell& cell, 
         painter.setPen(dash ? theme::tertiary() : theme::primary());
         const QRectF area(content.left(), y, content.width(), content.bottom() - y);
         if (withText) {
-            const int lines
-                = drawWrappedText(painter, area, pieces[i], measure.font(), cell.visibleLines, measure.lineHeight());
+            const int lines = drawWrappedText(painter, area, pieces[i], measure, cell.visibleLines);
             y += lines * measure.lineHeight();
         } else {
-            y += static_cast<double>(wrapLines(pieces[i], measure.font(), area.width(), cell.visibleLines).size())
+            y += static_cast<double>(measure.wrapLines(pieces[i], area.width(), cell.visibleLines).size())
                 * measure.lineHeight();
         }
     }
@@ -161,7 +160,7 @@ TextCellEditor::TextCellEditor(const TextCell& cell, TextCellMetrics& metrics, c
         if (i > 0) {
             y += 2 * TextCellMetrics::segmentSpacing + 1;
         }
-        const std::vector<QString> lines = wrapLines(pieces[i], measure.font(), width, cell.visibleLines);
+        const std::vector<QString> lines = measure.wrapLines(pieces[i], width, cell.visibleLines);
         Shown shown = mapLines(pieces[i], lines);
         auto* label = new QLabel(this);
         label->setTextFormat(Qt::PlainText);

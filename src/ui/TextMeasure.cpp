@@ -1,7 +1,7 @@
 #include "ui/TextMeasure.h"
 
 #include <QPainter>
-#include <QTextLayout>
+#include <QTextBoundaryFinder>
 
 #include <cmath>
 
@@ -31,20 +31,97 @@ TextMeasure::TextMeasure(const QFont& font)
 {
 }
 
+namespace {
+// Fills lines greedily with a paragraph's segments: a segment goes on the line when it fits without the blanks that
+// end it; one wider than a whole line is cut between graphemes, as much on each line as fits. `cuts` is moved past
+// the paragraph's cuts. `onBreak(segment, cut)` hears each line after the first begin: at the segment's start for
+// cut 0, else at its cut-th place. Answers the paragraph's lines.
+template <typename OnBreak>
+int layParagraph(
+    const std::vector<MeasuredText::Segment>& segments, const float*& cuts, double width, OnBreak&& onBreak)
+{
+    int lines = 1;
+    double x = 0;
+    bool empty = true;
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        const MeasuredText::Segment& segment = segments[i];
+        if (!empty && x + segment.advance > width) {
+            onBreak(i, 0u);
+            ++lines;
+            x = 0;
+            empty = true;
+        }
+        // The segment's graphemes 0..n, the advance up to each place k between them being at(k).
+        const std::uint32_t n = segment.cuts + 1;
+        const auto at = [&](std::uint32_t k) {
+            return k == 0 ? 0.0 : k == n ? static_cast<double>(segment.advance) : static_cast<double>(cuts[k - 1]);
+        };
+        std::uint32_t from = 0;
+        while (from + 1 < n && at(n) - at(from) > width) {
+            std::uint32_t to = from + 1;
+            while (to + 1 < n && at(to + 1) - at(from) <= width) {
+                ++to;
+            }
+            onBreak(i, to);
+            ++lines;
+            from = to;
+        }
+        x += at(n) - at(from) + segment.blanks;
+        empty = false;
+        cuts += segment.cuts;
+    }
+    return lines;
+}
+} // namespace
+
+const TextMeasure::Word& TextMeasure::word(const QString& text)
+{
+    auto found = words_.constFind(text);
+    if (found != words_.constEnd()) {
+        return *found;
+    }
+    Word word;
+    word.advance = static_cast<float>(metrics_.horizontalAdvance(text));
+    if (word.advance > cutWidth) {
+        QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+        for (qsizetype at = graphemes.toNextBoundary(); at > 0 && at < text.size(); at = graphemes.toNextBoundary()) {
+            word.cuts.push_back(static_cast<float>(metrics_.horizontalAdvance(text.left(at))));
+            word.cutAt.push_back(at);
+        }
+    }
+    return *words_.insert(text, std::move(word));
+}
+
+void TextMeasure::measureParagraph(QStringView paragraph, std::vector<MeasuredText::Segment>& segments,
+    std::vector<float>& cuts, std::vector<qsizetype>* starts, std::vector<qsizetype>* cutAt)
+{
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, paragraph.data(), paragraph.size());
+    qsizetype start = 0;
+    for (qsizetype end = breaks.toNextBoundary(); end > 0; end = breaks.toNextBoundary()) {
+        qsizetype text = end;
+        while (text > start && paragraph[text - 1] == QLatin1Char(' ')) {
+            --text;
+        }
+        const Word& measured = word(paragraph.mid(start, text - start).toString());
+        segments.push_back({measured.advance, static_cast<float>((end - text) * space_),
+            static_cast<std::uint32_t>(measured.cuts.size())});
+        cuts.insert(cuts.end(), measured.cuts.begin(), measured.cuts.end());
+        if (starts != nullptr) {
+            starts->push_back(start);
+            for (const qsizetype at : measured.cutAt) {
+                cutAt->push_back(start + at);
+            }
+        }
+        start = end;
+    }
+}
+
 MeasuredText TextMeasure::measure(const QString& text)
 {
     MeasuredText measured;
     for (const QString& paragraph : paragraphsOf(text)) {
-        std::vector<float> advances;
-        for (const QStringView word : QStringView(paragraph).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-            const QString key = word.toString();
-            auto found = words_.constFind(key);
-            if (found == words_.constEnd()) {
-                found = words_.insert(key, static_cast<float>(metrics_.horizontalAdvance(key)));
-            }
-            advances.push_back(*found);
-        }
-        measured.paragraphs.push_back(std::move(advances));
+        measured.paragraphs.emplace_back();
+        measureParagraph(paragraph, measured.paragraphs.back(), measured.cuts);
     }
     return measured;
 }
@@ -53,25 +130,10 @@ int TextMeasure::lineCount(const MeasuredText& text, double width, std::optional
 {
     const int limit = maxLines && *maxLines > 0 ? *maxLines : 0;
     const double usable = std::max(width, 1.0);
+    const float* cuts = text.cuts.data();
     int lines = 0;
-    for (const std::vector<float>& paragraph : text.paragraphs) {
-        int n = 1;
-        double x = -1;
-        for (const float advance : paragraph) {
-            if (x < 0) {
-                // A word wider than the line is broken anywhere, as the painter does.
-                const int pieces = std::max(1, static_cast<int>(std::ceil(advance / usable)));
-                n += pieces - 1;
-                x = advance - (pieces - 1) * usable;
-            } else if (x + space_ + advance <= usable) {
-                x += space_ + advance;
-            } else {
-                const int pieces = std::max(1, static_cast<int>(std::ceil(advance / usable)));
-                n += pieces;
-                x = advance - (pieces - 1) * usable;
-            }
-        }
-        lines += n;
+    for (const std::vector<MeasuredText::Segment>& paragraph : text.paragraphs) {
+        lines += layParagraph(paragraph, cuts, usable, [](std::size_t, std::uint32_t) {});
         if (limit > 0 && lines >= limit) {
             return limit;
         }
@@ -79,47 +141,44 @@ int TextMeasure::lineCount(const MeasuredText& text, double width, std::optional
     return std::max(lines, 1);
 }
 
-std::vector<QString> wrapLines(const QString& text, const QFont& font, double width, std::optional<int> maxLines)
+std::vector<QString> TextMeasure::wrapLines(const QString& text, double width, std::optional<int> maxLines)
 {
     const int limit = maxLines && *maxLines > 0 ? *maxLines : 0;
-    const QFontMetricsF metrics(font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    const double usable = std::max(width, 1.0);
     std::vector<QString> shown;
     const QStringList paragraphs = paragraphsOf(text);
     for (qsizetype p = 0; p < paragraphs.size(); ++p) {
         const QString& paragraph = paragraphs[p];
-        QTextLayout layout(paragraph, font);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        std::vector<QTextLine> lines;
-        while (true) {
-            QTextLine line = layout.createLine();
-            if (!line.isValid()) {
-                break;
-            }
-            line.setLineWidth(width);
-            lines.push_back(line);
+        std::vector<MeasuredText::Segment> segments;
+        std::vector<float> cuts;
+        std::vector<qsizetype> starts;
+        std::vector<qsizetype> cutAt;
+        measureParagraph(paragraph, segments, cuts, &starts, &cutAt);
+        // Where each segment's cuts begin among all of the paragraph's.
+        std::vector<std::size_t> firstCut(segments.size(), 0);
+        for (std::size_t i = 1; i < segments.size(); ++i) {
+            firstCut[i] = firstCut[i - 1] + segments[i - 1].cuts;
         }
-        layout.endLayout();
-        if (lines.empty()) {
-            shown.emplace_back();
-        }
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            const QTextLine& line = lines[i];
+        std::vector<qsizetype> lineStarts {0};
+        const float* walked = cuts.data();
+        layParagraph(segments, walked, usable, [&](std::size_t segment, std::uint32_t cut) {
+            lineStarts.push_back(cut == 0 ? starts[segment] : cutAt[firstCut[segment] + cut - 1]);
+        });
+        lineStarts.push_back(paragraph.size());
+        for (std::size_t i = 0; i + 1 < lineStarts.size(); ++i) {
             const bool last = limit > 0 && static_cast<int>(shown.size()) + 1 == limit;
-            const bool more = i + 1 < lines.size() || p + 1 < paragraphs.size();
+            const bool more = i + 2 < lineStarts.size() || p + 1 < paragraphs.size();
             if (last && more) {
-                QString rest = paragraph.mid(line.textStart());
-                if (i + 1 == lines.size()) {
+                QString rest = paragraph.mid(lineStarts[i]);
+                if (i + 2 == lineStarts.size()) {
                     rest += QStringLiteral(" …");
                 }
-                shown.push_back(metrics.elidedText(rest, Qt::ElideRight, width));
+                shown.push_back(metrics_.elidedText(rest, Qt::ElideRight, width));
                 return shown;
             }
-            QString piece = paragraph.mid(line.textStart(), line.textLength());
+            QString piece = paragraph.mid(lineStarts[i], lineStarts[i + 1] - lineStarts[i]);
             // The blank a line was broken at belongs to neither line on screen.
-            if (i + 1 < lines.size() && piece.endsWith(QLatin1Char(' '))) {
+            if (i + 2 < lineStarts.size() && piece.endsWith(QLatin1Char(' '))) {
                 piece.chop(1);
             }
             shown.push_back(piece);
@@ -128,16 +187,16 @@ std::vector<QString> wrapLines(const QString& text, const QFont& font, double wi
     return shown;
 }
 
-int drawWrappedText(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font,
-    std::optional<int> maxLines, double lineHeight)
+int drawWrappedText(
+    QPainter& painter, const QRectF& rect, const QString& text, TextMeasure& measure, std::optional<int> maxLines)
 {
-    const std::vector<QString> lines = wrapLines(text, font, rect.width(), maxLines);
-    const double ascent = QFontMetricsF(font).ascent();
-    painter.setFont(font);
+    const std::vector<QString> lines = measure.wrapLines(text, rect.width(), maxLines);
+    const double ascent = QFontMetricsF(measure.font()).ascent();
+    painter.setFont(measure.font());
     double y = rect.top();
     for (const QString& line : lines) {
         painter.drawText(QPointF(rect.left(), y + ascent), line);
-        y += lineHeight;
+        y += measure.lineHeight();
     }
     return static_cast<int>(lines.size());
 }

@@ -8,6 +8,8 @@
 #include <QTest>
 #include <QToolTip>
 
+#include <cmath>
+
 #include "UiTestSupport.h"
 #include "ui/BlockTableModel.h"
 #include "ui/BlockTableView.h"
@@ -347,6 +349,67 @@ TEST(TableRowHeights, AnIdleTurnMeasuresASliceNotTheWholeTable)
     }
     EXPECT_FALSE(view.rowHeightsComplete());
     EXPECT_TRUE(waitFor([&] { return view.rowHeightsComplete(); }));
+}
+
+// A row is as tall as the lines its text is painted in: the height, worked out from the words' measured widths,
+// and the painter, which lays the text out itself, wrap every text alike at every width, with or without a limit.
+TEST(TableRowHeights, TheHeightHoldsExactlyTheLinesThePainterLaysOut)
+{
+    const char* texts[] = {
+        "",
+        "Short.",
+        "Supercalifragilisticexpialidociousnessesandmore then short words after the long one",
+        "A well-known, hyphenated-and-slashed/path/like text — with dashes — and more words to wrap",
+        "Антиконституционность прекрасного заключения, вне всякого сомнения, превышает ожидания всех",
+        "Mixed  spaces   between    words,  and a trailing one  ",
+        "  Leading spaces, then a paragraph\nand another\n\nafter an empty one",
+        "no\u00a0break\u00a0spaces\u00a0hold\u00a0these\u00a0words\u00a0together on one line if they can",
+        "[voice:a]\nThe first voice line goes on for a while.\n[voice:b]\nВторая строка голоса тоже длинная.",
+    };
+    std::vector<ScriptBlock> blocks;
+    for (const char* text : texts) {
+        // A short Russian text, marked as the English one is: its lines never outgrow the English ones.
+        const bool marked = std::string_view(text).starts_with("[voice:");
+        blocks.push_back(block("r" + std::to_string(blocks.size()), std::to_string(blocks.size() + 1), text,
+            marked ? "[voice:a]\nДа.\n[voice:b]\nДа." : "Да."));
+    }
+    OpenProject project(blocks);
+    BlockTableModel model(*project.booth, project.lineLimit);
+    BlockTableView view(model);
+    view.resize(1400, 600);
+    TextMeasure& measure = view.textMetrics().primary;
+    const double chrome = 2 * TextCellMetrics::padding + 2 * TextCellMetrics::insetY;
+    const double inset = 2 * TextCellMetrics::padding + 2 * TextCellMetrics::insetX;
+
+    for (const int limit : {0, 2}) {
+        project.lineLimit.setValue(limit);
+        for (const int width : {260, 297, 333, 415, 520, 760}) {
+            view.horizontalHeader()->resizeSection(BlockTableModel::englishColumn, width);
+            ASSERT_EQ(view.columnWidth(BlockTableModel::englishColumn), width);
+            // The empty text's row is as tall as the other columns make it, which every row shares.
+            const int others = view.rowHeightFor(0);
+            for (int row = 1; row < model.rowCount(); ++row) {
+                const TextCell cell = view.textCell(row, BlockTableModel::englishColumn);
+                const std::vector<QString> pieces = shownPieces(cell);
+                double painted
+                    = chrome + static_cast<double>(pieces.size() - 1) * (2 * TextCellMetrics::segmentSpacing + 1);
+                std::size_t lines = 0;
+                for (const QString& piece : pieces) {
+                    lines += measure.wrapLines(piece, width - inset, cell.visibleLines).size();
+                }
+                painted += static_cast<double>(lines) * measure.lineHeight();
+                const std::string what = std::string(texts[row]) + " at " + std::to_string(width) + ", limit "
+                    + std::to_string(limit) + ": " + std::to_string(lines) + " lines painted";
+                EXPECT_DOUBLE_EQ(view.textMetrics().height(cell, width), painted) << what;
+                // A marked block's audio column lists its lines, which may make the row taller.
+                if (cell.marked) {
+                    EXPECT_GE(view.rowHeightFor(row), static_cast<int>(std::ceil(painted))) << what;
+                } else {
+                    EXPECT_EQ(view.rowHeightFor(row), std::max(others, static_cast<int>(std::ceil(painted)))) << what;
+                }
+            }
+        }
+    }
 }
 
 // A status cut short by its column shows whole as the cell's hover help; one that fits shows none.
