@@ -16,6 +16,10 @@ namespace {
 
 std::atomic<std::uint64_t> nextSerial {1};
 
+// How often the writer puts what was captured into the take, its header made to cover it: what a crash of the
+// process can cost at most. Writing each packet as it came woke the writer and rewrote the header fifty times a
+// second.
+constexpr auto writeInterval = std::chrono::milliseconds(250);
 // How often the writer puts the take on the disk: what a power cut can cost at most.
 constexpr auto syncInterval = std::chrono::milliseconds(500);
 
@@ -140,8 +144,10 @@ void Recorder::captured(std::span<const std::int32_t> samples)
         reportEncodeError(std::strerror(ENOMEM));
         return;
     }
-    framesCaptured_ += samples.size();
-    wake_.notify_one();
+    // Only the first samples wake the writer, so that the take holds sound at once; the rest wait for its round.
+    if (framesCaptured_.fetch_add(samples.size()) == 0) {
+        wake_.notify_one();
+    }
 }
 
 void Recorder::captureEnded(CaptureEnd end)
@@ -174,15 +180,21 @@ void Recorder::writeLoop()
     using Clock = std::chrono::steady_clock;
     auto lastSync = Clock::now();
     bool failed = false;
+    bool begun = false; // the first samples have been taken
     std::vector<std::int32_t> batch;
     for (;;) {
         bool last = false;
         {
             std::unique_lock lock(mutex_);
-            wake_.wait_for(lock, syncInterval, [this] { return !queue_.empty() || stopping_; });
+            if (!begun) {
+                wake_.wait(lock, [this] { return !queue_.empty() || stopping_; });
+            } else {
+                wake_.wait_for(lock, writeInterval, [this] { return stopping_; });
+            }
             batch.swap(queue_);
             last = stopping_;
         }
+        begun = begun || !batch.empty();
         if (!failed && !batch.empty()) {
             failed = !writer_->write(batch);
             framesWritten_ = writer_->framesWritten();
