@@ -100,8 +100,11 @@ LevelBar::LevelBar(QWidget* parent)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(static_cast<int>(meters::levelBarHeight));
+    // It paints the window's background under its track itself: a frame of the meter, sixty a second while it
+    // moves, then repaints the bar alone and not the bottom bar and the window behind it.
+    setAttribute(Qt::WA_OpaquePaintEvent);
     tween_.setTarget({0});
-    connect(&tween_, &MeterTween::updated, this, qOverload<>(&QWidget::update));
+    connect(&tween_, &MeterTween::updated, this, &LevelBar::updateFill);
 }
 
 void LevelBar::setLevel(float level)
@@ -116,6 +119,26 @@ void LevelBar::setActive(bool active)
     update();
 }
 
+double LevelBar::shownFillWidth() const
+{
+    const std::vector<float> shown = tween_.current();
+    return meters::levelFillWidth(shown.empty() ? level_ : shown.front(), width());
+}
+
+void LevelBar::updateFill()
+{
+    // A frame that would draw the fill where it is already is left out, as with a level that holds.
+    if (shownFillWidth() != paintedFill_) {
+        update();
+    }
+}
+
+void LevelBar::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    update();
+}
+
 QSize LevelBar::sizeHint() const
 {
     return {180, static_cast<int>(meters::levelBarHeight)};
@@ -124,13 +147,13 @@ QSize LevelBar::sizeHint() const
 void LevelBar::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    painter.fillRect(rect(), palette().window());
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF track(0, 0, width(), meters::levelBarHeight);
     const double radius = track.height() / 2;
     theme::fillRounded(painter, track, radius, theme::withAlpha(theme::secondary(), 0.14));
-    const std::vector<float> shown = tween_.current();
-    const float level = shown.empty() ? level_ : shown.front();
-    const QRectF fill(0, 0, meters::levelFillWidth(level, track.width()), track.height());
+    paintedFill_ = shownFillWidth();
+    const QRectF fill(0, 0, paintedFill_, track.height());
     theme::fillRounded(painter, fill, radius, active_ ? theme::green() : theme::withAlpha(theme::secondary(), 0.25));
 }
 

@@ -75,10 +75,16 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The fill's width at this moment of its animation.
+    double shownFillWidth() const;
+    void updateFill();
+
     float level_ = 0;
     bool active_ = false;
+    double paintedFill_ = -1; // the fill's width in the last frame painted
     MeterTween tween_;
 };
 

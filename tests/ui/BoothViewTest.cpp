@@ -2,11 +2,16 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QEventLoop>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
+#include <QTimer>
 
+#include "AudioTestSupport.h"
 #include "UiTestSupport.h"
 #include "localization/InterfaceLanguage.h"
 #include "ui/BarWidgets.h"
@@ -67,6 +72,78 @@ TEST_F(BoothViewTest, BottomBarFollowsTheRecordingState)
     EXPECT_FALSE(booth.pendingTake().has_value());
     EXPECT_TRUE(shown("recordNext"));
     EXPECT_FALSE(shown("save"));
+}
+
+// While recording, a meter tick repaints the strip of the recorded line and the live level bar, and nothing behind
+// them; what is on the screen then follows the level, also when the fill moves back.
+TEST_F(BoothViewTest, AMeterTickRepaintsOnlyTheStripAndTheLevelBarAndTheScreenFollowsTheLevel)
+{
+    struct PaintCensus final : QObject {
+        bool eventFilter(QObject* object, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint) {
+                painted.emplace_back(object, static_cast<QPaintEvent*>(event)->rect());
+            }
+            return false;
+        }
+        std::vector<std::pair<QObject*, QRect>> painted;
+    };
+    const auto runEvents = [](int ms) {
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+    };
+    auto& level = *view.findChild<LiveLevelBar*>("liveLevel");
+    // The width of the green fill on the screen, along the bar's middle.
+    const auto fillOnScreen = [&] {
+        const QImage screen = view.screen()->grabWindow(view.winId()).toImage();
+        const QPoint origin = level.mapTo(&view, QPoint(0, level.height() / 2)) * screen.devicePixelRatio();
+        int green = 0;
+        for (int x = 0; x < level.width(); ++x) {
+            const QColor pixel = screen.pixelColor(origin + QPoint(x, 0));
+            green += pixel.green() > 120 && pixel.red() < 120 ? 1 : 0;
+        }
+        return green;
+    };
+    const int scale = 1 << 23;
+    const auto tickAt = [&](double amplitude) {
+        project.harness.device->feed(std::vector<std::int32_t>(2880, static_cast<std::int32_t>(amplitude * scale)));
+        AudioControllerTestAccess::tick(booth.audio());
+        runEvents(200);
+    };
+
+    makePending(booth, "a", true);
+    tickAt(0.5);
+    PaintCensus census;
+    qApp->installEventFilter(&census);
+    tickAt(0.1);
+    qApp->removeEventFilter(&census);
+
+    BlockTableView& table = view.table();
+    const QRect cell = table.visualRect(table.blockModel().index(0, BlockTableModel::audioColumn));
+    const QRectF strip = table.audioGeometry(table.audioState(0), cell).segments.at(0).strip;
+    bool levelPainted = false;
+    bool stripPainted = false;
+    for (const auto& [object, rect] : census.painted) {
+        if (object == &level) {
+            levelPainted = true;
+        } else if (object == table.viewport() && strip.toAlignedRect().adjusted(-1, -1, 1, 1).contains(rect)) {
+            stripPainted = true;
+        } else {
+            ADD_FAILURE() << "painted: " << object->metaObject()->className() << " "
+                          << object->objectName().toStdString() << " " << rect.width() << "x" << rect.height();
+        }
+    }
+    EXPECT_TRUE(levelPainted);
+    EXPECT_TRUE(stripPainted);
+
+    // 0.1 of full scale is -20 dBFS, 0.5 is -6 dBFS: fills of 10^(p/28) of the track.
+    EXPECT_NEAR(fillOnScreen(), meters::levelFillWidth(0.193f, level.width()), 2);
+    tickAt(0.5);
+    EXPECT_NEAR(fillOnScreen(), meters::levelFillWidth(0.609f, level.width()), 2);
+    tickAt(0.5);
+    EXPECT_NEAR(fillOnScreen(), meters::levelFillWidth(0.609f, level.width()), 2);
+    booth.cancelRecording();
 }
 
 // A double-click on "Record next line" lands its second click on the Cancel that takes the button's place.
