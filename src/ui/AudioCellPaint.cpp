@@ -26,6 +26,9 @@ struct CellPainting {
     AudioHit hovered;
     AudioHit pressed;
     bool locked;
+    QRectF exposed;
+
+    bool shows(const QRectF& part) const { return exposed.isEmpty() || part.intersects(exposed); }
 };
 
 void paintLabelledIcon(QPainter& painter, const QRectF& rect, const QString& symbol, const QString& text,
@@ -96,17 +99,24 @@ void paintStrip(const CellPainting& c, const SegmentGeometry& g, int segment)
     QPainter& painter = c.painter;
     theme::fillRounded(painter, g.strip, 8, theme::withAlpha(theme::red(), 0.08));
     theme::strokeRounded(painter, g.strip, 8, theme::withAlpha(theme::red(), 0.24));
-    painter.setFont(c.metrics.elapsedFont);
-    painter.setPen(theme::red());
-    painter.drawText(g.elapsed, Qt::AlignLeft | Qt::AlignVCenter, meters::formatElapsed(c.strip.duration));
-    painter.save();
-    painter.setClipRect(g.waveform);
-    const QColor bar = theme::withAlpha(theme::red(), 0.9);
-    for (const QRectF& r : meters::waveformBars(c.strip.levels, g.waveform.width(), g.waveform.height())) {
-        const QRectF placed = r.translated(g.waveform.topLeft());
-        theme::fillRounded(painter, placed, std::min(placed.width(), placed.height()) / 2, bar);
+    if (c.shows(g.elapsed)) {
+        painter.setFont(c.metrics.elapsedFont);
+        painter.setPen(theme::red());
+        painter.drawText(g.elapsed, Qt::AlignLeft | Qt::AlignVCenter, meters::formatElapsed(c.strip.duration));
     }
-    painter.restore();
+    if (c.shows(g.waveform)) {
+        painter.save();
+        painter.setClipRect(g.waveform);
+        const QColor bar = theme::withAlpha(theme::red(), 0.9);
+        for (const QRectF& r : meters::waveformBars(c.strip.levels, g.waveform.width(), g.waveform.height())) {
+            const QRectF placed = r.translated(g.waveform.topLeft());
+            theme::fillRounded(painter, placed, std::min(placed.width(), placed.height()) / 2, bar);
+        }
+        painter.restore();
+    }
+    if (!c.shows(g.cancel) && !c.shows(g.save)) {
+        return;
+    }
     ButtonLook cancel = stripCancelLook(c.s);
     cancel.hovered = c.hovered == AudioHit {segment, AudioPart::stripCancel};
     cancel.pressed = c.pressed == AudioHit {segment, AudioPart::stripCancel};
@@ -153,7 +163,7 @@ void paintActionArea(const CellPainting& c, const SegmentGeometry& g, const Segm
 } // namespace
 
 void paintAudioCell(QPainter& painter, const AudioCellGeometry& geometry, const AudioCellState& state, const Strings& s,
-    AudioCellMetrics& metrics, const StripValues& strip, AudioHit hovered, AudioHit pressed)
+    AudioCellMetrics& metrics, const StripValues& strip, AudioHit hovered, AudioHit pressed, const QRectF& exposed)
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
@@ -163,12 +173,15 @@ void paintAudioCell(QPainter& painter, const AudioCellGeometry& geometry, const 
         return;
     }
     paintDividers(painter, geometry);
-    const CellPainting c {painter, s, metrics, strip, hovered, pressed, state.locked};
+    const CellPainting c {painter, s, metrics, strip, hovered, pressed, state.locked, exposed};
     for (std::size_t i = 0; i < geometry.segments.size() && i < state.segments.size(); ++i) {
         const SegmentGeometry& g = geometry.segments[i];
         const SegmentState& line = state.segments[i];
+        if (!c.shows(g.frame)) {
+            continue;
+        }
         paintLineFrame(painter, g, line);
-        if (line.showLabel) {
+        if (line.showLabel && c.shows(g.text.united(g.stateLine))) {
             paintLineText(c, g, line);
         }
         paintActionArea(c, g, line, static_cast<int>(i));

@@ -20,7 +20,9 @@ struct StripValues {
     std::vector<float> levels;
 };
 
+// Parts that lie wholly outside `exposed` are left out; an empty one shows all.
 void paintAudioCell(QPainter& painter, const AudioCellGeometry& geometry, const AudioCellState& state, const Strings& s,
-    AudioCellMetrics& metrics, const StripValues& strip, AudioHit hovered, AudioHit pressed);
+    AudioCellMetrics& metrics, const StripValues& strip, AudioHit hovered, AudioHit pressed,
+    const QRectF& exposed = {});
 
 } // namespace qb::ui

@@ -144,7 +144,8 @@ void BlockCellDelegate::paintAudio(QPainter& painter, const QRectF& rect, int ro
     const AudioCellGeometry geometry = view_.audioGeometry(state, rect);
     const AudioHit none;
     paintAudioCell(painter, geometry, state, InterfaceLanguage::shared().s(), view_.audioMetrics(), view_.stripValues(),
-        view_.hoveredRow() == row ? view_.hovered() : none, view_.pressedRow() == row ? view_.pressed() : none);
+        view_.hoveredRow() == row ? view_.hovered() : none, view_.pressedRow() == row ? view_.pressed() : none,
+        view_.exposedRect());
     const auto [focusRow, focusHit] = view_.focusedButton();
     if (focusRow == row && focusHit.segment >= 0 && focusHit.segment < static_cast<int>(geometry.segments.size())) {
         paintFocusRing(painter, partRect(geometry.segments[static_cast<std::size_t>(focusHit.segment)], focusHit.part));

@@ -3,6 +3,7 @@
 
 #include <QElapsedTimer>
 #include <QHeaderView>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTimer>
@@ -348,7 +349,10 @@ void BlockTableView::measureIdleSlice()
 
 void BlockTableView::paintEvent(QPaintEvent* event)
 {
+    // The cells leave out what lies outside it: a meter tick shows the strip's waveform and time, not the buttons.
+    exposed_ = event->rect();
     QTableView::paintEvent(event);
+    exposed_ = QRect();
     // The keyboard focus on the table itself, not on one of its buttons: an outline around the current row.
     if (hasFocus() && focusRow_ < 0 && currentIndex().isValid()) {
         QPainter painter(viewport());

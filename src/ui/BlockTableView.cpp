@@ -233,9 +233,10 @@ void BlockTableView::updateRecordingStrip()
     }
     const AudioCellState state = audioState(row);
     const AudioCellGeometry geometry = audioGeometry(state, cell);
+    // The time and the waveform change, the strip's frame and buttons stay.
     for (const SegmentGeometry& segment : geometry.segments) {
         if (!segment.strip.isEmpty()) {
-            viewport()->update(segment.strip.toAlignedRect().adjusted(-1, -1, 1, 1));
+            viewport()->update(segment.elapsed.united(segment.waveform).toAlignedRect().adjusted(-1, -1, 1, 1));
         }
     }
 }

@@ -58,6 +58,8 @@ public:
     QModelIndex textEditorIndex() const { return textEditorIndex_; }
     int pressedRow() const { return pressedRow_; }
     StripValues stripValues() const;
+    // What the paint under way shows of the viewport; empty outside a paint of the table, when all is shown.
+    const QRect& exposedRect() const { return exposed_; }
     TextCellMetrics& textMetrics() const { return textMetrics_; }
     AudioCellMetrics& audioMetrics() const { return audioMetrics_; }
     TextCell textCell(int row, int column) const;
@@ -150,6 +152,7 @@ private:
     std::vector<std::uint32_t> rowGenerations_;
     int nextUnmeasured_ = 0;
     bool painted_ = false;
+    QRect exposed_;
     bool idleAfterPaint_ = false;
     QTimer idleHeights_;
     bool fitting_ = false;

@@ -77,9 +77,15 @@ void fillRounded(QPainter& painter, const QRectF& rect, double radius, const QCo
     if (colour.alpha() == 0) {
         return;
     }
-    QPainterPath path;
-    path.addRoundedRect(rect, radius, radius);
-    painter.fillPath(path, colour);
+    // The painter's own rounded rectangle fills the same pixels as a filled path of one, in a third of the time:
+    // the strip's waveform is fifty-two of them at every meter tick.
+    const QPen pen = painter.pen();
+    const QBrush brush = painter.brush();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    painter.drawRoundedRect(rect, radius, radius);
+    painter.setPen(pen);
+    painter.setBrush(brush);
 }
 
 void strokeRounded(QPainter& painter, const QRectF& rect, double radius, const QColor& colour, double width)
