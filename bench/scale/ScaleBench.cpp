@@ -2,6 +2,9 @@
 // 1,000, 10,000 and 100,000 blocks (as many takes), summed up in one table at the end.
 //
 //   ./build/bench/scale/scale_bench [--sizes=1000,10000,100000] [Google Benchmark flags]
+//
+// The recording figures run on the private test server of the audio tests: the one PULSE_SERVER names
+// (scripts/audio-test-server/with-server), else one this run starts and stops.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -22,6 +25,7 @@
 #include "FakeServices.h"
 #include "MemoryServices.h"
 #include "ScaleProjects.h"
+#include "ScaleSound.h"
 #include "ScaleTable.h"
 #include "controller/Booth.h"
 #include "localization/AppLanguage.h"
@@ -41,13 +45,13 @@ std::string selfPath;
 
 // A controller over the project, with a sound device that never records unless asked to.
 struct Controller {
-    explicit Controller(fs::path data)
+    explicit Controller(fs::path data, std::shared_ptr<platform::AudioDevice> device = std::make_shared<PacedDevice>())
     {
-        booth = std::make_unique<Booth>(
-            std::move(data), defaults, false, test::standInServices(std::make_shared<PacedDevice>()));
+        booth = std::make_unique<Booth>(std::move(data), defaults, false, test::standInServices(std::move(device)));
     }
-    Controller(const ProjectStore& store, fs::path data)
-        : Controller(std::move(data))
+    Controller(const ProjectStore& store, fs::path data,
+        std::shared_ptr<platform::AudioDevice> device = std::make_shared<PacedDevice>())
+        : Controller(std::move(data), std::move(device))
     {
         booth->open(store);
     }
@@ -210,33 +214,121 @@ void oneAddedTake(benchmark::State& state, int size)
 
 // --- recording ---
 
-// The share of one core the whole process takes over a few seconds of recording at real-time pace.
+// The share of one core that `cpuSeconds` counts over three rounds of two seconds with the event loop running: the
+// median and the least of the rounds, in percent.
+template <typename Cpu> void measureCoreShare(benchmark::State& state, Cpu cpuSeconds)
+{
+    std::vector<double> shares;
+    for (int round = 0; round < 3; ++round) {
+        const double before = cpuSeconds();
+        QElapsedTimer wall;
+        wall.start();
+        runEvents(std::chrono::seconds(2));
+        shares.push_back((cpuSeconds() - before) / (static_cast<double>(wall.nsecsElapsed()) / 1e9) * 100);
+    }
+    std::sort(shares.begin(), shares.end());
+    state.counters["core_percent"] = shares[1];
+    state.counters["core_percent_min"] = shares[0];
+}
+
+// Counts the paints while recording, a second at a time: the table's (the strip of the recorded line), the live
+// level bar's, and those of every other widget, which a meter tick should not reach.
+struct PaintCensus final : QObject {
+    PaintCensus(QObject* viewport, QObject* level)
+        : viewport(viewport)
+        , level(level)
+    {
+        qApp->installEventFilter(this);
+        wall.start();
+    }
+    ~PaintCensus() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            ++(object == viewport ? viewportPaints : object == level ? levelPaints : otherPaints);
+        }
+        return false;
+    }
+    void report(benchmark::State& state) const
+    {
+        const double seconds = static_cast<double>(wall.nsecsElapsed()) / 1e9;
+        state.counters["viewport_paints_per_s"] = viewportPaints / seconds;
+        state.counters["level_bar_paints_per_s"] = levelPaints / seconds;
+        state.counters["other_paints_per_s"] = otherPaints / seconds;
+    }
+    QObject* viewport;
+    QObject* level;
+    QElapsedTimer wall;
+    int viewportPaints = 0;
+    int levelPaints = 0;
+    int otherPaints = 0;
+};
+
+// The share of one core the whole process takes while a take records at real-time pace from the test microphone,
+// which hears a changing level.
 void recordingCpu(benchmark::State& state, int size, bool withWindow)
 {
     ScaleProject& project = ScaleProject::of(size);
-    Controller controller(project.store(), project.scratch() / "data");
+    Controller controller(project.store(), project.scratch() / "data", ScaleSound::shared().device());
     Booth& booth = *controller.booth;
     std::unique_ptr<Window> window = withWindow ? std::make_unique<Window>(booth) : nullptr;
-    // Once after opening, the rows out of view are measured while the program is idle: not part of recording.
-    while (window && !window->view.table().rowHeightsComplete()) {
-        QApplication::processEvents();
-    }
     const ScriptBlock block = booth.blocks()[1];
     booth.selectBlock(block.id);
+    const ScaleSound::Voice voice;
     for (auto _ : state) {
         booth.record(block.id);
         while (!booth.audio().recording() && booth.busy()) {
             QApplication::processEvents();
         }
+        if (!booth.audio().recording()) {
+            state.SkipWithError("the recording did not start");
+            return;
+        }
         runEvents(std::chrono::milliseconds(500));
-        const double cpuBefore = processCpuSeconds();
-        QElapsedTimer wall;
-        wall.start();
-        runEvents(std::chrono::seconds(3));
-        const double share = (processCpuSeconds() - cpuBefore) / (static_cast<double>(wall.nsecsElapsed()) / 1e9);
-        state.counters["core_percent"] = share * 100;
+        std::optional<PaintCensus> census;
+        if (window) {
+            census.emplace(window->view.table().viewport(), window->view.findChild<QWidget*>("liveLevel"));
+        }
+        measureCoreShare(state, processCpuSeconds);
+        if (census) {
+            census->report(state);
+        }
         booth.cancelRecording();
         settle();
+    }
+}
+
+// The floor of the recorder: the server's own recording tool on the same server and microphone, writing a WAV of
+// the same format, measured by the time the system gave its threads.
+void parecordCpu(benchmark::State& state)
+{
+    const BenchFolder folder;
+    const ScaleSound::Voice voice;
+    for (auto _ : state) {
+        QProcess tool;
+        tool.start(QStringLiteral("parecord"),
+            {QStringLiteral("--device=qb_mic"), QStringLiteral("--format=s24le"), QStringLiteral("--rate=48000"),
+                QStringLiteral("--channels=1"), QStringLiteral("--file-format=wav"),
+                QString::fromStdString((folder.path() / "parecord.wav").string())});
+        if (!tool.waitForStarted()) {
+            state.SkipWithError("parecord did not start");
+            return;
+        }
+        const fs::path tasks = "/proc/" + std::to_string(tool.processId()) + "/task";
+        const auto toolCpuSeconds = [&tasks] {
+            double seconds = 0;
+            std::error_code error;
+            for (const fs::directory_entry& task : fs::directory_iterator(tasks, error)) {
+                double onCpu = 0; // nanoseconds, the first field
+                std::ifstream(task.path() / "schedstat") >> onCpu;
+                seconds += onCpu / 1e9;
+            }
+            return seconds;
+        };
+        runEvents(std::chrono::milliseconds(500));
+        measureCoreShare(state, toolCpuSeconds);
+        tool.terminate();
+        tool.waitForFinished();
     }
 }
 
@@ -414,12 +506,18 @@ void registerAll(const std::vector<int>& sizes)
             ->Iterations(2000)
             ->UseManualTime()
             ->Unit(benchmark::kMicrosecond);
-        RegisterBenchmark(("recording, window shown" + at).c_str(), recordingCpu, n, true)
+        const std::string sound = ScaleSound::shared().rowSuffix();
+        RegisterBenchmark(("recording, window shown" + sound + at).c_str(), recordingCpu, n, true)
             ->Iterations(1)
             ->Unit(benchmark::kMillisecond);
-        RegisterBenchmark(("recording, recorder alone" + at).c_str(), recordingCpu, n, false)
+        RegisterBenchmark(("recording, recorder alone" + sound + at).c_str(), recordingCpu, n, false)
             ->Iterations(1)
             ->Unit(benchmark::kMillisecond);
+        if (ScaleSound::shared().real()) {
+            RegisterBenchmark(("parecord, same server" + at).c_str(), parecordCpu)
+                ->Iterations(1)
+                ->Unit(benchmark::kMillisecond);
+        }
         RegisterBenchmark(("start to first paint" + at).c_str(), firstPaint, n, false)
             ->Iterations(3)
             ->UseManualTime()
@@ -475,7 +573,7 @@ int main(int argc, char** argv)
     QApplication app(restCount, rest.data());
     benchmark::Initialize(&restCount, rest.data());
     registerAll(sizes);
-    ScaleTable table;
+    ScaleTable table(ScaleSound::shared().rowSuffix());
     benchmark::RunSpecifiedBenchmarks(&table);
     table.print(std::cout, sizes);
     benchmark::Shutdown();

@@ -15,6 +15,12 @@ namespace qb::bench {
 
 class ScaleTable final : public benchmark::ConsoleReporter {
 public:
+    // `recordingSuffix`: what the recording rows' names carry (the synthetic device's mark).
+    explicit ScaleTable(std::string recordingSuffix)
+        : recordingSuffix_(std::move(recordingSuffix))
+    {
+    }
+
     void ReportRuns(const std::vector<Run>& runs) override
     {
         ConsoleReporter::ReportRuns(runs);
@@ -35,16 +41,19 @@ public:
     void print(std::ostream& out, const std::vector<int>& sizes) const
     {
         struct Row {
-            const char* figure;
-            const char* floor;
-            const char* aim;
+            std::string figure;
+            std::string floor; // none when empty
+            std::string aim;
         };
-        static const Row rows[] = {
+        const std::string recording = "recording, window shown" + recordingSuffix_;
+        const std::string recorder = "recording, recorder alone" + recordingSuffix_;
+        const Row rows[] = {
             {"open", "parse both files", "ratio <= 1.0"},
             {"save after one take", "encode and atomic write", "ratio <= 1.3"},
             {"voiced count and all statuses", "hash lookup per block", "ratio <= 3"},
-            {"one added take", nullptr, "< 0.1 ms"},
-            {"recording, window shown", "recording, recorder alone", "< 5 % of a core"},
+            {"one added take", "", "< 0.1 ms"},
+            {recording, recorder, "<= 4 % of a core"},
+            {recorder, recordingSuffix_.empty() ? "parecord, same server" : "", "ratio <= 1.5"},
             {"start to first paint", "start to first paint, bare window", "<= 300 ms"},
             {"row click", "row click, no takes", "ratio <= 1.5"},
             {"page scroll", "page scroll, no takes", "ratio <= 1.5"},
@@ -57,9 +66,10 @@ public:
         for (const Row& row : rows) {
             for (const int size : sizes) {
                 const Value* figure = find(row.figure, size);
-                const Value* floor = row.floor ? find(row.floor, size) : nullptr;
-                line(out, row.figure, std::to_string(size), format(figure), row.floor ? row.floor : "-", format(floor),
-                    figure && floor && floor->value > 0 ? number(figure->value / floor->value) : "-", row.aim);
+                const Value* floor = row.floor.empty() ? nullptr : find(row.floor, size);
+                line(out, row.figure, std::to_string(size), format(figure), row.floor.empty() ? "-" : row.floor,
+                    format(floor), figure && floor && floor->value > 0 ? number(figure->value / floor->value) : "-",
+                    row.aim);
             }
         }
         if (sizes.size() < 2) {
@@ -68,8 +78,8 @@ public:
         out << "\nGrowth with the project (each step: value ratio / size ratio; 1.0 is linear)\n\n";
         std::set<std::string> shown;
         for (const Row& row : rows) {
-            for (const char* name : {row.figure, row.floor}) {
-                if (name == nullptr || !shown.insert(name).second) {
+            for (const std::string& name : {row.figure, row.floor}) {
+                if (name.empty() || !shown.insert(name).second) {
                     continue;
                 }
                 std::string steps;
@@ -119,6 +129,7 @@ private:
             << pad(ratio, 8) << aim << "\n";
     }
 
+    std::string recordingSuffix_;
     std::map<std::string, Value> values_;
 };
 
