@@ -348,7 +348,8 @@ TEST(TableRowHeights, AnIdleTurnMeasuresASliceNotTheWholeTable)
         QApplication::processEvents();
     }
     EXPECT_FALSE(view.rowHeightsComplete());
-    EXPECT_TRUE(waitFor([&] { return view.rowHeightsComplete(); }));
+    // 20,000 rows take seconds under the sanitizers on a busy machine; what matters is that they all finish.
+    EXPECT_TRUE(waitFor([&] { return view.rowHeightsComplete(); }, std::chrono::seconds(120)));
 }
 
 // A row is as tall as the lines its text is painted in: the height, worked out from the words' measured widths,
