@@ -16,6 +16,7 @@
 
 #include "audio/AudioController.h"
 #include "controller/BlockStatus.h"
+#include "controller/BoothState.h"
 #include "controller/Panels.h"
 #include "controller/ScriptIndex.h"
 #include "model/Models.h"
@@ -39,13 +40,6 @@ struct BoothServices {
     std::function<std::optional<std::string>()> sampleScript;
 };
 
-// How a new take list differs from the published one, so the take index follows it without being made again.
-struct TakeChange {
-    enum Kind { replaced, appended, marked, removed } kind = replaced;
-    std::string lineID; // marked, removed: the line whose takes changed
-    std::size_t position = 0; // removed: where the take stood
-};
-
 // The one controller of the process: the open project's observable state, and every action on it. Lives on the
 // main thread; its actions run there, and each reports its failures in `message` instead of throwing (only `open`
 // throws, for its callers to report).
@@ -67,14 +61,14 @@ public:
     static std::filesystem::path defaultRoot();
 
     // Published state.
-    const std::vector<ScriptBlock>& blocks() const { return blocks_; }
-    const std::vector<Take>& takes() const { return takes_; }
-    const std::string& selectedBlockID() const { return selectedBlockID_; }
-    const std::string& selectedRecordingID() const { return selectedRecordingID_; }
-    const std::string& message() const { return message_; }
-    bool busy() const { return busy_; }
-    const std::optional<Take>& pendingTake() const { return pendingTake_; }
-    const std::string& projectName() const { return projectName_; }
+    const std::vector<ScriptBlock>& blocks() const { return state_->blocks(); }
+    const std::vector<Take>& takes() const { return state_->takes(); }
+    const std::string& selectedBlockID() const { return state_->selectedBlockID(); }
+    const std::string& selectedRecordingID() const { return state_->selectedRecordingID(); }
+    const std::string& message() const { return state_->message(); }
+    bool busy() const { return state_->busy(); }
+    const std::optional<Take>& pendingTake() const { return state_->pendingTake(); }
+    const std::string& projectName() const { return state_->projectName(); }
 
     // Asked with the block and the number of its takes before a split removes them; true = go ahead. By default
     // a warning alert.
@@ -85,9 +79,9 @@ public:
     const std::optional<ProjectStore>& store() const { return store_; }
 
     // An operation is under way or a take is pending: every action that changes the project stays out.
-    bool locked() const { return busy_ || pendingTake_.has_value(); }
+    bool locked() const { return state_->locked(); }
     // The first block whose id is selectedBlockID.
-    std::optional<ScriptBlock> selectedBlock() const;
+    std::optional<ScriptBlock> selectedBlock() const { return state_->selectedBlock(); }
 
     // Opening projects, import, quit.
 
@@ -122,30 +116,30 @@ public:
     void selectSegment(std::string_view blockID, std::string_view lineID);
 
     // The status of the script's block at `position`.
-    BlockStatus status(std::size_t position) const;
+    BlockStatus status(std::size_t position) const { return state_->status(position); }
     // The script texts of the block at `position` are tinted as still to be recorded.
     bool needsRecording(std::size_t position) const { return qb::needsRecording(status(position)); }
     // The number of the script's blocks that count as voiced, kept current with every change of the blocks, the
     // takes, the selected line and the recorder; voicedCountChanged announces each new value.
-    long long voicedCount() const { return voicedCount_; }
+    long long voicedCount() const { return state_->voicedCount(); }
     // The line is being recorded: the recorder runs and the line is the selected one.
-    bool isRecording(std::string_view lineID) const;
-    std::optional<Take> selectedTake(std::string_view lineID) const;
+    bool isRecording(std::string_view lineID) const { return state_->isRecording(lineID); }
+    std::optional<Take> selectedTake(std::string_view lineID) const { return state_->selectedTake(lineID); }
     // The line's takes, oldest first.
-    std::vector<Take> takes(std::string_view lineID) const;
+    std::vector<Take> takes(std::string_view lineID) const { return state_->takes(lineID); }
 
     // What is derived from the blocks and takes, kept current with them: the views read it instead of working
     // it out again. Positions are those of `blocks()` and `takes()`.
-    const BlockLines& blockLines(std::size_t position) const { return script_.lines(position); }
+    const BlockLines& blockLines(std::size_t position) const { return state_->script().lines(position); }
     // Changes exactly when the block at the position is replaced by a different one.
-    std::uint64_t blockRevision(std::size_t position) const { return script_.revision(position); }
+    std::uint64_t blockRevision(std::size_t position) const { return state_->script().revision(position); }
     // The first block with the id, and the block holding the line, under canonical equivalence.
-    std::optional<std::size_t> blockPosition(std::string_view id) const { return script_.blockPosition(id); }
+    std::optional<std::size_t> blockPosition(std::string_view id) const { return state_->script().blockPosition(id); }
     std::optional<std::size_t> lineBlockPosition(std::string_view lineID) const
     {
-        return script_.lineBlockPosition(lineID);
+        return state_->script().lineBlockPosition(lineID);
     }
-    const TakeIndex& takeIndex() const { return takeIndex_; }
+    const TakeIndex& takeIndex() const { return state_->takeIndex(); }
 
 signals:
     void blocksChanged(const std::vector<qb::ScriptBlock>& blocks);
@@ -162,29 +156,6 @@ signals:
 private:
     Q_DISABLE_COPY_MOVE(Booth)
     friend class BoothTestAccess;
-
-    // The error sink: "Error: " and the error's description into the status line, nothing else.
-    void report(const std::exception& error);
-
-    void setBlocks(std::vector<ScriptBlock> value);
-    // The two halves of setBlocks: the script and what is derived from it stored, then announced.
-    void storeBlocks(std::vector<ScriptBlock> value);
-    void announceBlocks();
-    void setTakes(std::vector<Take> value, const TakeChange& change = {});
-    void setSelectedBlockID(std::string value);
-    void setSelectedRecordingID(std::string value);
-    void setMessage(std::string value);
-    void setBusy(bool value);
-    void setPendingTake(std::optional<Take> value);
-    void setProjectName(std::string value);
-
-    // Keep the voiced count current: every block, the blocks the last script update renewed, or the blocks whose
-    // status the line's takes and selection count for.
-    void recountVoiced();
-    void recountVoicedRenewed();
-    void recountVoiced(std::string_view lineID);
-    void recountVoiced(std::size_t position);
-    void announceVoicedCount(long long before);
 
     void openInitialProject();
     void recordingFailed(const std::string& reason);
@@ -206,23 +177,9 @@ private:
     platform::Trash& trash() const { return *services_.trash; }
     platform::MicrophonePermission& microphone() const { return *services_.microphone; }
 
-    std::vector<ScriptBlock> blocks_;
-    std::vector<Take> takes_;
-    std::string selectedBlockID_;
-    std::string selectedRecordingID_;
-    ScriptIndex script_;
-    TakeIndex takeIndex_ = TakeIndex(std::vector<Take>());
-    std::string selectedRecordingKey_;
-    std::vector<bool> voiced_;
-    long long voicedCount_ = 0;
-    long long voicedBefore_ = 0; // the count before storeBlocks, for announceBlocks
-    // Counts every assignment of the blocks or the takes, so a step that waited can tell they changed meanwhile.
-    std::uint64_t projectChanges_ = 0;
-    std::string message_;
-    bool busy_ = false;
-    std::optional<Take> pendingTake_;
-    std::string projectName_;
     std::unique_ptr<AudioController> audio_;
+    // Made after the audio object, whose recorder it asks about.
+    std::unique_ptr<BoothState> state_;
     std::optional<ProjectStore> store_;
     std::unique_ptr<ProjectLease> lease_;
     std::array<QMetaObject::Connection, 2> audioUpdates_;

@@ -36,7 +36,7 @@ bool leadsToItem(const std::filesystem::path& path)
 
 void Booth::open(const ProjectStore& requested)
 {
-    if (locked()) {
+    if (state_->locked()) {
         throw BoothError(currentStrings().finishRecordingFirst.str());
     }
     // A copy: an observer may replace the argument once the script is published.
@@ -63,18 +63,19 @@ void Booth::open(const ProjectStore& requested)
         // The previous folder's lock goes only now, once the new folder is locked and loaded.
         lease_ = std::move(newLease);
     }
-    setBlocks(std::move(loaded.blocks));
-    setTakes(std::move(loaded.takes));
-    setSelectedBlockID(blocks_.empty() ? std::string() : blocks_.front().id);
-    setSelectedRecordingID(blocks_.empty() ? std::string() : script_.lines(0).lines.front().id);
+    state_->setBlocks(std::move(loaded.blocks));
+    state_->setTakes(std::move(loaded.takes));
+    state_->setSelectedBlockID(state_->blocks().empty() ? std::string() : state_->blocks().front().id);
+    state_->setSelectedRecordingID(
+        state_->blocks().empty() ? std::string() : state_->script().lines(0).lines.front().id);
 
     // Named and remembered as the folder was asked for.
     const std::string folderName = lastPathComponent(requestedRoot);
-    setProjectName(folderName == platform::programName ? currentStrings().myScript.str() : folderName);
-    if (std::optional<std::string> name = withoutUuidSuffix(projectName_)) {
-        setProjectName(std::move(*name));
-    } else if (Uuid::parse(projectName_)) {
-        setProjectName(currentStrings().scriptNBlocks(static_cast<long long>(blocks_.size())));
+    state_->setProjectName(folderName == platform::programName ? currentStrings().myScript.str() : folderName);
+    if (std::optional<std::string> name = withoutUuidSuffix(state_->projectName())) {
+        state_->setProjectName(std::move(*name));
+    } else if (Uuid::parse(state_->projectName())) {
+        state_->setProjectName(currentStrings().scriptNBlocks(static_cast<long long>(state_->blocks().size())));
     }
 
     defaults_.setValue(rememberedProjectKey(baseRoot_), absoluteFolder(requestedRoot).string());
@@ -93,7 +94,7 @@ void Booth::open(const ProjectStore& requested)
         }
         message = currentStrings().couldNotSaveTake.str() + ". " + outcome + (missing == 0 ? "" : ". " + message);
     }
-    setMessage(std::move(message));
+    state_->setMessage(std::move(message));
 }
 
 void Booth::openInitialProject()
@@ -115,13 +116,13 @@ void Booth::openInitialProject()
         const std::vector<ScriptBlock> blocks = json::readScript(*sample);
         open(ProjectStore::create(baseRoot_ / "Projects", blocks, "Scenario"));
     } catch (const std::exception& error) {
-        report(error);
+        state_->report(error);
     }
 }
 
 void Booth::openProject()
 {
-    if (locked()) {
+    if (state_->locked()) {
         return;
     }
     const std::optional<std::filesystem::path> folder
@@ -132,22 +133,22 @@ void Booth::openProject()
     try {
         open(ProjectStore(*folder));
     } catch (const std::exception& error) {
-        report(error);
+        state_->report(error);
     }
 }
 
 void Booth::importScenario()
 {
-    if (locked()) {
+    if (state_->locked()) {
         return;
     }
     const std::optional<std::filesystem::path> file = panels().chooseScriptFile(currentStrings().importPanelHint.str());
     // The chooser's modal loop serves other events: an operation begun meanwhile owns `busy`, which the import
     // would otherwise clear under it.
-    if (!file || locked()) {
+    if (!file || state_->locked()) {
         return;
     }
-    setBusy(true);
+    state_->setBusy(true);
     audio_->stopPlayback();
 
     // The reader touches only the file; its result comes back as one queued call. The destructor waits for it.
@@ -172,29 +173,29 @@ void Booth::finishImport(const std::filesystem::path& file, std::vector<ScriptBl
         }
         const ProjectStore store = ProjectStore::create(baseRoot_ / "Projects", blocks, nameWithoutExtension(file));
         // Cleared first: open refuses while busy.
-        setBusy(false);
+        state_->setBusy(false);
         open(store);
-        setProjectName(nameWithoutExtension(file));
-        setMessage(currentStrings().projectCreated.str());
+        state_->setProjectName(nameWithoutExtension(file));
+        state_->setMessage(currentStrings().projectCreated.str());
     } catch (const std::exception& failure) {
-        setBusy(false);
-        report(failure);
+        state_->setBusy(false);
+        state_->report(failure);
     }
 }
 
 bool Booth::prepareToQuit()
 {
-    if (busy_) {
-        setMessage(currentStrings().waitForOperation.str());
+    if (state_->busy()) {
+        state_->setMessage(currentStrings().waitForOperation.str());
         return false;
     }
-    if (pendingTake_) {
+    if (state_->pendingTake()) {
         stopRecording();
     }
-    if (pendingTake_) {
+    if (state_->pendingTake()) {
         // The status line holds why the save failed; a later request tries the save again.
-        panels().showWarning(
-            currentStrings().couldNotSaveTake.str(), message_ + "\n" + currentStrings().checkFolderAccess.str());
+        panels().showWarning(currentStrings().couldNotSaveTake.str(),
+            state_->message() + "\n" + currentStrings().checkFolderAccess.str());
         return false;
     }
     audio_->stopPlayback();

@@ -33,8 +33,8 @@ void Booth::startRecording(const ProjectStore& store, const Take& take)
             return;
         }
     } catch (const std::exception& error) {
-        report(error);
-        setBusy(false);
+        state_->report(error);
+        state_->setBusy(false);
         return;
     }
     beginTake(store, take);
@@ -67,8 +67,8 @@ void Booth::askForMicrophone(const ProjectStore& store, const Take& take)
 
 void Booth::refuseMicrophone()
 {
-    setMessage(currentStrings().allowMicrophone.str());
-    setBusy(false);
+    state_->setMessage(currentStrings().allowMicrophone.str());
+    state_->setBusy(false);
 }
 
 void Booth::beginTake(const ProjectStore& store, const Take& take)
@@ -76,24 +76,24 @@ void Booth::beginTake(const ProjectStore& store, const Take& take)
     try {
         store.begin(take);
         // Published before the recorder starts: from here on the take can only be saved or cancelled.
-        setPendingTake(take);
+        state_->setPendingTake(take);
         audio_->start(store.audioURL(take));
-        setMessage(currentStrings().recordingInProgress.str());
+        state_->setMessage(currentStrings().recordingInProgress.str());
     } catch (const std::exception& error) {
-        report(error);
+        state_->report(error);
     }
-    setBusy(false);
+    state_->setBusy(false);
 }
 
 void Booth::record(std::string_view blockID)
 {
-    const std::optional<std::size_t> position = script_.blockPosition(blockID);
+    const std::optional<std::size_t> position = state_->script().blockPosition(blockID);
     if (!position) {
         return;
     }
-    const BlockLines& lines = script_.lines(*position);
+    const BlockLines& lines = state_->script().lines(*position);
     std::size_t next = 0;
-    while (next < lines.lines.size() && takeIndex_.hasSelectedTakeNumber(lines.lineNumbers[next])) {
+    while (next < lines.lines.size() && state_->takeIndex().hasSelectedTakeNumber(lines.lineNumbers[next])) {
         ++next;
     }
     // Copied: the line's id lives in the script, which an observer of the selection may replace.
@@ -104,14 +104,14 @@ void Booth::record(std::string_view blockID)
 void Booth::record(std::string_view blockID, std::string_view lineID)
 {
     Q_ASSERT(QThread::currentThread() == thread());
-    if (locked()) {
+    if (state_->locked()) {
         return;
     }
-    const std::optional<std::size_t> position = script_.blockPosition(blockID);
+    const std::optional<std::size_t> position = state_->script().blockPosition(blockID);
     if (!position) {
         return;
     }
-    const BlockLines& lines = script_.lines(*position);
+    const BlockLines& lines = state_->script().lines(*position);
     const auto line = std::find_if(lines.lines.begin(), lines.lines.end(),
         [&](const VoiceSegment& segment) { return text::canonicallyEqual(segment.id, lineID); });
     if (lines.problem || line == lines.lines.end() || !store_) {
@@ -127,10 +127,10 @@ void Booth::record(std::string_view blockID, std::string_view lineID)
     // Whole seconds, as the manifest keeps them: the listed take stays equal to the one a reload gives.
     take.createdAt = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
     // The first take of a line becomes its best take; so does any take of a line none of whose takes is marked.
-    take.selected
-        = !takeIndex_.hasSelectedTakeNumber(lines.lineNumbers[static_cast<std::size_t>(line - lines.lines.begin())]);
-    setSelectedRecordingID(take.blockID);
-    setBusy(true);
+    take.selected = !state_->takeIndex().hasSelectedTakeNumber(
+        lines.lineNumbers[static_cast<std::size_t>(line - lines.lines.begin())]);
+    state_->setSelectedRecordingID(take.blockID);
+    state_->setBusy(true);
 
     // The start runs after this call has returned; the queued call is dropped if the controller has gone.
     QMetaObject::invokeMethod(
@@ -142,21 +142,21 @@ void Booth::stopRecording()
     Q_ASSERT(QThread::currentThread() == thread());
     // Stopping first closes the file the recorder was writing, so it is complete before it is looked at.
     audio_->stopRecording();
-    if (!pendingTake_ || !store_) {
+    if (!state_->pendingTake() || !store_) {
         return;
     }
     try {
-        const Take take = *pendingTake_;
+        const Take take = *state_->pendingTake();
         if (!platform::itemExists(store_->audioURL(take), platform::FinalLink::follow)) {
             throw BoothError(currentStrings().audioNotCreated.str());
         }
-        std::vector<Take> saved = store_->complete(take, takes_);
+        std::vector<Take> saved = store_->complete(take, state_->takes());
         // Published together, after the manifest was written: never listed and pending at once.
-        setTakes(std::move(saved), {TakeChange::appended, {}, 0});
-        setPendingTake(std::nullopt);
-        setMessage(currentStrings().takeSaved.str());
+        state_->setTakes(std::move(saved), {TakeChange::appended, {}, 0});
+        state_->setPendingTake(std::nullopt);
+        state_->setMessage(currentStrings().takeSaved.str());
     } catch (const std::exception& error) {
-        report(error);
+        state_->report(error);
     }
 }
 
@@ -164,17 +164,17 @@ void Booth::cancelRecording()
 {
     Q_ASSERT(QThread::currentThread() == thread());
     audio_->stopRecording();
-    if (!pendingTake_ || !store_) {
+    if (!state_->pendingTake() || !store_) {
         return;
     }
     try {
-        store_->cancel(*pendingTake_);
+        store_->cancel(*state_->pendingTake());
     } catch (const std::exception& error) {
-        report(error);
+        state_->report(error);
         return;
     }
-    setPendingTake(std::nullopt);
-    setMessage(currentStrings().recordingCancelled.str());
+    state_->setPendingTake(std::nullopt);
+    state_->setMessage(currentStrings().recordingCancelled.str());
 }
 
 } // namespace qb

@@ -9,19 +9,20 @@ namespace qb {
 void Booth::selectBlock(std::string_view id)
 {
     Q_ASSERT(QThread::currentThread() == thread());
-    if (locked()) {
+    if (state_->locked()) {
         return;
     }
     // The table hands in "" when its selection is cleared; no block has that id, so the selection stays.
-    const std::optional<std::size_t> position = script_.blockPosition(id);
+    const std::optional<std::size_t> position = state_->script().blockPosition(id);
     if (!position) {
         return;
     }
     // Copied: an observer of the first assignment may replace the script.
-    const BlockLines lines = script_.lines(*position);
-    setSelectedBlockID(std::string(id));
-    if (std::find(lines.lineKeys.begin(), lines.lineKeys.end(), selectedRecordingKey_) == lines.lineKeys.end()) {
-        setSelectedRecordingID(lines.lines.front().id);
+    const BlockLines lines = state_->script().lines(*position);
+    state_->setSelectedBlockID(std::string(id));
+    if (std::find(lines.lineKeys.begin(), lines.lineKeys.end(), state_->selectedRecordingKey())
+        == lines.lineKeys.end()) {
+        state_->setSelectedRecordingID(lines.lines.front().id);
     }
     audio_->stopPlayback();
 }
@@ -29,14 +30,14 @@ void Booth::selectBlock(std::string_view id)
 void Booth::selectSegment(std::string_view blockID, std::string_view lineID)
 {
     Q_ASSERT(QThread::currentThread() == thread());
-    if (locked()) {
+    if (state_->locked()) {
         return;
     }
     // Copied first: the ids may live in state that an observer of the first assignment replaces.
     std::string block(blockID);
     std::string line(lineID);
-    setSelectedBlockID(std::move(block));
-    setSelectedRecordingID(std::move(line));
+    state_->setSelectedBlockID(std::move(block));
+    state_->setSelectedRecordingID(std::move(line));
     audio_->stopPlayback();
 }
 

@@ -33,31 +33,32 @@ std::vector<std::string_view> lineIDsOfOtherBlocks(const ScriptIndex& script, st
 void Booth::splitIntoSentences(std::string_view blockID)
 {
     Q_ASSERT(QThread::currentThread() == thread());
-    if (locked() || !store_) {
+    if (state_->locked() || !store_) {
         return;
     }
-    const std::optional<std::size_t> found = script_.blockPosition(blockID);
+    const std::optional<std::size_t> found = state_->script().blockPosition(blockID);
     if (!found) {
         return;
     }
     const std::size_t position = *found;
     // A copy: the question's modal loop may replace the script, and what is needed of the block outlives it.
-    const ScriptBlock block = blocks_[position];
-    if (script_.lines(position).problem) {
-        setMessage(currentStrings().fixMarkupFirst(block.number));
+    const ScriptBlock block = state_->blocks()[position];
+    if (state_->script().lines(position).problem) {
+        state_->setMessage(currentStrings().fixMarkupFirst(block.number));
         return;
     }
     const std::vector<Take> blockTakes = takesOfBlock(position);
     // Views of the index's lines: the script does not change until the new one is made.
-    const std::vector<std::string_view> existingLineIDs = lineIDsOfOtherBlocks(script_, blocks_.size(), position);
+    const std::vector<std::string_view> existingLineIDs
+        = lineIDsOfOtherBlocks(state_->script(), state_->blocks().size(), position);
 
     // The new script is made and checked before any take is touched: a block that cannot be split keeps its takes.
-    std::vector<ScriptBlock> script = blocks_;
+    std::vector<ScriptBlock> script = state_->blocks();
     try {
         script[position] = SentenceSplitter::split(block, existingLineIDs);
         ScriptBlock::validate(script);
     } catch (const std::exception& error) {
-        report(error);
+        state_->report(error);
         return;
     }
 
@@ -68,18 +69,18 @@ void Booth::splitIntoSentences(std::string_view blockID)
     try {
         store_->saveBlocks(script);
     } catch (const std::exception& error) {
-        report(error);
+        state_->report(error);
         return;
     }
-    storeBlocks(std::move(script));
+    state_->storeBlocks(std::move(script));
     // The new lines as the index worked them out, read before an observer of the script may replace it.
-    const BlockLines& lines = script_.lines(position);
+    const BlockLines& lines = state_->script().lines(position);
     const auto lineCount = static_cast<long long>(lines.lines.size());
     std::string firstLine = lines.lines.front().id;
-    announceBlocks();
-    setSelectedBlockID(block.id);
-    setSelectedRecordingID(std::move(firstLine));
-    setMessage(currentStrings().blockSplit(block.number, lineCount));
+    state_->announceBlocks();
+    state_->setSelectedBlockID(block.id);
+    state_->setSelectedRecordingID(std::move(firstLine));
+    state_->setMessage(currentStrings().blockSplit(block.number, lineCount));
 }
 
 std::vector<Take> Booth::takesOfBlock(std::size_t position) const
@@ -87,17 +88,17 @@ std::vector<Take> Booth::takesOfBlock(std::size_t position) const
     // Those of each of its lines, found through the index, in manifest order; a line id repeated in the block
     // counts once.
     std::vector<std::size_t> takePositions;
-    std::vector<std::uint32_t> lines = script_.lines(position).lineNumbers;
+    std::vector<std::uint32_t> lines = state_->script().lines(position).lineNumbers;
     std::sort(lines.begin(), lines.end());
     lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
     for (const std::uint32_t line : lines) {
-        const std::vector<std::size_t>& positions = takeIndex_.positionsOfNumber(line);
+        const std::vector<std::size_t>& positions = state_->takeIndex().positionsOfNumber(line);
         takePositions.insert(takePositions.end(), positions.begin(), positions.end());
     }
     std::sort(takePositions.begin(), takePositions.end());
     std::vector<Take> blockTakes;
     for (const std::size_t at : takePositions) {
-        blockTakes.push_back(takes_[at]);
+        blockTakes.push_back(state_->takes()[at]);
     }
     return blockTakes;
 }
@@ -105,7 +106,7 @@ std::vector<Take> Booth::takesOfBlock(std::size_t position) const
 bool Booth::confirmAndRemoveTakes(const ScriptBlock& block, const std::vector<Take>& blockTakes)
 {
     const ProjectStore store = *store_;
-    const std::uint64_t changesBefore = projectChanges_;
+    const std::uint64_t changesBefore = state_->projectChanges();
     // A copy: the question may assign the field while it runs.
     const auto confirm = confirmTakeRemoval;
     if (!confirm || !confirm(block, static_cast<long long>(blockTakes.size()))) {
@@ -113,13 +114,13 @@ bool Booth::confirmAndRemoveTakes(const ScriptBlock& block, const std::vector<Ta
     }
     // The question runs a modal loop; should the project have changed meanwhile, the prepared script and the
     // takes counted for removal are stale (a take marked meanwhile would keep its listing and lose its file).
-    if (locked() || store_ != store || projectChanges_ != changesBefore) {
+    if (state_->locked() || store_ != store || state_->projectChanges() != changesBefore) {
         return false;
     }
     try {
         removeTakes(blockTakes, store);
     } catch (const std::exception& error) {
-        report(error);
+        state_->report(error);
         return false;
     }
     return true;
@@ -130,14 +131,14 @@ void Booth::removeTakes(const std::vector<Take>& removed, const ProjectStore& st
     audio_->stopPlayback();
     std::vector<Take> remaining;
     std::vector<Take> gone;
-    remaining.reserve(takes_.size());
-    for (const Take& take : takes_) {
+    remaining.reserve(state_->takes().size());
+    for (const Take& take : state_->takes()) {
         (std::find(removed.begin(), removed.end(), take) == removed.end() ? remaining : gone).push_back(take);
     }
     // As for a deleted take: a journal of one of them left behind by its save goes while they are still listed.
     store.settleJournal(gone);
     store.saveTakes(remaining);
-    setTakes(std::move(remaining));
+    state_->setTakes(std::move(remaining));
 
     // Only files of takes that left the list go; the takes are already out of the project, and a file that cannot
     // go to the Trash only stays behind unlisted.

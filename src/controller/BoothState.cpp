@@ -1,0 +1,213 @@
+#include "controller/BoothState.h"
+
+#include <utility>
+
+#include "audio/AudioController.h"
+#include "localization/AppLanguage.h"
+#include "platform/Text.h"
+
+namespace qb {
+
+namespace {
+// Stores the value, then announces it through its own signal and changed(): on every assignment.
+template <typename T, typename Signal> void publish(BoothState& state, T& field, T value, Signal signal)
+{
+    field = std::move(value);
+    emit(state.*signal)(field);
+    emit state.changed();
+}
+} // namespace
+
+BoothState::BoothState(const AudioController& audio, std::string message, std::string projectName)
+    : audio_(audio)
+    , message_(std::move(message))
+    , projectName_(std::move(projectName))
+{
+}
+
+std::optional<ScriptBlock> BoothState::selectedBlock() const
+{
+    // The selection is matched under canonical equivalence, so the block it matched must be found the same way.
+    const std::optional<std::size_t> position = script_.blockPosition(selectedBlockID_);
+    if (!position) {
+        return std::nullopt;
+    }
+    return blocks_[*position];
+}
+
+BlockStatus BoothState::status(std::size_t position) const
+{
+    return blockStatus(
+        blocks_[position], script_.lines(position), takeIndex_, selectedRecordingKey_, audio_.recording());
+}
+
+bool BoothState::isRecording(std::string_view lineID) const
+{
+    return audio_.recording() && text::canonicallyEqual(selectedRecordingID_, lineID);
+}
+
+std::optional<Take> BoothState::selectedTake(std::string_view lineID) const
+{
+    return takeIndex_.selectedTake(takes_, lineID);
+}
+
+std::vector<Take> BoothState::takes(std::string_view lineID) const
+{
+    return takeIndex_.takesFor(takes_, lineID);
+}
+
+void BoothState::report(const std::exception& error)
+{
+    setMessage(currentStrings().error(error.what()));
+}
+
+void BoothState::setBlocks(std::vector<ScriptBlock> value)
+{
+    storeBlocks(std::move(value));
+    announceBlocks();
+}
+
+void BoothState::storeBlocks(std::vector<ScriptBlock> value)
+{
+    voicedBefore_ = voicedCount_;
+    const bool kept = script_.update(blocks_, value, takeIndex_);
+    blocks_ = std::move(value);
+    ++projectChanges_;
+    if (kept) {
+        recountVoicedRenewed();
+    } else {
+        recountVoiced();
+    }
+}
+
+void BoothState::announceBlocks()
+{
+    announceVoicedCount(voicedBefore_);
+    emit blocksChanged(blocks_);
+    emit changed();
+}
+
+void BoothState::setTakes(std::vector<Take> value, const TakeChange& change)
+{
+    const std::size_t before = takes_.size();
+    const long long voicedBefore = voicedCount_;
+    takes_ = std::move(value);
+    ++projectChanges_;
+    switch (change.kind) {
+    case TakeChange::appended:
+        if (takes_.size() == before + 1) {
+            takeIndex_.appended(takes_);
+            recountVoiced(takes_.back().blockID);
+            break;
+        }
+        takeIndex_.rebuild(takes_);
+        recountVoiced();
+        break;
+    case TakeChange::marked:
+        takeIndex_.marksChanged(takes_, change.lineID);
+        recountVoiced(change.lineID);
+        break;
+    case TakeChange::removed:
+        takeIndex_.removed(takes_, change.position, change.lineID);
+        recountVoiced(change.lineID);
+        break;
+    case TakeChange::replaced:
+        // Rebuilt rather than made anew: the blocks' lines keep the numbers it gave them.
+        takeIndex_.rebuild(takes_);
+        recountVoiced();
+        break;
+    }
+    Q_ASSERT(takeIndex_ == TakeIndex(takes_));
+    announceVoicedCount(voicedBefore);
+    emit takesChanged(takes_);
+    emit changed();
+}
+
+void BoothState::setSelectedBlockID(std::string value)
+{
+    publish(*this, selectedBlockID_, std::move(value), &BoothState::selectedBlockIDChanged);
+}
+
+void BoothState::setSelectedRecordingID(std::string value)
+{
+    const long long voicedBefore = voicedCount_;
+    const std::string before = std::exchange(selectedRecordingID_, std::move(value));
+    selectedRecordingKey_ = text::canonicalKey(selectedRecordingID_);
+    // While the recorder runs, the block of the line it leaves and that of the line it takes change status.
+    recountVoiced(before);
+    recountVoiced(selectedRecordingID_);
+    announceVoicedCount(voicedBefore);
+    emit selectedRecordingIDChanged(selectedRecordingID_);
+    emit changed();
+}
+
+void BoothState::recorderChanged()
+{
+    const long long before = voicedCount_;
+    recountVoiced(selectedRecordingID_);
+    announceVoicedCount(before);
+    emit changed();
+}
+
+void BoothState::recountVoiced()
+{
+    voiced_.assign(blocks_.size(), false);
+    voicedCount_ = 0;
+    for (std::size_t position = 0; position < blocks_.size(); ++position) {
+        recountVoiced(position);
+    }
+}
+
+void BoothState::recountVoicedRenewed()
+{
+    for (const std::size_t position : script_.renewed()) {
+        recountVoiced(position);
+    }
+}
+
+void BoothState::recountVoiced(std::string_view lineID)
+{
+    if (const std::optional<std::uint32_t> number = takeIndex_.numberOf(lineID)) {
+        for (const std::uint32_t position : script_.blocksCounting(*number)) {
+            recountVoiced(position);
+        }
+    }
+}
+
+void BoothState::recountVoiced(std::size_t position)
+{
+    const bool voiced = countsAsVoiced(status(position));
+    if (voiced_[position] != voiced) {
+        voiced_[position] = voiced;
+        voicedCount_ += voiced ? 1 : -1;
+    }
+}
+
+void BoothState::announceVoicedCount(long long before)
+{
+    if (voicedCount_ != before) {
+        emit voicedCountChanged(voicedCount_);
+    }
+}
+
+void BoothState::setMessage(std::string value)
+{
+    publish(*this, message_, std::move(value), &BoothState::messageChanged);
+}
+
+void BoothState::setBusy(bool value)
+{
+    publish(*this, busy_, value, &BoothState::busyChanged);
+}
+
+void BoothState::setPendingTake(std::optional<Take> value)
+{
+    publish(*this, pendingTake_, std::move(value), &BoothState::pendingTakeChanged);
+}
+
+void BoothState::setProjectName(std::string value)
+{
+    publish(*this, projectName_, std::move(value), &BoothState::projectNameChanged);
+}
+
+} // namespace qb

@@ -1,0 +1,123 @@
+#pragma once
+
+#include <QObject>
+
+#include <cstdint>
+#include <exception>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "controller/BlockStatus.h"
+#include "controller/ScriptIndex.h"
+#include "controller/TakeIndex.h"
+#include "model/Models.h"
+
+namespace qb {
+
+class AudioController;
+
+// How a new take list differs from the published one, so the take index follows it without being made again.
+struct TakeChange {
+    enum Kind { replaced, appended, marked, removed } kind = replaced;
+    std::string lineID; // marked, removed: the line whose takes changed
+    std::size_t position = 0; // removed: where the take stood
+};
+
+// The controller's published state and what is derived from it, kept current together: each block's lines, the
+// take index, the voiced count. Every assignment of a published value (also of an equal one) is announced after
+// it is stored: its own signal, then changed(). The controller owns it and hands it to its actions.
+class BoothState final : public QObject {
+    Q_OBJECT
+
+public:
+    // `audio` tells whether the recorder runs, which the status of the line being recorded depends on.
+    BoothState(const AudioController& audio, std::string message, std::string projectName);
+
+    const std::vector<ScriptBlock>& blocks() const { return blocks_; }
+    const std::vector<Take>& takes() const { return takes_; }
+    const std::string& selectedBlockID() const { return selectedBlockID_; }
+    const std::string& selectedRecordingID() const { return selectedRecordingID_; }
+    const std::string& message() const { return message_; }
+    bool busy() const { return busy_; }
+    const std::optional<Take>& pendingTake() const { return pendingTake_; }
+    const std::string& projectName() const { return projectName_; }
+    // An operation is under way or a take is pending: every action that changes the project stays out.
+    bool locked() const { return busy_ || pendingTake_.has_value(); }
+    // Counts every assignment of the blocks or the takes, so a step that waited can tell they changed meanwhile.
+    std::uint64_t projectChanges() const { return projectChanges_; }
+
+    const ScriptIndex& script() const { return script_; }
+    const TakeIndex& takeIndex() const { return takeIndex_; }
+    // The key of the selected recording line under canonical equivalence.
+    const std::string& selectedRecordingKey() const { return selectedRecordingKey_; }
+    std::optional<ScriptBlock> selectedBlock() const;
+    BlockStatus status(std::size_t position) const;
+    long long voicedCount() const { return voicedCount_; }
+    bool isRecording(std::string_view lineID) const;
+    std::optional<Take> selectedTake(std::string_view lineID) const;
+    std::vector<Take> takes(std::string_view lineID) const;
+
+    void setBlocks(std::vector<ScriptBlock> value);
+    // The two halves of setBlocks: the script and what is derived from it stored, then announced.
+    void storeBlocks(std::vector<ScriptBlock> value);
+    void announceBlocks();
+    void setTakes(std::vector<Take> value, const TakeChange& change = {});
+    // The take list moved out to be changed in place, and put back unannounced when the change is given up;
+    // meanwhile the index still describes it.
+    std::vector<Take> borrowTakes() { return std::move(takes_); }
+    void returnTakes(std::vector<Take> value) { takes_ = std::move(value); }
+    void setSelectedBlockID(std::string value);
+    void setSelectedRecordingID(std::string value);
+    void setMessage(std::string value);
+    void setBusy(bool value);
+    void setPendingTake(std::optional<Take> value);
+    void setProjectName(std::string value);
+    // The error sink: "Error: " and the error's description into the status line, nothing else.
+    void report(const std::exception& error);
+    // The recorder started or stopped: the status of the line being recorded changes.
+    void recorderChanged();
+
+signals:
+    void blocksChanged(const std::vector<qb::ScriptBlock>& blocks);
+    void takesChanged(const std::vector<qb::Take>& takes);
+    void selectedBlockIDChanged(const std::string& selectedBlockID);
+    void selectedRecordingIDChanged(const std::string& selectedRecordingID);
+    void messageChanged(const std::string& message);
+    void busyChanged(bool busy);
+    void pendingTakeChanged(const std::optional<qb::Take>& pendingTake);
+    void projectNameChanged(const std::string& projectName);
+    void voicedCountChanged(long long voicedCount);
+    void changed();
+
+private:
+    Q_DISABLE_COPY_MOVE(BoothState)
+
+    // Keep the voiced count current: every block, the blocks the last script update renewed, or the blocks whose
+    // status the line's takes and selection count for.
+    void recountVoiced();
+    void recountVoicedRenewed();
+    void recountVoiced(std::string_view lineID);
+    void recountVoiced(std::size_t position);
+    void announceVoicedCount(long long before);
+
+    const AudioController& audio_;
+    std::vector<ScriptBlock> blocks_;
+    std::vector<Take> takes_;
+    std::string selectedBlockID_;
+    std::string selectedRecordingID_;
+    ScriptIndex script_;
+    TakeIndex takeIndex_ = TakeIndex(std::vector<Take>());
+    std::string selectedRecordingKey_;
+    std::vector<bool> voiced_;
+    long long voicedCount_ = 0;
+    long long voicedBefore_ = 0; // the count before storeBlocks, for announceBlocks
+    std::uint64_t projectChanges_ = 0;
+    std::string message_;
+    bool busy_ = false;
+    std::optional<Take> pendingTake_;
+    std::string projectName_;
+};
+
+} // namespace qb
