@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -106,7 +107,7 @@ private:
                 if (i % syllable == 0) {
                     loudness = 0.05 + 0.4 * (next() + 1) / 2;
                 }
-                const double envelope = loudness * std::sin(M_PI * (i % syllable) / syllable);
+                const double envelope = loudness * std::sin(std::numbers::pi * (i % syllable) / syllable);
                 const auto sample = static_cast<std::int32_t>(envelope * next() * (1 << 23));
                 const char bytes[3] = {static_cast<char>(sample & 0xff), static_cast<char>((sample >> 8) & 0xff),
                     static_cast<char>((sample >> 16) & 0xff)};
