@@ -90,10 +90,14 @@ public:
     // Reads the folder's entries once, so that examine() answers from them for names listed with their
     // kind, instead of asking the system for each. Names not listed, or listed without a kind, are still
     // asked for (a folder that ignores letter case finds names its listing spells otherwise). Does
-    // nothing when the folder cannot be read.
-    void readEntries();
+    // nothing when the folder cannot be read; tells whether every entry was read.
+    bool readEntries();
 
 private:
+    friend class WatchedFolder;
+    // Makes examine() ask the system for `name` again, as for a name not listed.
+    void forget(std::string_view name);
+
     explicit FolderHandle(int fd) noexcept
         : fd_(fd)
     {
@@ -119,6 +123,36 @@ struct FileIdentity {
     dev_t device = 0;
     ino_t inode = 0;
     friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+// One folder's listing kept from one check to the next, told of every change of a name in it since by the kernel
+// (inotify): a name created, removed, moved or changed is asked of the system again, and a lost event, a moved or
+// removed folder, or another folder at its path means reading it all again. Every change another process makes is
+// queued before its call returns, and the queue is drained before each answer, so the kept listing is as fresh as
+// one read at that moment. Kept only where the kernel sees every change and names are told apart byte for byte
+// (local file systems, no case folding); elsewhere each use reads the folder again.
+class WatchedFolder final {
+public:
+    WatchedFolder() = default;
+    ~WatchedFolder();
+    WatchedFolder(const WatchedFolder&) = delete;
+    WatchedFolder& operator=(const WatchedFolder&) = delete;
+
+    // The folder `opened` names, just opened by its path, with its entries read: the kept listing when it is that
+    // same folder and still current, else `opened` read afresh. Valid until the next call.
+    const FolderHandle& listing(FolderHandle opened);
+
+private:
+    // Applies the queued changes to the kept listing; false when it must be read again.
+    bool drain();
+    void reread(FolderHandle opened);
+    void stopWatching();
+
+    std::optional<FolderHandle> folder_;
+    FileIdentity identity_;
+    int notify_ = -1;
+    int watch_ = -1;
+    std::size_t forgotten_ = 0;
 };
 
 // The identity of the item at `path`, links followed; none when it cannot be examined.

@@ -71,17 +71,24 @@ std::string_view FolderHandle::listedName(TextTable::Number number) const
     return std::string_view(names_).substr(listed.start, listed.end - listed.start);
 }
 
-void FolderHandle::readEntries()
+void FolderHandle::forget(std::string_view name)
+{
+    if (const auto listed = table_.find(name, [this](TextTable::Number n) { return listedName(n); })) {
+        listed_[*listed].kind = DT_UNKNOWN;
+    }
+}
+
+bool FolderHandle::readEntries()
 {
     // The descriptor only names the folder; reading needs one opened for reading, through it.
     const int fd = ::openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
-        return;
+        return false;
     }
     DIR* folder = ::fdopendir(fd);
     if (folder == nullptr) {
         ::close(fd);
-        return;
+        return false;
     }
     std::vector<Listed> listed;
     std::string names;
@@ -94,7 +101,7 @@ void FolderHandle::readEntries()
     const bool complete = errno == 0;
     ::closedir(folder);
     if (!complete) {
-        return;
+        return false;
     }
     names_ = std::move(names);
     listed_ = std::move(listed);
@@ -102,6 +109,7 @@ void FolderHandle::readEntries()
     for (TextTable::Number number = 0; number < listed_.size(); ++number) {
         table_.insert(listedName(number), number, [this](TextTable::Number n) { return listedName(n); });
     }
+    return true;
 }
 
 } // namespace qb::platform

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 
@@ -80,10 +81,10 @@ void checkAudioName(std::string_view name)
 // only once a name has passed its tests.
 class RecordingsFolder final {
 public:
-    // `manyNames`: the folder's entries are read once rather than each name asked for.
-    explicit RecordingsFolder(const fs::path& root, bool manyNames = false)
+    // With `listing`, the folder's entries are read (or kept current there) rather than each name asked for.
+    explicit RecordingsFolder(const fs::path& root, platform::WatchedFolder* listing = nullptr)
         : path_(root / projectFolder::recordingsFolder)
-        , manyNames_(manyNames)
+        , listing_(listing)
     {
     }
 
@@ -95,14 +96,16 @@ public:
     {
         checkAudioName(name);
         if (!opened_) {
-            handle_ = platform::FolderHandle::open(path_);
             opened_ = true;
-            if (handle_ && manyNames_) {
-                handle_->readEntries();
+            handle_ = platform::FolderHandle::open(path_);
+            if (handle_ && listing_ != nullptr) {
+                folder_ = &listing_->listing(std::move(*handle_));
+            } else if (handle_) {
+                folder_ = &*handle_;
             }
         }
-        if (handle_ && path_.native().size() + 1 + name.size() < PATH_MAX) {
-            switch (handle_->examine(name)) {
+        if (folder_ != nullptr && path_.native().size() + 1 + name.size() < PATH_MAX) {
+            switch (folder_->examine(name)) {
             case platform::FolderHandle::Item::link:
                 fail(currentStrings().errSymlinks);
             case platform::FolderHandle::Item::other:
@@ -129,12 +132,24 @@ public:
 
 private:
     fs::path path_;
-    bool manyNames_;
+    platform::WatchedFolder* listing_;
     mutable std::optional<platform::FolderHandle> handle_;
+    mutable const platform::FolderHandle* folder_ = nullptr;
     mutable bool opened_ = false;
 };
 
 } // namespace
+
+struct ProjectStore::Recordings {
+    std::mutex mutex;
+    platform::WatchedFolder listing;
+};
+
+ProjectStore::ProjectStore(fs::path root)
+    : root_(std::move(root))
+    , recordings_(std::make_shared<Recordings>())
+{
+}
 
 fs::path ProjectStore::audioURL(const Take& take) const
 {
@@ -155,7 +170,12 @@ std::size_t ProjectStore::validate(const std::vector<Take>& takes) const
         }
     }
     // One read of the folder costs about as much as a few dozen single lookups.
-    const RecordingsFolder folder(root_, takes.size() > 32);
+    const bool manyNames = takes.size() > 32;
+    std::unique_lock<std::mutex> lock(recordings_->mutex, std::defer_lock);
+    if (manyNames) {
+        lock.lock();
+    }
+    const RecordingsFolder folder(root_, manyNames ? &recordings_->listing : nullptr);
     std::size_t missing = 0;
     for (const Take& take : takes) {
         if (!folder.check(take.fileName)) {

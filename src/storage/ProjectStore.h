@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,9 +11,10 @@
 
 namespace qb {
 
-// One project folder, named by its root, with every operation on its files. A plain value: it keeps
-// nothing open and caches nothing, so every operation reads the disk afresh and throws on failure
-// (a BoothError for the program's own messages, the platform's or the JSON reader's error otherwise).
+// One project folder, named by its root, with every operation on its files. A value: every operation reads the disk
+// afresh and throws on failure (a BoothError for the program's own messages, the platform's or the JSON reader's
+// error otherwise). The one thing it keeps, shared by its copies, is the listing of "Recordings" that the take-list
+// check reads, kept current by the kernel's reports of every change (see platform::WatchedFolder).
 //
 // The folder: "scenario.json" (the script), "manifest.json" (the take list), "Recordings" (one audio
 // file per take), "pending-take.json" (the take being recorded, if any), ".quillmoor.lock" (the lease).
@@ -28,10 +30,7 @@ public:
         std::optional<Take> unrecovered;
     };
 
-    explicit ProjectStore(std::filesystem::path root)
-        : root_(std::move(root))
-    {
-    }
+    explicit ProjectStore(std::filesystem::path root);
 
     const std::filesystem::path& root() const { return root_; }
 
@@ -71,7 +70,7 @@ public:
     // number, a blank, "_" or "-" becomes "_", and at most 60 user-perceived characters are kept.
     static std::string folderNamePart(std::string_view name);
 
-    friend bool operator==(const ProjectStore&, const ProjectStore&) = default;
+    friend bool operator==(const ProjectStore& a, const ProjectStore& b) { return a.root_ == b.root_; }
 
 private:
     // The take-list check: unique ids, unique file names, every audio path accepted. Returns how many of
@@ -87,6 +86,8 @@ private:
     std::filesystem::path scriptURL() const;
 
     std::filesystem::path root_;
+    struct Recordings;
+    std::shared_ptr<Recordings> recordings_;
 };
 
 } // namespace qb

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -192,6 +193,93 @@ TEST_F(TakeListCheck, LongAndShortListsGiveTheSameVerdictAndMissingCount)
         EXPECT_EQ(boothError([&] { store().saveTakes(refused); }), Strings::en.errSymlinks.view());
         fs::remove(recordings() / "link.wav");
         EXPECT_EQ(boothError([&] { store().saveTakes(refused); }), Strings::en.errBadAudioName.view());
+    }
+}
+
+// A store kept open checks a long list from a listing of "Recordings" it keeps between saves. Whatever another
+// process changes through the path between two saves, the kept store answers as a store made afresh does.
+TEST_F(TakeListCheck, KeptStoreSeesEveryChangeMadeBetweenSaves)
+{
+    std::vector<Take> takes;
+    for (int i = 0; i < 40; ++i) {
+        takes.push_back(makeTake("take-" + std::to_string(i) + ".wav"));
+    }
+    writeManifest(takes);
+    const fs::path away = root() / "away";
+    const auto recordAll = [&] {
+        fs::remove_all(recordings());
+        fs::remove_all(away);
+        fs::create_directory(recordings());
+        for (const Take& take : takes) {
+            recordAudio(take);
+        }
+    };
+    const ProjectStore kept = store();
+    const auto outcome = [&](const ProjectStore& asked) {
+        const std::string refusal = boothError([&] { asked.saveTakes(takes); });
+        return refusal != "(no BoothError)" ? refusal : "missing " + std::to_string(asked.load().missingAudio);
+    };
+    const fs::path file = recordings() / takes[3].fileName;
+    const std::string link(Strings::en.errSymlinks.view());
+
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"a link in the file's place",
+            [&] {
+                fs::remove(file);
+                fs::create_symlink(takes[4].fileName, file);
+            },
+            link},
+        {"a dangling link moved over the file",
+            [&] {
+                fs::create_symlink("nowhere.wav", root() / "link.wav");
+                fs::rename(root() / "link.wav", file);
+            },
+            link},
+        {"the file removed", [&] { fs::remove(file); }, "missing 1"},
+        {"a folder in the file's place",
+            [&] {
+                fs::remove(file);
+                fs::create_directory(file);
+            },
+            "missing 0"},
+        {"the file moved away and back",
+            [&] {
+                fs::rename(file, root() / "x.wav");
+                fs::rename(root() / "x.wav", file);
+            },
+            "missing 0"},
+        {"another folder in place of Recordings, with a link there",
+            [&] {
+                fs::rename(recordings(), away);
+                fs::create_directory(recordings());
+                for (const Take& take : takes) {
+                    fs::copy_file(away / take.fileName, recordings() / take.fileName);
+                }
+                fs::remove(file);
+                fs::create_symlink(away / takes[3].fileName, file);
+            },
+            link},
+        {"a link in place of Recordings",
+            [&] {
+                fs::rename(recordings(), away);
+                fs::create_directory_symlink(away, recordings());
+            },
+            link},
+        {"Recordings moved away", [&] { fs::rename(recordings(), away); }, "missing 40"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        recordAll();
+        ASSERT_EQ(outcome(kept), "missing 0");
+        ASSERT_EQ(outcome(kept), "missing 0");
+        c.change();
+        EXPECT_EQ(outcome(kept), c.expected);
+        EXPECT_EQ(outcome(store()), c.expected);
     }
 }
 
