@@ -1,7 +1,6 @@
 #include "model/JsonDate.h"
 
 #include <chrono>
-#include <cstdio>
 
 namespace qb::json {
 namespace {
@@ -120,17 +119,40 @@ bool readOffset(DateReader& reader, minutes& offset)
 
 } // namespace
 
-std::string formatDate(Timestamp time)
+void writeDate(Timestamp time, char* out)
 {
     const auto secs = floor<seconds>(time);
     const auto day = floor<days>(secs);
     const year_month_day date(day);
     const hh_mm_ss clock(secs - day);
-    char buffer[32];
-    const int length = std::snprintf(buffer, sizeof buffer, "%04d-%02u-%02uT%02d:%02d:%02dZ", int(date.year()),
-        unsigned(date.month()), unsigned(date.day()), int(clock.hours().count()), int(clock.minutes().count()),
-        int(clock.seconds().count()));
-    return std::string(buffer, static_cast<std::size_t>(length));
+    // Digits by hand: a formatted print costs more than the rest of a take's member.
+    const auto digits = [&out](unsigned value, int count) {
+        for (int i = count - 1; i >= 0; --i) {
+            out[i] = static_cast<char>('0' + value % 10);
+            value /= 10;
+        }
+        out += count;
+    };
+    const auto separator = [&out](char c) { *out++ = c; };
+    digits(static_cast<unsigned>(int(date.year())), 4);
+    separator('-');
+    digits(unsigned(date.month()), 2);
+    separator('-');
+    digits(unsigned(date.day()), 2);
+    separator('T');
+    digits(static_cast<unsigned>(clock.hours().count()), 2);
+    separator(':');
+    digits(static_cast<unsigned>(clock.minutes().count()), 2);
+    separator(':');
+    digits(static_cast<unsigned>(clock.seconds().count()), 2);
+    separator('Z');
+}
+
+std::string formatDate(Timestamp time)
+{
+    std::string text(dateLength, '\0');
+    writeDate(time, text.data());
+    return text;
 }
 
 Timestamp parseDate(std::string_view text)

@@ -81,7 +81,13 @@ public:
     {
         beginObject();
         textMember("blockID", take.blockID, level + 1);
-        textMember("createdAt", formatDate(take.createdAt), level + 1);
+        // A date needs no escape.
+        member("createdAt", level + 1);
+        char date[dateLength];
+        writeDate(take.createdAt, date);
+        out_ += '"';
+        out_.append(date, dateLength);
+        out_ += '"';
         textMember("fileName", take.fileName, level + 1);
         textMember("id", take.id.text(), level + 1);
         member("selected", level + 1);
