@@ -1,7 +1,10 @@
 #include "platform/Text.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 
@@ -103,6 +106,94 @@ const icu::Normalizer2& nfc()
         throw std::runtime_error("Unicode normalisation data is not available");
     }
     return *instance;
+}
+
+char loweredAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+const icu::Normalizer2& nfd()
+{
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::Normalizer2* instance = icu::Normalizer2::getNFDInstance(status);
+    if (U_FAILURE(status) || instance == nullptr) {
+        throw std::runtime_error("Unicode normalisation data is not available");
+    }
+    return *instance;
+}
+
+// Case folding of well-formed UTF-8 text as a whole. Folding the decomposed form folds the letter under every
+// accent; the result is composed again.
+std::string foldWhole(std::string_view s)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    icu::UnicodeString text
+        = nfd().normalize(icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), s.size())), status);
+    text.foldCase(U_FOLD_CASE_DEFAULT);
+    const icu::UnicodeString folded = nfc().normalize(text, status);
+    if (U_FAILURE(status)) {
+        return std::string(s);
+    }
+    std::string out;
+    folded.toUTF8String(out);
+    return out;
+}
+
+// What a code point folds to wherever it stands, or size 0 when its neighbours may change that. A text folds whole
+// as the concatenation of its code points' folds when each code point has a boundary before it in the decomposed
+// form (decomposing the text decomposes each one on its own), folding is per code point anyway, and the first
+// code point of each folded piece has a boundary before it in the composed form (composing the whole composes
+// each piece on its own).
+struct FoldedCodePoint {
+    std::uint8_t size = 0;
+    std::array<char, 15> bytes {};
+};
+
+FoldedCodePoint foldAlone(UChar32 c)
+{
+    FoldedCodePoint point;
+    if (!nfd().hasBoundaryBefore(c)) {
+        return point;
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    icu::UnicodeString folded = nfd().normalize(icu::UnicodeString(c), status);
+    folded.foldCase(U_FOLD_CASE_DEFAULT);
+    if (U_FAILURE(status) || folded.isEmpty() || !nfc().hasBoundaryBefore(folded.char32At(0))) {
+        return point;
+    }
+    const icu::UnicodeString composed = nfc().normalize(folded, status);
+    std::string bytes;
+    composed.toUTF8String(bytes);
+    if (U_FAILURE(status) || bytes.empty() || bytes.size() > point.bytes.size()) {
+        return point;
+    }
+    std::copy(bytes.begin(), bytes.end(), point.bytes.begin());
+    point.size = static_cast<std::uint8_t>(bytes.size());
+    return point;
+}
+
+// The folds of code points, worked out a page of 256 at a time when a text first holds one of them. Pages are
+// shared by every thread and kept for the life of the process.
+struct FoldPage {
+    std::array<FoldedCodePoint, 256> points;
+};
+std::array<std::atomic<const FoldPage*>, 0x110000 / 256> foldPages {};
+
+const FoldPage& foldPage(char32_t c)
+{
+    std::atomic<const FoldPage*>& slot = foldPages[c >> 8];
+    const FoldPage* page = slot.load(std::memory_order_acquire);
+    if (page == nullptr) {
+        auto made = std::make_unique<FoldPage>();
+        for (char32_t low = 0; low < 256; ++low) {
+            made->points[low] = foldAlone(static_cast<UChar32>((c & ~char32_t {0xFF}) | low));
+        }
+        const FoldPage* expected = nullptr;
+        page
+            = slot.compare_exchange_strong(expected, made.get(), std::memory_order_acq_rel) ? made.release() : expected;
+    }
+    return *page;
 }
 
 } // namespace
@@ -208,9 +299,7 @@ std::string asciiLowered(std::string_view s)
 {
     std::string out(s);
     for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
+        c = loweredAscii(c);
     }
     return out;
 }
@@ -220,25 +309,58 @@ std::string caseFoldKey(std::string_view s)
     if (isAscii(s)) {
         return asciiLowered(s);
     }
-    // Ill-formed bytes would be read as U+FFFD and so match each other; they keep their own bytes instead.
-    if (!isValidUtf8(s)) {
-        return std::string(s);
+    // Most texts fold one code point at a time from a table; a text with a code point that may join its
+    // neighbours in either normalisation (a combining mark, a Hangul vowel) is folded whole. Folding mostly keeps
+    // the length, so the key is written in place and grows only when a fold is longer.
+    std::string out(s.size(), '\0');
+    std::size_t written = 0;
+    const auto room = [&](std::size_t size) {
+        if (out.size() - written < size) {
+            out.resize(std::max(out.size() * 2, written + size));
+        }
+    };
+    const FoldPage* page = nullptr;
+    char32_t pageStart = invalid;
+    for (std::size_t i = 0; i < s.size();) {
+        std::size_t end = i;
+        while (end < s.size() && static_cast<unsigned char>(s[end]) < 0x80) {
+            ++end;
+        }
+        if (end > i) {
+            room(end - i);
+            char* to = out.data() + written;
+            for (; i < end; ++i) {
+                *to++ = loweredAscii(s[i]);
+            }
+            written = static_cast<std::size_t>(to - out.data());
+            continue;
+        }
+        // Two-byte sequences (Latin, Greek, Cyrillic letters) are read here; longer ones through the decoder.
+        const auto lead = static_cast<unsigned char>(s[i]);
+        char32_t c = invalid;
+        if (lead >= 0xC2 && lead <= 0xDF && i + 1 < s.size() && (static_cast<unsigned char>(s[i + 1]) & 0xC0) == 0x80) {
+            c = (char32_t {lead} & 0x1F) << 6 | (static_cast<unsigned char>(s[i + 1]) & 0x3F);
+            i += 2;
+        } else {
+            c = decode(s, i);
+        }
+        // Ill-formed bytes would be read as U+FFFD and so match each other; they keep their own bytes instead.
+        if (c == invalid) {
+            return std::string(s);
+        }
+        if ((c & ~char32_t {0xFF}) != pageStart) {
+            page = &foldPage(c);
+            pageStart = c & ~char32_t {0xFF};
+        }
+        const FoldedCodePoint& folded = page->points[c & 0xFF];
+        if (folded.size == 0) {
+            return isValidUtf8(s) ? foldWhole(s) : std::string(s);
+        }
+        room(folded.size);
+        std::memcpy(out.data() + written, folded.bytes.data(), folded.size);
+        written += folded.size;
     }
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
-    if (U_FAILURE(status) || nfd == nullptr) {
-        throw std::runtime_error("Unicode normalisation data is not available");
-    }
-    // Folding the decomposed form folds the letter under every accent.
-    icu::UnicodeString text
-        = nfd->normalize(icu::UnicodeString::fromUTF8(icu::StringPiece(s.data(), s.size())), status);
-    text.foldCase(U_FOLD_CASE_DEFAULT);
-    const icu::UnicodeString folded = nfc().normalize(text, status);
-    if (U_FAILURE(status)) {
-        return std::string(s);
-    }
-    std::string out;
-    folded.toUTF8String(out);
+    out.resize(written);
     return out;
 }
 

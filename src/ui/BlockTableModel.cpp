@@ -1,5 +1,6 @@
 #include "ui/BlockTableModel.h"
 
+#include <QElapsedTimer>
 #include <QThread>
 
 #include <algorithm>
@@ -26,6 +27,14 @@ BlockTableModel::BlockTableModel(Booth& booth, ScriptTextLineLimit& lineLimit, Q
         emit headerDataChanged(Qt::Horizontal, statusColumn, audioColumn);
         emit contentChanged();
     });
+    // A few milliseconds' worth of blocks per idle turn, so neither the first paint nor a click waits for them.
+    folding_.setInterval(0);
+    connect(&folding_, &QTimer::timeout, this, [this] {
+        nextFold_ = fold(nextFold_, std::chrono::milliseconds(4));
+        if (nextFold_ >= booth_.blocks().size()) {
+            folding_.stop();
+        }
+    });
     blocksChanged();
 }
 
@@ -43,6 +52,8 @@ void BlockTableModel::setSearch(const QString& search)
 void BlockTableModel::blocksChanged()
 {
     Q_ASSERT(QThread::currentThread() == thread());
+    nextFold_ = 0;
+    folding_.start();
     const std::size_t count = booth_.blocks().size();
     std::vector<std::uint64_t> revisions(count);
     for (std::size_t position = 0; position < count; ++position) {
@@ -89,17 +100,9 @@ std::vector<int> BlockTableModel::filter()
         }
         return rows;
     }
-    haystacks_.resize(static_cast<std::size_t>(count));
-    haystackRevisions_.resize(static_cast<std::size_t>(count));
-    for (std::size_t position = 0; position < static_cast<std::size_t>(count); ++position) {
-        const std::uint64_t revision = booth_.blockRevision(position);
-        if (haystackRevisions_[position] != revision) {
-            const ScriptBlock& block = booth_.blocks()[position];
-            haystacks_[position]
-                = {text::caseFoldKey(block.number), text::caseFoldKey(block.russian), text::caseFoldKey(block.english)};
-            haystackRevisions_[position] = revision;
-        }
-    }
+    // A search typed before the idle turns are through makes the rest now.
+    fold(0);
+    folding_.stop();
     const std::string needle = text::caseFoldKey(search_.toStdString());
     for (int i = 0; i < count; ++i) {
         if (matches(static_cast<std::size_t>(i), needle)) {
@@ -107,6 +110,31 @@ std::vector<int> BlockTableModel::filter()
         }
     }
     return rows;
+}
+
+std::size_t BlockTableModel::fold(std::size_t first, std::chrono::milliseconds budget)
+{
+    const std::size_t count = booth_.blocks().size();
+    haystacks_.resize(count);
+    haystackRevisions_.resize(count);
+    QElapsedTimer spent;
+    spent.start();
+    std::size_t position = first;
+    while (position < count) {
+        const std::uint64_t revision = booth_.blockRevision(position);
+        if (haystackRevisions_[position] != revision) {
+            const ScriptBlock& block = booth_.blocks()[position];
+            haystacks_[position]
+                = {text::caseFoldKey(block.number), text::caseFoldKey(block.russian), text::caseFoldKey(block.english)};
+            haystackRevisions_[position] = revision;
+        }
+        ++position;
+        // The clock is read every few blocks only.
+        if (budget.count() > 0 && position % 64 == 0 && spent.elapsed() >= budget.count()) {
+            break;
+        }
+    }
+    return position;
 }
 
 bool BlockTableModel::matches(std::size_t block, std::string_view needle)

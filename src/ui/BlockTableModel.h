@@ -2,8 +2,10 @@
 
 #include <QAbstractTableModel>
 #include <QString>
+#include <QTimer>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -47,6 +49,9 @@ public:
     // (with full case folding: "STRASSE" finds "Straße") but not accents.
     void setSearch(const QString& search);
     const QString& search() const { return search_; }
+    // Whether every block's searched fields are ready for the next search: they are made while the program is
+    // idle, and again for a block that changes, so that a key typed later filters at once.
+    bool searchReady() const { return !folding_.isActive(); }
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -81,6 +86,9 @@ private:
     std::vector<int> filter();
     QString audioDescription(int row) const;
     bool matches(std::size_t block, std::string_view needle);
+    // Makes the searched fields of the blocks whose fields are missing or older than the block, from `first` on
+    // and with a budget as many as it allows; answers the position after the last one looked at.
+    std::size_t fold(std::size_t first, std::chrono::milliseconds budget = {});
 
     Booth& booth_;
     ScriptTextLineLimit& lineLimit_;
@@ -88,9 +96,12 @@ private:
     // Positions in the controller's script of the rows, in script order.
     std::vector<int> rows_;
     // The searched fields of every block, case-folded, and the block revision each was made from (0 for none):
-    // made at the first search, and again only for the blocks that change.
+    // made in idle turns once the blocks arrive (or at a search that comes first), and again only for the blocks
+    // that change.
     std::vector<std::array<std::string, 3>> haystacks_;
     std::vector<std::uint64_t> haystackRevisions_;
+    QTimer folding_;
+    std::size_t nextFold_ = 0;
     // Revisions of the blocks last shown, to tell which rows were replaced.
     std::vector<std::uint64_t> shownRevisions_;
 };

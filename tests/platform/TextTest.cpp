@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
+
+#include <unicode/normalizer2.h>
+#include <unicode/unistr.h>
 
 #include "platform/Text.h"
 #include "platform/Uuid.h"
@@ -91,6 +95,65 @@ TEST(Text, ComparesByCanonicalEquivalence)
     EXPECT_FALSE(text::canonicallyEqual(" a", "a"));
     EXPECT_FALSE(text::canonicallyEqual("\xFF", "\xFE"));
     EXPECT_TRUE(text::canonicallyEqual("\xFF", "\xFF"));
+}
+
+// The reference: the whole text decomposed, folded and composed again at once.
+std::string foldedWhole(const std::string& s)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    icu::UnicodeString text
+        = icu::Normalizer2::getNFDInstance(status)->normalize(icu::UnicodeString::fromUTF8(s), status);
+    text.foldCase(U_FOLD_CASE_DEFAULT);
+    std::string out;
+    icu::Normalizer2::getNFCInstance(status)->normalize(text, status).toUTF8String(out);
+    EXPECT_TRUE(U_SUCCESS(status));
+    return out;
+}
+
+std::string utf8(char32_t c)
+{
+    std::string out;
+    icu::UnicodeString(static_cast<UChar32>(c)).toUTF8String(out);
+    return out;
+}
+
+TEST(Text, CaseFoldKeyIsTheFoldOfTheWholeText)
+{
+    const struct {
+        std::string text, key;
+    } cases[] = {
+        {"STRASSE Stra\u00DFe STRA\u1E9EE", "strasse strasse strasse"},
+        {"\u0401\u041B\u041A\u0410 \u0419 \u0418\u0306", "\u0451\u043B\u043A\u0430 \u0439 \u0439"},
+        {"Cafe\u0301 CAF\u00C9", "caf\u00E9 caf\u00E9"}, {"\u0130", "i\u0307"},
+        {"\u1100\u1161\u11A8", "\uAC01"}, // Hangul jamo compose across code points
+        {"A\xC3(", "A\xC3("}, {"e\u0301\xFF", "e\u0301\xFF"}, // ill-formed bytes stay as they are
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(text::caseFoldKey(c.text), c.key) << c.text;
+    }
+    // Every code point of the first two planes alone and between letters.
+    for (char32_t c = 1; c < 0x20000; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF) {
+            continue;
+        }
+        const std::string between = "A" + utf8(c) + "b";
+        ASSERT_EQ(text::caseFoldKey(between), foldedWhole(between)) << std::hex << static_cast<unsigned>(c);
+    }
+    // Runs of code points that join their neighbours, change them or fold to several.
+    const char32_t pool[]
+        = {'A', 'a', 'I', 'K', ' ', 0xC5, 0xDF, 0x130, 0x131, 0x1F0, 0x300, 0x301, 0x306, 0x307, 0x308, 0x340, 0x344,
+            0x345, 0x390, 0x3A3, 0x3C2, 0x401, 0x415, 0x418, 0x419, 0x439, 0x451, 0x915, 0x93C, 0x958, 0xF73, 0x1100,
+            0x1161, 0x11A8, 0x1E9E, 0x1F80, 0x1F88, 0x2126, 0x212A, 0x212B, 0x2ADC, 0xAC00, 0xFB01, 0x10400, 0x1E900};
+    std::mt19937 random(19);
+    std::uniform_int_distribution<std::size_t> pick(0, std::size(pool) - 1);
+    std::uniform_int_distribution<int> length(1, 6);
+    for (int run = 0; run < 20000; ++run) {
+        std::string text;
+        for (int n = length(random); n > 0; --n) {
+            text += utf8(pool[pick(random)]);
+        }
+        ASSERT_EQ(text::caseFoldKey(text), foldedWhole(text)) << text;
+    }
 }
 
 TEST(Text, PrefixEndsAtACharacterBoundary)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include "UiTestSupport.h"
 #include "localization/InterfaceLanguage.h"
 #include "ui/BlockTableModel.h"
@@ -55,6 +57,35 @@ TEST(BlockTableModel, ASearchFollowsABlockThatChanges)
     EXPECT_EQ(shownIDs(model), std::vector<std::string> {"a"});
     model.setSearch("two");
     EXPECT_EQ(shownIDs(model), std::vector<std::string> {"a"});
+}
+
+// The searched fields made while idle belong to the blocks they were made from: a split block and another script of
+// the same length are searched in their own texts.
+TEST(BlockTableModel, SearchedFieldsMadeWhileIdleFollowTheBlocks)
+{
+    OpenProject project({block("a", "1", "One. Two.", "Раз. Два."), block("b", "2", "Three.", "Три.")});
+    BlockTableModel model(*project.booth, project.lineLimit);
+    const auto idle = [&] {
+        while (!model.searchReady()) {
+            QCoreApplication::processEvents();
+        }
+    };
+    idle();
+    project.booth->splitIntoSentences("a");
+    idle();
+    model.setSearch("VOICE:");
+    EXPECT_EQ(shownIDs(model), std::vector<std::string> {"a"});
+
+    model.setSearch("");
+    const ProjectStore other = project.harness.makeProject(
+        {block("c", "1", "Four.", "Четыре."), block("d", "2", "Five.", "\u041F\u044F\u0442\u044C.")});
+    project.booth->open(other);
+    idle();
+    for (const auto& [search, ids] : std::vector<std::pair<QString, std::vector<std::string>>> {
+             {"two", {}}, {"three", {}}, {"FOUR", {"c"}}, {QString::fromUtf8("ПЯТЬ"), {"d"}}}) {
+        model.setSearch(search);
+        EXPECT_EQ(shownIDs(model), ids) << search.toStdString();
+    }
 }
 
 TEST(BlockTableModel, RowValuesFollowTheStatusAndTheLineLimit)
