@@ -10,7 +10,6 @@
 
 #include <QApplication>
 #include <QHeaderView>
-#include <QMainWindow>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QScrollBar>
@@ -24,6 +23,7 @@
 
 #include "FakeServices.h"
 #include "MemoryServices.h"
+#include "ScaleFigures.h"
 #include "ScaleProjects.h"
 #include "ScaleSound.h"
 #include "ScaleTable.h"
@@ -40,41 +40,6 @@ namespace qb::bench {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string selfPath;
-
-// A controller over the project, with a sound device that never records unless asked to.
-struct Controller {
-    explicit Controller(fs::path data, std::shared_ptr<platform::AudioDevice> device = std::make_shared<PacedDevice>())
-    {
-        booth = std::make_unique<Booth>(std::move(data), defaults, false, test::standInServices(std::move(device)));
-    }
-    Controller(const ProjectStore& store, fs::path data,
-        std::shared_ptr<platform::AudioDevice> device = std::make_shared<PacedDevice>())
-        : Controller(std::move(data), std::move(device))
-    {
-        booth->open(store);
-    }
-    test::MemorySettingsStore defaults;
-    std::unique_ptr<Booth> booth;
-};
-
-// The main window's content over a controller, shown offscreen at a usual size.
-struct Window {
-    explicit Window(Booth& booth)
-        : view(booth, lineLimit)
-    {
-        view.resize(1320, 760);
-        view.show();
-        settle();
-        // The figures are of a window at rest: the rows out of view have been measured in the idle turns.
-        while (!view.table().rowHeightsComplete()) {
-            QApplication::processEvents();
-        }
-    }
-    ui::ScriptTextLineLimit lineLimit;
-    ui::BoothView view;
-};
 
 double processCpuSeconds()
 {
@@ -229,6 +194,7 @@ template <typename Cpu> void measureCoreShare(benchmark::State& state, Cpu cpuSe
     std::sort(shares.begin(), shares.end());
     state.counters["core_percent"] = shares[1];
     state.counters["core_percent_min"] = shares[0];
+    state.counters["rounds"] = static_cast<double>(shares.size());
 }
 
 // Counts the paints while recording, a second at a time: the table's (the strip of the recorded line), the live
@@ -332,66 +298,6 @@ void parecordCpu(benchmark::State& state)
     }
 }
 
-// --- first paint, in a process of its own ---
-
-// The child: makes the application, opens the project (unless bare) and reports its first paint.
-int firstPaintChild(int argc, char** argv, const std::string& project)
-{
-    QApplication app(argc, argv);
-    std::unique_ptr<Controller> controller;
-    std::unique_ptr<QWidget> window;
-    ui::ScriptTextLineLimit lineLimit;
-    QWidget* painted = nullptr;
-    if (project.empty()) {
-        auto* bare = new QMainWindow;
-        window.reset(bare);
-        painted = bare;
-    } else {
-        const ProjectStore store {fs::path(project)};
-        controller = std::make_unique<Controller>(store, fs::path(project).parent_path() / "child-data");
-        auto* view = new ui::BoothView(*controller->booth, lineLimit);
-        window.reset(view);
-        painted = view->table().viewport();
-    }
-    struct PaintWatch final : QObject {
-        bool eventFilter(QObject*, QEvent* event) override
-        {
-            if (event->type() == QEvent::Paint && !seen) {
-                seen = true;
-                QTimer::singleShot(0, qApp, [] {
-                    std::cout << "painted" << std::endl;
-                    QApplication::exit(0);
-                });
-            }
-            return false;
-        }
-        bool seen = false;
-    } watch;
-    painted->installEventFilter(&watch);
-    window->resize(1320, 760);
-    window->show();
-    return QApplication::exec();
-}
-
-// The wall time from starting the process to its first paint.
-void firstPaint(benchmark::State& state, int size, bool bare)
-{
-    const std::string project = bare ? std::string() : ScaleProject::of(size).store().root().string();
-    for (auto _ : state) {
-        QProcess child;
-        QElapsedTimer wall;
-        wall.start();
-        child.start(QString::fromStdString(selfPath),
-            {QStringLiteral("--first-paint-child=%1").arg(QString::fromStdString(project))});
-        if (!child.waitForReadyRead(60000)) {
-            state.SkipWithError("the child did not paint");
-            return;
-        }
-        state.SetIterationTime(static_cast<double>(wall.nsecsElapsed()) / 1e9);
-        child.waitForFinished(60000);
-    }
-}
-
 // --- the window with the project shown ---
 
 void clickRows(benchmark::State& state, int size, bool withTakes)
@@ -488,7 +394,7 @@ void saveOfAMark(benchmark::State& state, int size)
 // first in a process pays for setting up what the later ones reuse.
 void warmedUp(benchmark::internal::Benchmark* figure)
 {
-    figure->Unit(benchmark::kMillisecond)->MinWarmUpTime(1.0);
+    figure->Unit(benchmark::kMillisecond)->MinWarmUpTime(1.0)->Repetitions(rounds);
 }
 
 void registerAll(const std::vector<int>& sizes)
@@ -504,6 +410,7 @@ void registerAll(const std::vector<int>& sizes)
         RegisterBenchmark(("hash lookup per block" + at).c_str(), hashLookupPerBlock, n)->Apply(warmedUp);
         RegisterBenchmark(("one added take" + at).c_str(), oneAddedTake, n)
             ->Iterations(2000)
+            ->Repetitions(rounds)
             ->UseManualTime()
             ->Unit(benchmark::kMicrosecond);
         const std::string sound = ScaleSound::shared().rowSuffix();
@@ -518,14 +425,7 @@ void registerAll(const std::vector<int>& sizes)
                 ->Iterations(1)
                 ->Unit(benchmark::kMillisecond);
         }
-        RegisterBenchmark(("start to first paint" + at).c_str(), firstPaint, n, false)
-            ->Iterations(3)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond);
-        RegisterBenchmark(("start to first paint, bare window" + at).c_str(), firstPaint, n, true)
-            ->Iterations(3)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond);
+        registerStartFigures(n);
         RegisterBenchmark(("row click" + at).c_str(), clickRows, n, true)->Apply(warmedUp);
         RegisterBenchmark(("row click, no takes" + at).c_str(), clickRows, n, false)->Apply(warmedUp);
         RegisterBenchmark(("page scroll" + at).c_str(), scrollPages, n, true)->Apply(warmedUp);
@@ -533,6 +433,7 @@ void registerAll(const std::vector<int>& sizes)
         RegisterBenchmark(("mark best take, window shown" + at).c_str(), markBestTake, n, true)->Apply(warmedUp);
         RegisterBenchmark(("mark best take, no window" + at).c_str(), markBestTake, n, false)->Apply(warmedUp);
         RegisterBenchmark(("the save a mark causes" + at).c_str(), saveOfAMark, n)->Apply(warmedUp);
+        registerWindowFigures(n);
     }
 }
 
@@ -555,14 +456,10 @@ int main(int argc, char** argv)
     if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
-    selfPath = fs::canonical("/proc/self/exe").string();
     std::vector<int> sizes {1000, 10000, 100000};
     std::vector<char*> rest;
     for (int i = 0; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        if (arg.starts_with("--first-paint-child=")) {
-            return firstPaintChild(1, argv, std::string(arg.substr(20)));
-        }
         if (arg.starts_with("--sizes=")) {
             sizes = parseSizes(arg.substr(8));
         } else {

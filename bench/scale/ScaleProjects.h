@@ -16,9 +16,16 @@
 #include <thread>
 #include <vector>
 
+#include "FakeServices.h"
 #include "LargeProject.h"
+#include "MemoryServices.h"
+#include "controller/Booth.h"
 #include "platform/audio/AudioDevice.h"
 #include "storage/ProjectStore.h"
+#include "ui/BlockTableModel.h"
+#include "ui/BlockTableView.h"
+#include "ui/BoothView.h"
+#include "ui/LineLimit.h"
 
 namespace qb::bench {
 
@@ -118,5 +125,40 @@ inline void settle()
         QApplication::processEvents();
     }
 }
+
+// A controller over the project, with a sound device that never records unless asked to.
+struct Controller {
+    explicit Controller(
+        std::filesystem::path data, std::shared_ptr<platform::AudioDevice> device = std::make_shared<PacedDevice>())
+    {
+        booth = std::make_unique<Booth>(std::move(data), defaults, false, test::standInServices(std::move(device)));
+    }
+    Controller(const ProjectStore& store, std::filesystem::path data,
+        std::shared_ptr<platform::AudioDevice> device = std::make_shared<PacedDevice>())
+        : Controller(std::move(data), std::move(device))
+    {
+        booth->open(store);
+    }
+    test::MemorySettingsStore defaults;
+    std::unique_ptr<Booth> booth;
+};
+
+// The main window's content over a controller, shown offscreen at a usual size.
+struct Window {
+    explicit Window(Booth& booth)
+        : view(booth, lineLimit)
+    {
+        view.resize(1320, 760);
+        view.show();
+        settle();
+        // The figures are of a window at rest: the rows out of view have been measured and the search readied in
+        // the idle turns.
+        while (!view.table().rowHeightsComplete() || !view.tableModel().searchReady()) {
+            QApplication::processEvents();
+        }
+    }
+    ui::ScriptTextLineLimit lineLimit;
+    ui::BoothView view;
+};
 
 } // namespace qb::bench

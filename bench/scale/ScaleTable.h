@@ -1,13 +1,15 @@
 #pragma once
 
-// Collects the runs as Google Benchmark reports them and prints the summary: each figure beside its floor of the
-// same run, and how each figure grows with the project.
+// Collects the rounds of every figure as Google Benchmark reports them and prints the summary: each figure's median
+// and fastest round beside its floor of the same run, and how much it grows with each tenfold step of the project.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <ostream>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -23,19 +25,32 @@ public:
 
     void ReportRuns(const std::vector<Run>& runs) override
     {
-        ConsoleReporter::ReportRuns(runs);
+        // The console shows one line per figure (or its aggregates); the summary takes every round.
+        std::vector<Run> shown;
         for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Aggregate || run.repetitions <= 1) {
+                shown.push_back(run);
+            }
             if (run.error_occurred || run.run_type != Run::RT_Iteration || run.iterations == 0) {
                 continue;
             }
-            Value& value = values_[run.run_name.function_name];
+            Rounds& rounds = rounds_[run.run_name.function_name];
+            // A share of a core comes with the rounds the figure took itself: their median and least.
             const auto share = run.counters.find("core_percent");
             if (share != run.counters.end()) {
-                value = {share->second.value, true};
+                rounds.values.push_back(share->second.value);
+                rounds.percent = true;
+                const auto least = run.counters.find("core_percent_min");
+                const auto taken = run.counters.find("rounds");
+                if (least != run.counters.end() && taken != run.counters.end()) {
+                    rounds.least = least->second.value;
+                    rounds.taken = static_cast<std::size_t>(taken->second.value);
+                }
             } else {
-                value = {run.real_accumulated_time / static_cast<double>(run.iterations) * 1000, false};
+                rounds.values.push_back(run.real_accumulated_time / static_cast<double>(run.iterations) * 1000);
             }
         }
+        ConsoleReporter::ReportRuns(shown);
     }
 
     void print(std::ostream& out, const std::vector<int>& sizes) const
@@ -55,57 +70,68 @@ public:
             {recording, recorder, "<= 4 % of a core"},
             {recorder, recordingSuffix_.empty() ? "parecord, same server" : "", "ratio <= 1.5"},
             {"start to first paint", "start to first paint, bare window", "<= 300 ms"},
+            {"all row heights after first paint", "script word widths", "growth <= 10 (linear)"},
             {"row click", "row click, no takes", "ratio <= 1.5"},
             {"page scroll", "page scroll, no takes", "ratio <= 1.5"},
+            {"first search keystroke", "byte scan of the three fields", "<= 100 ms at every size"},
+            {"first search keystroke, at first paint", "byte scan of the three fields", "<= 100 ms at every size"},
+            {"second search keystroke", "byte scan of the three fields", "<= 100 ms at every size"},
             {"mark best take, window shown", "the save a mark causes", "ratio <= 1.3"},
             {"mark best take, no window", "the save a mark causes", "ratio <= 1.3"},
+            {"quit", "free the script and takes", "growth <= 10 (linear)"},
         };
-        out << "\nScale summary (ms unless marked %; ratio = figure / floor of the same run)\n\n";
-        line(out, "figure", "blocks", "value", "floor", "floor value", "ratio", "aim");
-        line(out, "------", "------", "-----", "-----", "-----------", "-----", "---");
+        out << "\nScale summary (ms unless marked %; the median and the fastest of the rounds; ratio = median / "
+               "floor's median of the same run;\ngrowth = how many times the median grows per tenfold step in "
+               "blocks, 10 being linear)\n\n";
+        line(out, {"figure", "blocks", "median", "min", "rounds", "floor", "median", "min", "ratio", "growth", "aim"});
+        line(out, {"------", "------", "------", "---", "------", "-----", "------", "---", "-----", "------", "---"});
         for (const Row& row : rows) {
-            for (const int size : sizes) {
-                const Value* figure = find(row.figure, size);
-                const Value* floor = row.floor.empty() ? nullptr : find(row.floor, size);
-                line(out, row.figure, std::to_string(size), format(figure), row.floor.empty() ? "-" : row.floor,
-                    format(floor), figure && floor && floor->value > 0 ? number(figure->value / floor->value) : "-",
-                    row.aim);
-            }
-        }
-        if (sizes.size() < 2) {
-            return;
-        }
-        out << "\nGrowth with the project (each step: value ratio / size ratio; 1.0 is linear)\n\n";
-        std::set<std::string> shown;
-        for (const Row& row : rows) {
-            for (const std::string& name : {row.figure, row.floor}) {
-                if (name.empty() || !shown.insert(name).second) {
+            for (std::size_t i = 0; i < sizes.size(); ++i) {
+                const Rounds* figure = find(row.figure, sizes[i]);
+                const Rounds* floor = row.floor.empty() ? nullptr : find(row.floor, sizes[i]);
+                // A run of some figures only (--benchmark_filter) leaves out the rows it did not take.
+                if (figure == nullptr && floor == nullptr) {
                     continue;
                 }
-                std::string steps;
-                for (std::size_t i = 1; i < sizes.size(); ++i) {
-                    const Value* from = find(name, sizes[i - 1]);
-                    const Value* to = find(name, sizes[i]);
-                    steps += "  " + std::to_string(sizes[i - 1]) + "->" + std::to_string(sizes[i]) + ": ";
-                    steps += from && to && from->value > 0
-                        ? number(to->value / from->value / (static_cast<double>(sizes[i]) / sizes[i - 1]))
-                        : std::string("-");
+                const Rounds* before = i > 0 ? find(row.figure, sizes[i - 1]) : nullptr;
+                std::string growth = "-";
+                if (figure && before && before->median() > 0) {
+                    const double steps = std::log10(static_cast<double>(sizes[i]) / sizes[i - 1]);
+                    growth = number(std::pow(figure->median() / before->median(), 1 / steps));
                 }
-                out << "  " << pad(name, 36) << steps << "\n";
+                line(out,
+                    {row.figure, std::to_string(sizes[i]), figure ? format(figure->median(), *figure) : "-",
+                        figure ? format(figure->min(), *figure) : "-", figure ? std::to_string(figure->count()) : "-",
+                        row.floor.empty() ? "-" : row.floor, floor ? format(floor->median(), *floor) : "-",
+                        floor ? format(floor->min(), *floor) : "-",
+                        figure && floor && floor->median() > 0 ? number(figure->median() / floor->median()) : "-",
+                        growth, row.aim});
             }
         }
     }
 
 private:
-    struct Value {
-        double value = 0;
+    struct Rounds {
+        std::vector<double> values;
         bool percent = false;
+        // Set when the figure took its rounds itself and reported their median alone.
+        std::optional<double> least;
+        std::size_t taken = 0;
+        double min() const { return least ? *least : *std::min_element(values.begin(), values.end()); }
+        std::size_t count() const { return least ? taken : values.size(); }
+        double median() const
+        {
+            std::vector<double> sorted = values;
+            std::sort(sorted.begin(), sorted.end());
+            const std::size_t half = sorted.size() / 2;
+            return sorted.size() % 2 == 1 ? sorted[half] : (sorted[half - 1] + sorted[half]) / 2;
+        }
     };
 
-    const Value* find(const std::string& name, int size) const
+    const Rounds* find(const std::string& name, int size) const
     {
-        const auto found = values_.find(name + "/" + std::to_string(size));
-        return found == values_.end() ? nullptr : &found->second;
+        const auto found = rounds_.find(name + "/" + std::to_string(size));
+        return found == rounds_.end() || found->second.values.empty() ? nullptr : &found->second;
     }
     static std::string number(double value)
     {
@@ -113,24 +139,24 @@ private:
         std::snprintf(text, sizeof text, value < 0.1 ? "%.4f" : value < 10 ? "%.2f" : "%.1f", value);
         return text;
     }
-    static std::string format(const Value* value)
+    static std::string format(double value, const Rounds& rounds)
     {
-        return value == nullptr ? "-" : number(value->value) + (value->percent ? " %" : "");
+        return number(value) + (rounds.percent ? " %" : "");
     }
-    static std::string pad(std::string text, std::size_t width)
+    static void line(std::ostream& out, const std::vector<std::string>& cells)
     {
-        text.resize(std::max(width, text.size()), ' ');
-        return text;
-    }
-    static void line(std::ostream& out, const std::string& figure, const std::string& size, const std::string& value,
-        const std::string& floor, const std::string& floorValue, const std::string& ratio, const std::string& aim)
-    {
-        out << "  " << pad(figure, 31) << pad(size, 8) << pad(value, 11) << pad(floor, 35) << pad(floorValue, 13)
-            << pad(ratio, 8) << aim << "\n";
+        static const std::size_t widths[] = {40, 8, 10, 10, 8, 34, 10, 10, 8, 8, 0};
+        out << " ";
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            std::string cell = cells[i];
+            cell.resize(std::max(widths[i], cell.size() + 1), ' ');
+            out << cell;
+        }
+        out << "\n";
     }
 
     std::string recordingSuffix_;
-    std::map<std::string, Value> values_;
+    std::map<std::string, Rounds> rounds_;
 };
 
 } // namespace qb::bench

@@ -1,0 +1,223 @@
+// The window over a project: every row's height measured after the first paint, the first and the second key
+// typed into the search, and the quit; each beside its floor of the same run.
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ScaleFigures.h"
+#include "ScaleProjects.h"
+#include "ui/BoothWindow.h"
+#include "ui/TextCells.h"
+
+namespace qb::bench {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double seconds(Clock::duration duration)
+{
+    return std::chrono::duration<double>(duration).count();
+}
+
+// --- every row's height ---
+
+// A new window over the open project, from its first paint until the rows out of view are measured as well (the
+// first turn after the paint may have measured one idle slice already: a few milliseconds).
+void allRowHeights(benchmark::State& state, int size)
+{
+    ScaleProject& project = ScaleProject::of(size);
+    Controller controller(project.store(), project.scratch() / "data");
+    for (auto _ : state) {
+        ui::ScriptTextLineLimit lineLimit;
+        auto view = std::make_unique<ui::BoothView>(*controller.booth, lineLimit);
+        struct PaintWatch final : QObject {
+            bool eventFilter(QObject*, QEvent* event) override
+            {
+                seen = seen || event->type() == QEvent::Paint;
+                return false;
+            }
+            bool seen = false;
+        } watch;
+        view->table().viewport()->installEventFilter(&watch);
+        view->resize(1320, 760);
+        view->show();
+        while (!watch.seen) {
+            QApplication::processEvents();
+        }
+        const Clock::time_point painted = Clock::now();
+        while (!view->table().rowHeightsComplete()) {
+            QApplication::processEvents();
+        }
+        state.SetIterationTime(seconds(Clock::now() - painted));
+        view->table().viewport()->removeEventFilter(&watch);
+    }
+}
+
+// The floor: the script texts' words measured once, in the table's fonts.
+void scriptWordWidths(benchmark::State& state, int size)
+{
+    ScaleProject& project = ScaleProject::of(size);
+    Controller controller(project.store(), project.scratch() / "data");
+    for (auto _ : state) {
+        ui::TextCellMetrics metrics;
+        const Clock::time_point start = Clock::now();
+        for (const ScriptBlock& block : controller.booth->blocks()) {
+            benchmark::DoNotOptimize(metrics.primary.measure(QString::fromStdString(block.english)));
+            benchmark::DoNotOptimize(metrics.regular.measure(QString::fromStdString(block.russian)));
+        }
+        state.SetIterationTime(seconds(Clock::now() - start));
+    }
+}
+
+// --- search ---
+
+// One key typed into the search field, until the window has drawn what it filters.
+double typeKey(ui::BoothView& view, QLineEdit& field, char key)
+{
+    const Clock::time_point start = Clock::now();
+    const QString text(QChar::fromLatin1(key));
+    for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+        QKeyEvent event(type, Qt::Key_A + (key - 'a'), Qt::NoModifier, text);
+        QApplication::sendEvent(&field, &event);
+    }
+    view.repaint();
+    QApplication::processEvents();
+    return seconds(Clock::now() - start);
+}
+
+enum class Keystroke { firstAtRest, firstAfterPaint, second };
+
+// The first key of a search in a window at rest, the same typed right after the window's first paint (before the
+// idle turns have readied anything), or the second key, typed once the window is at rest again: "s" finds nearly
+// every block, "sc" one in ten.
+void searchKeystroke(benchmark::State& state, int size, Keystroke which)
+{
+    ScaleProject& project = ScaleProject::of(size);
+    Controller controller(project.store(), project.scratch() / "data");
+    const auto rest = [](ui::BoothView& view) {
+        while (!view.table().rowHeightsComplete() || !view.tableModel().searchReady()) {
+            QApplication::processEvents();
+        }
+    };
+    for (auto _ : state) {
+        ui::ScriptTextLineLimit lineLimit;
+        ui::BoothView view(*controller.booth, lineLimit);
+        view.resize(1320, 760);
+        view.show();
+        view.repaint();
+        if (which != Keystroke::firstAfterPaint) {
+            rest(view);
+        }
+        auto* field = view.findChild<QLineEdit*>(QStringLiteral("search"));
+        if (field == nullptr) {
+            state.SkipWithError("no search field");
+            return;
+        }
+        double time = typeKey(view, *field, 's');
+        if (which == Keystroke::second) {
+            rest(view);
+            time = typeKey(view, *field, 'c');
+        }
+        state.SetIterationTime(time);
+    }
+}
+
+// The floor: the bytes of every block's three searched fields read once, for a text none of them holds.
+void byteScan(benchmark::State& state, int size)
+{
+    ScaleProject& project = ScaleProject::of(size);
+    Controller controller(project.store(), project.scratch() / "data");
+    constexpr std::string_view absent = "\x01q";
+    for (auto _ : state) {
+        std::size_t found = 0;
+        for (const ScriptBlock& block : controller.booth->blocks()) {
+            for (const std::string* field : {&block.number, &block.russian, &block.english}) {
+                found += std::string_view(*field).find(absent) != std::string_view::npos;
+            }
+        }
+        benchmark::DoNotOptimize(found);
+    }
+}
+
+// --- quit ---
+
+// The main window at rest over the open project is closed, which asks the controller, and then the window and the
+// controller are freed, as the program's entry does once its loop has ended.
+void quit(benchmark::State& state, int size)
+{
+    ScaleProject& project = ScaleProject::of(size);
+    for (auto _ : state) {
+        auto controller = std::make_unique<Controller>(project.store(), project.scratch() / "data");
+        ui::ScriptTextLineLimit lineLimit;
+        auto window = std::make_unique<ui::BoothWindow>(*controller->booth, lineLimit);
+        window->show();
+        settle();
+        while (!window->view().table().rowHeightsComplete() || !window->view().tableModel().searchReady()) {
+            QApplication::processEvents();
+        }
+        const Clock::time_point start = Clock::now();
+        window->close();
+        window.reset();
+        controller.reset();
+        state.SetIterationTime(seconds(Clock::now() - start));
+    }
+}
+
+// The floor: a copy of the project's script and takes freed.
+void freeScriptAndTakes(benchmark::State& state, int size)
+{
+    ScaleProject& project = ScaleProject::of(size);
+    Controller controller(project.store(), project.scratch() / "data");
+    for (auto _ : state) {
+        auto blocks = std::make_unique<std::vector<ScriptBlock>>(controller.booth->blocks());
+        auto takes = std::make_unique<std::vector<Take>>(controller.booth->takes());
+        const Clock::time_point start = Clock::now();
+        blocks.reset();
+        takes.reset();
+        state.SetIterationTime(seconds(Clock::now() - start));
+    }
+}
+
+// A figure that builds a window per round: at most a few rounds in one run, more at the small sizes.
+void windowRounds(benchmark::internal::Benchmark* figure, int size)
+{
+    figure->Iterations(size >= 100000 ? 1 : 3)->Repetitions(rounds)->UseManualTime()->Unit(benchmark::kMillisecond);
+}
+
+} // namespace
+
+void registerWindowFigures(int size)
+{
+    using benchmark::RegisterBenchmark;
+    const std::string at = "/" + std::to_string(size);
+    windowRounds(RegisterBenchmark(("all row heights after first paint" + at).c_str(), allRowHeights, size), size);
+    RegisterBenchmark(("script word widths" + at).c_str(), scriptWordWidths, size)
+        ->Repetitions(rounds)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    windowRounds(
+        RegisterBenchmark(("first search keystroke" + at).c_str(), searchKeystroke, size, Keystroke::firstAtRest),
+        size);
+    windowRounds(RegisterBenchmark(("first search keystroke, at first paint" + at).c_str(), searchKeystroke, size,
+                     Keystroke::firstAfterPaint),
+        size);
+    windowRounds(
+        RegisterBenchmark(("second search keystroke" + at).c_str(), searchKeystroke, size, Keystroke::second), size);
+    RegisterBenchmark(("byte scan of the three fields" + at).c_str(), byteScan, size)
+        ->Repetitions(rounds)
+        ->Unit(benchmark::kMillisecond);
+    windowRounds(RegisterBenchmark(("quit" + at).c_str(), quit, size), size);
+    RegisterBenchmark(("free the script and takes" + at).c_str(), freeScriptAndTakes, size)
+        ->Repetitions(rounds)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+}
+
+} // namespace qb::bench
