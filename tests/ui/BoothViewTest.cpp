@@ -2,14 +2,14 @@
 
 #include <QAccessible>
 #include <QApplication>
-#include <QEventLoop>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
-#include <QTimer>
+
+#include <cmath>
 
 #include "AudioTestSupport.h"
 #include "UiTestSupport.h"
@@ -88,11 +88,6 @@ TEST_F(BoothViewTest, AMeterTickRepaintsOnlyTheStripAndTheLevelBarAndTheScreenFo
         }
         std::vector<std::pair<QObject*, QRect>> painted;
     };
-    const auto runEvents = [](int ms) {
-        QEventLoop loop;
-        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-        loop.exec();
-    };
     auto& level = *view.findChild<LiveLevelBar*>("liveLevel");
     // The width of the green fill on the screen, along the bar's middle.
     const auto fillOnScreen = [&] {
@@ -109,14 +104,20 @@ TEST_F(BoothViewTest, AMeterTickRepaintsOnlyTheStripAndTheLevelBarAndTheScreenFo
     const auto tickAt = [&](double amplitude) {
         project.harness.device->feed(std::vector<std::int32_t>(2880, static_cast<std::int32_t>(amplitude * scale)));
         AudioControllerTestAccess::tick(booth.audio());
-        runEvents(200);
+    };
+    // Once the fill's animation has run its course, the screen shows the fill of the level.
+    const auto showsFill = [&](float value) {
+        return waitFor([&] { return std::abs(fillOnScreen() - meters::levelFillWidth(value, level.width())) <= 2; });
     };
 
+    // 0.5 of full scale is -6 dBFS, 0.1 is -20 dBFS: fills of 10^(p/28) of the track.
     makePending(booth, "a", true);
     tickAt(0.5);
+    ASSERT_TRUE(showsFill(0.609f));
     PaintCensus census;
     qApp->installEventFilter(&census);
     tickAt(0.1);
+    EXPECT_TRUE(showsFill(0.193f));
     qApp->removeEventFilter(&census);
 
     BlockTableView& table = view.table();
@@ -137,12 +138,9 @@ TEST_F(BoothViewTest, AMeterTickRepaintsOnlyTheStripAndTheLevelBarAndTheScreenFo
     EXPECT_TRUE(levelPainted);
     EXPECT_TRUE(stripPainted);
 
-    // 0.1 of full scale is -20 dBFS, 0.5 is -6 dBFS: fills of 10^(p/28) of the track.
-    EXPECT_NEAR(fillOnScreen(), meters::levelFillWidth(0.193f, level.width()), 2);
+    // Back up: the bar follows a level that rises again.
     tickAt(0.5);
-    EXPECT_NEAR(fillOnScreen(), meters::levelFillWidth(0.609f, level.width()), 2);
-    tickAt(0.5);
-    EXPECT_NEAR(fillOnScreen(), meters::levelFillWidth(0.609f, level.width()), 2);
+    EXPECT_TRUE(showsFill(0.609f));
     booth.cancelRecording();
 }
 
