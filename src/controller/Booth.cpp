@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "controller/BoothActions.h"
 #include "controller/ProjectPaths.h"
 #include "localization/AppLanguage.h"
 #include "platform/ProgramName.h"
@@ -45,7 +46,8 @@ Booth::Booth(
 {
     Q_ASSERT(onMainThread());
     audio_ = std::make_unique<AudioController>(services_.audioDevice);
-    state_ = std::make_unique<BoothState>(*audio_, currentStrings().readyToRecord.str(), std::string(platform::programName));
+    state_ = std::make_unique<BoothState>(
+        *audio_, currentStrings().readyToRecord.str(), std::string(platform::programName));
     // The published state announces through the controller's own signals.
     connect(state_.get(), &BoothState::blocksChanged, this, &Booth::blocksChanged);
     connect(state_.get(), &BoothState::takesChanged, this, &Booth::takesChanged);
@@ -57,6 +59,9 @@ Booth::Booth(
     connect(state_.get(), &BoothState::projectNameChanged, this, &Booth::projectNameChanged);
     connect(state_.get(), &BoothState::voicedCountChanged, this, &Booth::voicedCountChanged);
     connect(state_.get(), &BoothState::changed, this, &Booth::changed);
+    selection_ = std::make_unique<SelectionActions>(*state_, *audio_);
+    takeActions_ = std::make_unique<TakeActions>(*state_, store_, *audio_, *services_.trash);
+    split_ = std::make_unique<SplitActions>(*state_, store_, *audio_, *services_.trash, confirmTakeRemoval);
     confirmTakeRemoval = [panels = services_.panels](const ScriptBlock& block, long long takeCount) {
         const Strings& strings = currentStrings();
         return panels->askWarning(strings.splitAlertTitle(block.number, takeCount), strings.splitAlertBody.str(),
@@ -101,6 +106,36 @@ std::filesystem::path Booth::defaultRoot()
         return absoluteFolder(dataDir);
     }
     return std::filesystem::path(QDir::homePath().toStdString()) / "Movies" / platform::programName;
+}
+
+void Booth::selectBlock(std::string_view id)
+{
+    selection_->selectBlock(id);
+}
+
+void Booth::selectSegment(std::string_view blockID, std::string_view lineID)
+{
+    selection_->selectSegment(blockID, lineID);
+}
+
+void Booth::togglePlayback(const Uuid& takeID)
+{
+    takeActions_->togglePlayback(takeID);
+}
+
+void Booth::select(const Uuid& takeID)
+{
+    takeActions_->select(takeID);
+}
+
+void Booth::deleteTake(const Uuid& takeID)
+{
+    takeActions_->deleteTake(takeID);
+}
+
+void Booth::splitIntoSentences(std::string_view blockID)
+{
+    split_->splitIntoSentences(blockID);
 }
 
 void Booth::recordingFailed(const std::string& reason)

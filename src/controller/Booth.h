@@ -29,6 +29,10 @@
 
 namespace qb {
 
+class SelectionActions;
+class SplitActions;
+class TakeActions;
+
 // What the controller reaches of the desktop, every one handed in by its maker (the program's entry, or a test's
 // fakes): a controller missing one is not made.
 struct BoothServices {
@@ -166,13 +170,6 @@ private:
     void beginTake(const ProjectStore& store, const Take& take);
     // The end of an import, back on the main thread: the blocks read, or the reader's error.
     void finishImport(const std::filesystem::path& file, std::vector<ScriptBlock> blocks, std::exception_ptr error);
-    // The steps of a split: the block's takes in manifest order, and their removal once the user agreed (false:
-    // declined, stale or failed, and the split goes no further).
-    std::vector<Take> takesOfBlock(std::size_t position) const;
-    bool confirmAndRemoveTakes(const ScriptBlock& block, const std::vector<Take>& blockTakes);
-    // Removes takes from the project before a split; throws only a failed save of the take list.
-    void removeTakes(const std::vector<Take>& removed, const ProjectStore& store);
-
     Panels& panels() const { return *services_.panels; }
     platform::Trash& trash() const { return *services_.trash; }
     platform::MicrophonePermission& microphone() const { return *services_.microphone; }
@@ -180,6 +177,9 @@ private:
     std::unique_ptr<AudioController> audio_;
     // Made after the audio object, whose recorder it asks about.
     std::unique_ptr<BoothState> state_;
+    std::unique_ptr<SelectionActions> selection_;
+    std::unique_ptr<TakeActions> takeActions_;
+    std::unique_ptr<SplitActions> split_;
     std::optional<ProjectStore> store_;
     std::unique_ptr<ProjectLease> lease_;
     std::array<QMetaObject::Connection, 2> audioUpdates_;

@@ -2,43 +2,50 @@
 
 #include <algorithm>
 
-#include "controller/Booth.h"
+#include "audio/AudioController.h"
+#include "controller/BoothActions.h"
 
 namespace qb {
 
-void Booth::selectBlock(std::string_view id)
+SelectionActions::SelectionActions(BoothState& state, AudioController& audio)
+    : state_(state)
+    , audio_(audio)
 {
-    Q_ASSERT(QThread::currentThread() == thread());
-    if (state_->locked()) {
+}
+
+void SelectionActions::selectBlock(std::string_view id)
+{
+    Q_ASSERT(QThread::currentThread() == state_.thread());
+    if (state_.locked()) {
         return;
     }
     // The table hands in "" when its selection is cleared; no block has that id, so the selection stays.
-    const std::optional<std::size_t> position = state_->script().blockPosition(id);
+    const std::optional<std::size_t> position = state_.script().blockPosition(id);
     if (!position) {
         return;
     }
     // Copied: an observer of the first assignment may replace the script.
-    const BlockLines lines = state_->script().lines(*position);
-    state_->setSelectedBlockID(std::string(id));
-    if (std::find(lines.lineKeys.begin(), lines.lineKeys.end(), state_->selectedRecordingKey())
+    const BlockLines lines = state_.script().lines(*position);
+    state_.setSelectedBlockID(std::string(id));
+    if (std::find(lines.lineKeys.begin(), lines.lineKeys.end(), state_.selectedRecordingKey())
         == lines.lineKeys.end()) {
-        state_->setSelectedRecordingID(lines.lines.front().id);
+        state_.setSelectedRecordingID(lines.lines.front().id);
     }
-    audio_->stopPlayback();
+    audio_.stopPlayback();
 }
 
-void Booth::selectSegment(std::string_view blockID, std::string_view lineID)
+void SelectionActions::selectSegment(std::string_view blockID, std::string_view lineID)
 {
-    Q_ASSERT(QThread::currentThread() == thread());
-    if (state_->locked()) {
+    Q_ASSERT(QThread::currentThread() == state_.thread());
+    if (state_.locked()) {
         return;
     }
     // Copied first: the ids may live in state that an observer of the first assignment replaces.
     std::string block(blockID);
     std::string line(lineID);
-    state_->setSelectedBlockID(std::move(block));
-    state_->setSelectedRecordingID(std::move(line));
-    audio_->stopPlayback();
+    state_.setSelectedBlockID(std::move(block));
+    state_.setSelectedRecordingID(std::move(line));
+    audio_.stopPlayback();
 }
 
 } // namespace qb

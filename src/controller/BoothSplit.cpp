@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "controller/Booth.h"
+#include "audio/AudioController.h"
+#include "controller/BoothActions.h"
 #include "localization/AppLanguage.h"
 #include "model/SentenceSplitter.h"
 #include "platform/FileSystem.h"
@@ -10,6 +11,16 @@
 #include "platform/TextTable.h"
 
 namespace qb {
+
+SplitActions::SplitActions(BoothState& state, const std::optional<ProjectStore>& store, AudioController& audio,
+    platform::Trash& trash, const Confirm& confirm)
+    : state_(state)
+    , store_(store)
+    , audio_(audio)
+    , trash_(trash)
+    , confirm_(confirm)
+{
+}
 
 namespace {
 
@@ -30,35 +41,35 @@ std::vector<std::string_view> lineIDsOfOtherBlocks(const ScriptIndex& script, st
 
 } // namespace
 
-void Booth::splitIntoSentences(std::string_view blockID)
+void SplitActions::splitIntoSentences(std::string_view blockID)
 {
-    Q_ASSERT(QThread::currentThread() == thread());
-    if (state_->locked() || !store_) {
+    Q_ASSERT(QThread::currentThread() == state_.thread());
+    if (state_.locked() || !store_) {
         return;
     }
-    const std::optional<std::size_t> found = state_->script().blockPosition(blockID);
+    const std::optional<std::size_t> found = state_.script().blockPosition(blockID);
     if (!found) {
         return;
     }
     const std::size_t position = *found;
     // A copy: the question's modal loop may replace the script, and what is needed of the block outlives it.
-    const ScriptBlock block = state_->blocks()[position];
-    if (state_->script().lines(position).problem) {
-        state_->setMessage(currentStrings().fixMarkupFirst(block.number));
+    const ScriptBlock block = state_.blocks()[position];
+    if (state_.script().lines(position).problem) {
+        state_.setMessage(currentStrings().fixMarkupFirst(block.number));
         return;
     }
     const std::vector<Take> blockTakes = takesOfBlock(position);
     // Views of the index's lines: the script does not change until the new one is made.
     const std::vector<std::string_view> existingLineIDs
-        = lineIDsOfOtherBlocks(state_->script(), state_->blocks().size(), position);
+        = lineIDsOfOtherBlocks(state_.script(), state_.blocks().size(), position);
 
     // The new script is made and checked before any take is touched: a block that cannot be split keeps its takes.
-    std::vector<ScriptBlock> script = state_->blocks();
+    std::vector<ScriptBlock> script = state_.blocks();
     try {
         script[position] = SentenceSplitter::split(block, existingLineIDs);
         ScriptBlock::validate(script);
     } catch (const std::exception& error) {
-        state_->report(error);
+        state_.report(error);
         return;
     }
 
@@ -69,76 +80,76 @@ void Booth::splitIntoSentences(std::string_view blockID)
     try {
         store_->saveBlocks(script);
     } catch (const std::exception& error) {
-        state_->report(error);
+        state_.report(error);
         return;
     }
-    state_->storeBlocks(std::move(script));
+    state_.storeBlocks(std::move(script));
     // The new lines as the index worked them out, read before an observer of the script may replace it.
-    const BlockLines& lines = state_->script().lines(position);
+    const BlockLines& lines = state_.script().lines(position);
     const auto lineCount = static_cast<long long>(lines.lines.size());
     std::string firstLine = lines.lines.front().id;
-    state_->announceBlocks();
-    state_->setSelectedBlockID(block.id);
-    state_->setSelectedRecordingID(std::move(firstLine));
-    state_->setMessage(currentStrings().blockSplit(block.number, lineCount));
+    state_.announceBlocks();
+    state_.setSelectedBlockID(block.id);
+    state_.setSelectedRecordingID(std::move(firstLine));
+    state_.setMessage(currentStrings().blockSplit(block.number, lineCount));
 }
 
-std::vector<Take> Booth::takesOfBlock(std::size_t position) const
+std::vector<Take> SplitActions::takesOfBlock(std::size_t position) const
 {
     // Those of each of its lines, found through the index, in manifest order; a line id repeated in the block
     // counts once.
     std::vector<std::size_t> takePositions;
-    std::vector<std::uint32_t> lines = state_->script().lines(position).lineNumbers;
+    std::vector<std::uint32_t> lines = state_.script().lines(position).lineNumbers;
     std::sort(lines.begin(), lines.end());
     lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
     for (const std::uint32_t line : lines) {
-        const std::vector<std::size_t>& positions = state_->takeIndex().positionsOfNumber(line);
+        const std::vector<std::size_t>& positions = state_.takeIndex().positionsOfNumber(line);
         takePositions.insert(takePositions.end(), positions.begin(), positions.end());
     }
     std::sort(takePositions.begin(), takePositions.end());
     std::vector<Take> blockTakes;
     for (const std::size_t at : takePositions) {
-        blockTakes.push_back(state_->takes()[at]);
+        blockTakes.push_back(state_.takes()[at]);
     }
     return blockTakes;
 }
 
-bool Booth::confirmAndRemoveTakes(const ScriptBlock& block, const std::vector<Take>& blockTakes)
+bool SplitActions::confirmAndRemoveTakes(const ScriptBlock& block, const std::vector<Take>& blockTakes)
 {
     const ProjectStore store = *store_;
-    const std::uint64_t changesBefore = state_->projectChanges();
+    const std::uint64_t changesBefore = state_.projectChanges();
     // A copy: the question may assign the field while it runs.
-    const auto confirm = confirmTakeRemoval;
+    const Confirm confirm = confirm_;
     if (!confirm || !confirm(block, static_cast<long long>(blockTakes.size()))) {
         return false;
     }
     // The question runs a modal loop; should the project have changed meanwhile, the prepared script and the
     // takes counted for removal are stale (a take marked meanwhile would keep its listing and lose its file).
-    if (state_->locked() || store_ != store || state_->projectChanges() != changesBefore) {
+    if (state_.locked() || store_ != store || state_.projectChanges() != changesBefore) {
         return false;
     }
     try {
         removeTakes(blockTakes, store);
     } catch (const std::exception& error) {
-        state_->report(error);
+        state_.report(error);
         return false;
     }
     return true;
 }
 
-void Booth::removeTakes(const std::vector<Take>& removed, const ProjectStore& store)
+void SplitActions::removeTakes(const std::vector<Take>& removed, const ProjectStore& store)
 {
-    audio_->stopPlayback();
+    audio_.stopPlayback();
     std::vector<Take> remaining;
     std::vector<Take> gone;
-    remaining.reserve(state_->takes().size());
-    for (const Take& take : state_->takes()) {
+    remaining.reserve(state_.takes().size());
+    for (const Take& take : state_.takes()) {
         (std::find(removed.begin(), removed.end(), take) == removed.end() ? remaining : gone).push_back(take);
     }
     // As for a deleted take: a journal of one of them left behind by its save goes while they are still listed.
     store.settleJournal(gone);
     store.saveTakes(remaining);
-    state_->setTakes(std::move(remaining));
+    state_.setTakes(std::move(remaining));
 
     // Only files of takes that left the list go; the takes are already out of the project, and a file that cannot
     // go to the Trash only stays behind unlisted.
@@ -146,7 +157,7 @@ void Booth::removeTakes(const std::vector<Take>& removed, const ProjectStore& st
         try {
             const std::filesystem::path audioFile = store.audioURL(take);
             if (platform::itemExists(audioFile, platform::FinalLink::follow)) {
-                trash().moveToTrash(audioFile);
+                trash_.moveToTrash(audioFile);
             }
         } catch (const std::exception&) {
         }

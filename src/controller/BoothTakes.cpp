@@ -5,51 +5,61 @@
 #include <utility>
 #include <vector>
 
+#include "audio/AudioController.h"
 #include "controller/BlockStatus.h"
-#include "controller/Booth.h"
+#include "controller/BoothActions.h"
 #include "localization/AppLanguage.h"
 #include "platform/FileSystem.h"
 
 namespace qb {
 
-void Booth::togglePlayback(const Uuid& takeID)
+TakeActions::TakeActions(
+    BoothState& state, const std::optional<ProjectStore>& store, AudioController& audio, platform::Trash& trash)
+    : state_(state)
+    , store_(store)
+    , audio_(audio)
+    , trash_(trash)
 {
-    Q_ASSERT(QThread::currentThread() == thread());
-    if (state_->locked() || !store_) {
+}
+
+void TakeActions::togglePlayback(const Uuid& takeID)
+{
+    Q_ASSERT(QThread::currentThread() == state_.thread());
+    if (state_.locked() || !store_) {
         return;
     }
-    const std::optional<std::size_t> position = state_->takeIndex().position(takeID);
+    const std::optional<std::size_t> position = state_.takeIndex().position(takeID);
     if (!position) {
         return;
     }
     // A copy: the player reads the take after announcing that the previous one stopped, and an observer of that
     // may replace the list.
-    const Take played = state_->takes()[*position];
+    const Take played = state_.takes()[*position];
     try {
-        audio_->togglePlayback(played, store_->audioURL(played));
+        audio_.togglePlayback(played, store_->audioURL(played));
     } catch (const std::exception& error) {
-        state_->report(error);
+        state_.report(error);
     }
 }
 
-void Booth::select(const Uuid& takeID)
+void TakeActions::select(const Uuid& takeID)
 {
-    Q_ASSERT(QThread::currentThread() == thread());
-    if (state_->locked() || !store_) {
+    Q_ASSERT(QThread::currentThread() == state_.thread());
+    if (state_.locked() || !store_) {
         return;
     }
     // A take that is no longer listed would leave its line without a best take while saying one was chosen.
-    const std::optional<std::size_t> chosen = state_->takeIndex().position(takeID);
+    const std::optional<std::size_t> chosen = state_.takeIndex().position(takeID);
     if (!chosen) {
         return;
     }
-    const std::string lineID = state_->takes()[*chosen].blockID;
+    const std::string lineID = state_.takes()[*chosen].blockID;
     const Uuid chosenID = takeID;
     // The marks change in the list itself and are put back if the save fails: copying a long list would cost
     // more than the save's own work. Nothing is published in between.
-    std::vector<Take> marked = state_->borrowTakes();
+    std::vector<Take> marked = state_.borrowTakes();
     std::vector<std::pair<std::size_t, bool>> before;
-    for (const std::size_t position : state_->takeIndex().positions(lineID)) {
+    for (const std::size_t position : state_.takeIndex().positions(lineID)) {
         before.emplace_back(position, marked[position].selected);
         marked[position].selected = marked[position].id == chosenID;
     }
@@ -59,37 +69,37 @@ void Booth::select(const Uuid& takeID)
         for (const auto& [position, selected] : before) {
             marked[position].selected = selected;
         }
-        state_->returnTakes(std::move(marked));
-        state_->report(error);
+        state_.returnTakes(std::move(marked));
+        state_.report(error);
         return;
     }
-    state_->setTakes(std::move(marked), {TakeChange::marked, lineID, 0});
-    state_->setMessage(currentStrings().bestTakeSelected.str());
+    state_.setTakes(std::move(marked), {TakeChange::marked, lineID, 0});
+    state_.setMessage(currentStrings().bestTakeSelected.str());
 }
 
-void Booth::deleteTake(const Uuid& takeID)
+void TakeActions::deleteTake(const Uuid& takeID)
 {
-    Q_ASSERT(QThread::currentThread() == thread());
-    if (state_->locked() || !store_) {
+    Q_ASSERT(QThread::currentThread() == state_.thread());
+    if (state_.locked() || !store_) {
         return;
     }
-    const std::optional<std::size_t> found = state_->takeIndex().position(takeID);
+    const std::optional<std::size_t> found = state_.takeIndex().position(takeID);
     if (!found) {
         return;
     }
-    const Take deleted = state_->takes()[*found];
+    const Take deleted = state_.takes()[*found];
     const std::size_t deletedPosition = *found;
-    audio_->stopPlayback();
+    audio_.stopPlayback();
 
     std::vector<Take> remaining;
-    remaining.reserve(state_->takes().size());
-    std::copy_if(state_->takes().begin(), state_->takes().end(), std::back_inserter(remaining),
+    remaining.reserve(state_.takes().size());
+    std::copy_if(state_.takes().begin(), state_.takes().end(), std::back_inserter(remaining),
         [&](const Take& other) { return other.id != deleted.id; });
     // A line that keeps takes keeps a best take: the first one listed when none is marked. The line's takes are
     // found through the index, at their places in the remaining list.
     std::vector<std::size_t> line;
-    for (const std::size_t position : state_->takeIndex().positions(deleted.blockID)) {
-        if (state_->takes()[position].id != deleted.id) {
+    for (const std::size_t position : state_.takeIndex().positions(deleted.blockID)) {
+        if (state_.takes()[position].id != deleted.id) {
             line.push_back(position - (position > deletedPosition ? 1 : 0));
         }
     }
@@ -106,21 +116,21 @@ void Booth::deleteTake(const Uuid& takeID)
         store_->settleJournal({deleted});
         store_->saveTakes(remaining);
     } catch (const std::exception& error) {
-        state_->report(error);
+        state_.report(error);
         return;
     }
     // The manifest no longer lists the take before its file leaves: a failed move leaves an unlisted file behind,
     // never a listed take without its audio.
-    state_->setTakes(std::move(remaining), {TakeChange::removed, deleted.blockID, deletedPosition});
+    state_.setTakes(std::move(remaining), {TakeChange::removed, deleted.blockID, deletedPosition});
     try {
         if (platform::itemExists(audioFile, platform::FinalLink::follow)) {
-            trash().moveToTrash(audioFile);
+            trash_.moveToTrash(audioFile);
         }
     } catch (const std::exception& error) {
-        state_->report(error);
+        state_.report(error);
         return;
     }
-    state_->setMessage(currentStrings().takeMovedToTrash.str());
+    state_.setMessage(currentStrings().takeMovedToTrash.str());
 }
 
 } // namespace qb

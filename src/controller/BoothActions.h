@@ -1,0 +1,75 @@
+#pragma once
+
+// The controller's actions, each kind handed only the parts of the controller it works on. Internal to the
+// controller: the window and the tests reach them through `Booth`.
+
+#include <functional>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "controller/BoothState.h"
+#include "model/Models.h"
+#include "platform/Trash.h"
+#include "storage/ProjectStore.h"
+
+namespace qb {
+
+class AudioController;
+
+// Choosing the block and the line to record.
+class SelectionActions final {
+public:
+    SelectionActions(BoothState& state, AudioController& audio);
+
+    void selectBlock(std::string_view id);
+    void selectSegment(std::string_view blockID, std::string_view lineID);
+
+private:
+    BoothState& state_;
+    AudioController& audio_;
+};
+
+// Playing, marking and deleting takes of the open project (`store`, nothing until one has opened).
+class TakeActions final {
+public:
+    TakeActions(
+        BoothState& state, const std::optional<ProjectStore>& store, AudioController& audio, platform::Trash& trash);
+
+    void togglePlayback(const Uuid& takeID);
+    void select(const Uuid& takeID);
+    void deleteTake(const Uuid& takeID);
+
+private:
+    BoothState& state_;
+    const std::optional<ProjectStore>& store_;
+    AudioController& audio_;
+    platform::Trash& trash_;
+};
+
+// Splitting a block into sentences, its takes removed once `confirm` agrees.
+class SplitActions final {
+public:
+    using Confirm = std::function<bool(const ScriptBlock& block, long long takeCount)>;
+
+    SplitActions(BoothState& state, const std::optional<ProjectStore>& store, AudioController& audio,
+        platform::Trash& trash, const Confirm& confirm);
+
+    void splitIntoSentences(std::string_view blockID);
+
+private:
+    // The block's takes in manifest order, and their removal once the user agreed (false: declined, stale or
+    // failed, and the split goes no further).
+    std::vector<Take> takesOfBlock(std::size_t position) const;
+    bool confirmAndRemoveTakes(const ScriptBlock& block, const std::vector<Take>& blockTakes);
+    // Removes takes from the project before a split; throws only a failed save of the take list.
+    void removeTakes(const std::vector<Take>& removed, const ProjectStore& store);
+
+    BoothState& state_;
+    const std::optional<ProjectStore>& store_;
+    AudioController& audio_;
+    platform::Trash& trash_;
+    const Confirm& confirm_;
+};
+
+} // namespace qb
