@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -146,9 +147,10 @@ std::string foldWhole(std::string_view s)
 // code point of each folded piece has a boundary before it in the composed form (composing the whole composes
 // each piece on its own).
 struct FoldedCodePoint {
-    std::uint8_t size = 0;
     std::array<char, 15> bytes {};
+    std::uint8_t size = 0;
 };
+static_assert(sizeof(FoldedCodePoint) == 16 && offsetof(FoldedCodePoint, bytes) == 0);
 
 FoldedCodePoint foldAlone(UChar32 c)
 {
@@ -312,7 +314,7 @@ std::string caseFoldKey(std::string_view s)
     // Most texts fold one code point at a time from a table; a text with a code point that may join its
     // neighbours in either normalisation (a combining mark, a Hangul vowel) is folded whole. Folding mostly keeps
     // the length, so the key is written in place and grows only when a fold is longer.
-    std::string out(s.size(), '\0');
+    std::string out(s.size() + sizeof(FoldedCodePoint), '\0');
     std::size_t written = 0;
     const auto room = [&](std::size_t size) {
         if (out.size() - written < size) {
@@ -322,21 +324,14 @@ std::string caseFoldKey(std::string_view s)
     const FoldPage* page = nullptr;
     char32_t pageStart = invalid;
     for (std::size_t i = 0; i < s.size();) {
-        std::size_t end = i;
-        while (end < s.size() && static_cast<unsigned char>(s[end]) < 0x80) {
-            ++end;
-        }
-        if (end > i) {
-            room(end - i);
-            char* to = out.data() + written;
-            for (; i < end; ++i) {
-                *to++ = loweredAscii(s[i]);
-            }
-            written = static_cast<std::size_t>(to - out.data());
+        const auto lead = static_cast<unsigned char>(s[i]);
+        if (lead < 0x80) {
+            room(1);
+            out[written++] = loweredAscii(static_cast<char>(lead));
+            ++i;
             continue;
         }
         // Two-byte sequences (Latin, Greek, Cyrillic letters) are read here; longer ones through the decoder.
-        const auto lead = static_cast<unsigned char>(s[i]);
         char32_t c = invalid;
         if (lead >= 0xC2 && lead <= 0xDF && i + 1 < s.size() && (static_cast<unsigned char>(s[i + 1]) & 0xC0) == 0x80) {
             c = (char32_t {lead} & 0x1F) << 6 | (static_cast<unsigned char>(s[i + 1]) & 0x3F);
@@ -356,8 +351,9 @@ std::string caseFoldKey(std::string_view s)
         if (folded.size == 0) {
             return isValidUtf8(s) ? foldWhole(s) : std::string(s);
         }
-        room(folded.size);
-        std::memcpy(out.data() + written, folded.bytes.data(), folded.size);
+        // The whole entry is copied, a constant size that compiles to one move; the key goes on after the fold.
+        room(sizeof folded);
+        std::memcpy(out.data() + written, &folded, sizeof folded);
         written += folded.size;
     }
     out.resize(written);
