@@ -144,6 +144,12 @@ public:
         return state_->script().lineBlockPosition(lineID);
     }
     const TakeIndex& takeIndex() const { return state_->takeIndex(); }
+    // The blocks whose status and lines' takes the last change of the take list touched, while takesChanged is
+    // announced; nothing when any block may have changed (another list).
+    std::optional<std::span<const std::uint32_t>> blocksOfLastTakeChange() const
+    {
+        return state_->blocksOfLastTakeChange();
+    }
 
 signals:
     void blocksChanged(const std::vector<qb::ScriptBlock>& blocks);

@@ -93,11 +93,13 @@ void BoothState::setTakes(std::vector<Take> value, const TakeChange& change)
     const long long voicedBefore = voicedCount_;
     takes_ = std::move(value);
     ++projectChanges_;
+    lastTakeChangeLine_.reset();
     switch (change.kind) {
     case TakeChange::appended:
         if (takes_.size() == before + 1) {
             takeIndex_.appended(takes_);
             recountVoiced(takes_.back().blockID);
+            lastTakeChangeLine_ = takes_.back().blockID;
             break;
         }
         takeIndex_.rebuild(takes_);
@@ -106,10 +108,12 @@ void BoothState::setTakes(std::vector<Take> value, const TakeChange& change)
     case TakeChange::marked:
         takeIndex_.marksChanged(takes_, change.lineID);
         recountVoiced(change.lineID);
+        lastTakeChangeLine_ = change.lineID;
         break;
     case TakeChange::removed:
         takeIndex_.removed(takes_, change.position, change.lineID);
         recountVoiced(change.lineID);
+        lastTakeChangeLine_ = change.lineID;
         break;
     case TakeChange::replaced:
         // Rebuilt rather than made anew: the blocks' lines keep the numbers it gave them.
@@ -121,6 +125,16 @@ void BoothState::setTakes(std::vector<Take> value, const TakeChange& change)
     announceVoicedCount(voicedBefore);
     emit takesChanged(takes_);
     emit changed();
+}
+
+std::optional<std::span<const std::uint32_t>> BoothState::blocksOfLastTakeChange() const
+{
+    if (!lastTakeChangeLine_) {
+        return std::nullopt;
+    }
+    // The same blocks whose voiced count the change was counted again for.
+    const std::optional<std::uint32_t> number = takeIndex_.numberOf(*lastTakeChangeLine_);
+    return number ? script_.blocksCounting(*number) : std::span<const std::uint32_t>();
 }
 
 void BoothState::setSelectedBlockID(std::string value)

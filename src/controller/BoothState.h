@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <exception>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -58,6 +59,9 @@ public:
     bool isRecording(std::string_view lineID) const;
     std::optional<Take> selectedTake(std::string_view lineID) const;
     std::vector<Take> takes(std::string_view lineID) const;
+    // The blocks whose status and lines' takes the last change of the take list touched, while takesChanged is
+    // announced; nothing when any block may have changed (another list).
+    std::optional<std::span<const std::uint32_t>> blocksOfLastTakeChange() const;
 
     void setBlocks(std::vector<ScriptBlock> value);
     // The two halves of setBlocks: the script and what is derived from it stored, then announced.
@@ -113,6 +117,8 @@ private:
     std::vector<bool> voiced_;
     long long voicedCount_ = 0;
     long long voicedBefore_ = 0; // the count before storeBlocks, for announceBlocks
+    // The line the last change of the take list was confined to; nothing when it changed as a whole.
+    std::optional<std::string> lastTakeChangeLine_;
     std::uint64_t projectChanges_ = 0;
     std::string message_;
     bool busy_ = false;

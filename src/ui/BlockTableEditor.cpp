@@ -41,7 +41,7 @@ void BlockTableView::connectEditorClosing()
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &BlockTableView::closeTextEditor);
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, &BlockTableView::closeTextEditor);
     connect(&model_, &QAbstractItemModel::modelAboutToBeReset, this, &BlockTableView::closeTextEditor);
-    connect(&model_, &BlockTableModel::rowsReplaced, this, &BlockTableView::closeTextEditor);
+    connect(&model_, &BlockTableModel::rowsChanged, this, &BlockTableView::closeTextEditor);
     // The rows may move (other heights) or look otherwise under it; the keys go back to the table.
     connect(&booth(), &Booth::takesChanged, this, &BlockTableView::closeTextEditor);
     connect(&InterfaceLanguage::shared(), &InterfaceLanguage::languageChanged, this, &BlockTableView::closeTextEditor);

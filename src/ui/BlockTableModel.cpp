@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "audio/AudioController.h"
 #include "controller/Booth.h"
 #include "localization/InterfaceLanguage.h"
 #include "platform/Text.h"
@@ -20,8 +21,16 @@ BlockTableModel::BlockTableModel(Booth& booth, ScriptTextLineLimit& lineLimit, Q
     , booth_(booth)
     , lineLimit_(lineLimit)
 {
+    // Each change redraws what it can alter: a take change its lines' rows, the status line's message nothing.
     connect(&booth_, &Booth::blocksChanged, this, &BlockTableModel::blocksChanged);
-    connect(&booth_, &Booth::changed, this, &BlockTableModel::contentChanged);
+    connect(&booth_, &Booth::takesChanged, this, &BlockTableModel::takesChanged);
+    for (const auto changed : {&Booth::selectedBlockIDChanged, &Booth::selectedRecordingIDChanged}) {
+        connect(&booth_, changed, this, &BlockTableModel::contentChanged);
+    }
+    connect(&booth_, &Booth::busyChanged, this, &BlockTableModel::contentChanged);
+    connect(&booth_, &Booth::pendingTakeChanged, this, &BlockTableModel::contentChanged);
+    connect(&booth_.audio(), &AudioController::recordingChanged, this, &BlockTableModel::contentChanged);
+    connect(&booth_.audio(), &AudioController::playingIDChanged, this, &BlockTableModel::contentChanged);
     connect(&lineLimit_, &ScriptTextLineLimit::changed, this, &BlockTableModel::contentChanged);
     connect(&InterfaceLanguage::shared(), &InterfaceLanguage::languageChanged, this, [this] {
         emit headerDataChanged(Qt::Horizontal, statusColumn, audioColumn);
@@ -82,11 +91,35 @@ void BlockTableModel::blocksChanged()
         endResetModel();
         return;
     }
-    for (const int row : replaced) {
-        emit dataChanged(index(row, 0), index(row, columnTotal - 1));
-        emit rowsReplaced(row, row);
+    showChangedRows(replaced);
+}
+
+void BlockTableModel::takesChanged()
+{
+    // The controller names the blocks a take change touched; another take list may touch every row.
+    const std::optional<std::span<const std::uint32_t>> touched = booth_.blocksOfLastTakeChange();
+    if (!touched) {
+        emit contentChanged();
+        return;
     }
-    emit contentChanged();
+    std::vector<int> rows;
+    for (const std::uint32_t position : *touched) {
+        if (const int row = rowOfPosition(position); row >= 0) {
+            rows.push_back(row);
+        }
+    }
+    showChangedRows(rows);
+}
+
+void BlockTableModel::showChangedRows(const std::vector<int>& rows)
+{
+    // Cell by cell: a view takes a range of several cells as a reason to draw every row again.
+    for (const int row : rows) {
+        for (int column = 0; column < columnTotal; ++column) {
+            emit dataChanged(index(row, column), index(row, column));
+        }
+    }
+    emit rowsChanged(rows);
 }
 
 std::vector<int> BlockTableModel::filter()

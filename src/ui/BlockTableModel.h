@@ -76,13 +76,16 @@ public:
     int rowOfPosition(std::size_t position) const;
 
 signals:
-    // The rows' shape is the same but what they show may differ (takes, selection, recorder, lock).
+    // The rows' shape is the same but what any of them shows may differ (selection, recorder, lock, language).
     void contentChanged();
-    // These rows' blocks were replaced; their heights may differ.
-    void rowsReplaced(int first, int last);
+    // Only these rows show something else: their blocks were replaced or their takes changed. Their heights may
+    // differ; the other rows are as they were.
+    void rowsChanged(const std::vector<int>& rows);
 
 private:
     void blocksChanged();
+    void takesChanged();
+    void showChangedRows(const std::vector<int>& rows);
     std::vector<int> filter();
     QString audioDescription(int row) const;
     bool matches(std::size_t block, std::string_view needle);

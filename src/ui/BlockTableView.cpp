@@ -130,12 +130,14 @@ void BlockTableView::connectRowHeights()
         fitColumns();
         updateRowHeights();
     });
-    connect(&model_, &BlockTableModel::rowsReplaced, this, [this](int first, int last) {
-        for (int row = first; row <= last; ++row) {
+    connect(&model_, &BlockTableModel::rowsChanged, this, [this](const std::vector<int>& rows) {
+        for (const int row : rows) {
             if (static_cast<std::size_t>(row) < rowGenerations_.size()) {
                 rowGenerations_[static_cast<std::size_t>(row)] = heightGeneration_;
             }
-            setRowHeight(row, rowHeightFor(row));
+            if (const int height = rowHeightFor(row); height != rowHeight(row)) {
+                setRowHeight(row, height);
+            }
         }
     });
 }
@@ -145,19 +147,31 @@ void BlockTableView::connectViewUpdates()
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &BlockTableView::measureVisibleRows);
     connect(&model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] { setFocusedButton(-1, {}); });
     connect(&model_, &BlockTableModel::contentChanged, this, [this] {
-        showSelection();
-        // A button that went away (a recording ended, the lock changed) loses the focus.
-        if (focusRow_ >= 0) {
-            const std::vector<std::pair<int, AudioHit>> buttons = focusableButtons();
-            if (std::find(buttons.begin(), buttons.end(), std::pair {focusRow_, focusHit_}) == buttons.end()) {
-                setFocusedButton(-1, {});
-            }
-        }
+        followContent();
         viewport()->update();
+    });
+    // The other rows are neither measured nor drawn again.
+    connect(&model_, &BlockTableModel::rowsChanged, this, [this](const std::vector<int>& rows) {
+        for (const int row : rows) {
+            viewport()->update(rowRect(row));
+        }
+        followContent();
     });
     // Only the strip moves while recording, once per meter tick with that tick's levels; the recorded line may
     // belong to another block than the selected one.
     connect(&booth().audio(), &AudioController::levelHistoryChanged, this, &BlockTableView::updateRecordingStrip);
+}
+
+void BlockTableView::followContent()
+{
+    showSelection();
+    // A button that went away (a recording ended, the lock changed, a take was deleted) loses the focus.
+    if (focusRow_ >= 0) {
+        const std::vector<std::pair<int, AudioHit>> buttons = focusableButtons();
+        if (std::find(buttons.begin(), buttons.end(), std::pair {focusRow_, focusHit_}) == buttons.end()) {
+            setFocusedButton(-1, {});
+        }
+    }
 }
 
 Booth& BlockTableView::booth() const

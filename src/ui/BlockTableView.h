@@ -109,6 +109,9 @@ private:
     void connectRowHeights();
     void connectEditorClosing();
     void connectViewUpdates();
+    // What follows any change of what the rows show: the controller's selection, and the focus off a button that
+    // went away.
+    void followContent();
     void activate(int row, AudioHit hit);
     std::vector<std::pair<int, AudioHit>> focusableButtons() const;
     void setFocusedButton(int row, AudioHit hit);

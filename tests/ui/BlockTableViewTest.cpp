@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolTip>
@@ -11,6 +12,7 @@
 #include <cmath>
 
 #include "UiTestSupport.h"
+#include "controller/BlockStatus.h"
 #include "ui/BlockTableModel.h"
 #include "ui/BlockTableView.h"
 #include "ui/PaintedButtonAccessible.h"
@@ -410,6 +412,63 @@ TEST(TableRowHeights, TheHeightHoldsExactlyTheLinesThePainterLaysOut)
                 }
             }
         }
+    }
+}
+
+// The regions the viewport paints.
+struct PaintLog final : QObject {
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            painted += static_cast<QPaintEvent*>(event)->region();
+        }
+        return false;
+    }
+    QRegion painted;
+};
+
+// A mark moves between the two takes of block b's line: its row is drawn and measured again, whichever row shows
+// it, and the rows around it are neither drawn again nor resized.
+TEST(TableRepaints, ATakeChangeRedrawsTheRowOfItsLineAlone)
+{
+    for (const QString& search : {QString(), QStringLiteral("a t")}) {
+        SCOPED_TRACE(search.toStdString());
+        OpenProject project({block("a", "1", "Alpha one"), block("b", "2", "Beta two"), block("c", "3", "Gamma three"),
+                                block("d", "4", "Delta four")},
+            {"b", "b"});
+        Booth& booth = *project.booth;
+        BlockTableModel model(booth, project.lineLimit);
+        model.setSearch(search);
+        BlockTableView view(model);
+        view.resize(1200, 600);
+        view.show();
+        ASSERT_TRUE(waitFor([&] { return view.rowHeightsComplete(); }));
+        QApplication::processEvents();
+        const int row = model.rowOf("b");
+        ASSERT_GE(row, 0);
+        ASSERT_EQ(model.status(row), BlockStatus::hasTakes);
+        std::vector<int> heights;
+        for (int other = 0; other < model.rowCount(); ++other) {
+            heights.push_back(view.rowHeight(other));
+        }
+
+        PaintLog log;
+        view.viewport()->installEventFilter(&log);
+        booth.select(booth.takes().back().id);
+        ASSERT_TRUE(waitFor([&] { return !log.painted.isEmpty(); }));
+        QApplication::processEvents();
+
+        EXPECT_EQ(model.status(row), BlockStatus::approved) << "the mark changed what the row shows";
+        const QRect changed(0, view.rowViewportPosition(row), view.viewport()->width(), view.rowHeight(row));
+        EXPECT_TRUE(QRegion(changed).subtracted(log.painted).isEmpty()) << "the whole row is drawn again";
+        for (int other = 0; other < model.rowCount(); ++other) {
+            EXPECT_EQ(view.rowHeight(other), heights[static_cast<std::size_t>(other)]) << "row " << other;
+            if (other != row) {
+                const QRect rect(0, view.rowViewportPosition(other), view.viewport()->width(), view.rowHeight(other));
+                EXPECT_FALSE(log.painted.intersects(rect)) << "row " << other << " is drawn again";
+            }
+        }
+        EXPECT_EQ(view.rowHeight(row), view.rowHeightFor(row));
     }
 }
 
