@@ -59,6 +59,7 @@ Booth::Booth(
     connect(state_.get(), &BoothState::projectNameChanged, this, &Booth::projectNameChanged);
     connect(state_.get(), &BoothState::voicedCountChanged, this, &Booth::voicedCountChanged);
     connect(state_.get(), &BoothState::changed, this, &Booth::changed);
+    recording_ = std::make_unique<RecordingActions>(*state_, store_, *audio_, *services_.microphone);
     selection_ = std::make_unique<SelectionActions>(*state_, *audio_);
     takeActions_ = std::make_unique<TakeActions>(*state_, store_, *audio_, *services_.trash);
     split_ = std::make_unique<SplitActions>(*state_, store_, *audio_, *services_.trash, confirmTakeRemoval);
@@ -106,6 +107,26 @@ std::filesystem::path Booth::defaultRoot()
         return absoluteFolder(dataDir);
     }
     return std::filesystem::path(QDir::homePath().toStdString()) / "Movies" / platform::programName;
+}
+
+void Booth::record(std::string_view blockID)
+{
+    recording_->record(blockID);
+}
+
+void Booth::record(std::string_view blockID, std::string_view lineID)
+{
+    recording_->record(blockID, lineID);
+}
+
+void Booth::stopRecording()
+{
+    recording_->stopRecording();
+}
+
+void Booth::cancelRecording()
+{
+    recording_->cancelRecording();
 }
 
 void Booth::selectBlock(std::string_view id)

@@ -29,6 +29,7 @@
 
 namespace qb {
 
+class RecordingActions;
 class SelectionActions;
 class SplitActions;
 class TakeActions;
@@ -169,20 +170,15 @@ private:
 
     void openInitialProject();
     void recordingFailed(const std::string& reason);
-    // The steps of a recording start after the call that accepted it has returned: permission, journal, recorder.
-    void startRecording(const ProjectStore& store, const Take& take);
-    void askForMicrophone(const ProjectStore& store, const Take& take);
-    void refuseMicrophone();
-    void beginTake(const ProjectStore& store, const Take& take);
     // The end of an import, back on the main thread: the blocks read, or the reader's error.
     void finishImport(const std::filesystem::path& file, std::vector<ScriptBlock> blocks, std::exception_ptr error);
     Panels& panels() const { return *services_.panels; }
     platform::Trash& trash() const { return *services_.trash; }
-    platform::MicrophonePermission& microphone() const { return *services_.microphone; }
 
     std::unique_ptr<AudioController> audio_;
     // Made after the audio object, whose recorder it asks about.
     std::unique_ptr<BoothState> state_;
+    std::unique_ptr<RecordingActions> recording_;
     std::unique_ptr<SelectionActions> selection_;
     std::unique_ptr<TakeActions> takeActions_;
     std::unique_ptr<SplitActions> split_;

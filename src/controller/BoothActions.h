@@ -10,12 +10,38 @@
 
 #include "controller/BoothState.h"
 #include "model/Models.h"
+#include "platform/MicrophonePermission.h"
 #include "platform/Trash.h"
 #include "storage/ProjectStore.h"
 
 namespace qb {
 
 class AudioController;
+
+// Recording a take of a line of the open project (`store`, nothing until one has opened): the microphone's
+// permission, the journal, the recorder; then saving or discarding the take.
+class RecordingActions final {
+public:
+    RecordingActions(BoothState& state, const std::optional<ProjectStore>& store, AudioController& audio,
+        platform::MicrophonePermission& microphone);
+
+    void record(std::string_view blockID);
+    void record(std::string_view blockID, std::string_view lineID);
+    void stopRecording();
+    void cancelRecording();
+
+private:
+    // The steps of a recording start after the call that accepted it has returned: permission, journal, recorder.
+    void startRecording(const ProjectStore& store, const Take& take);
+    void askForMicrophone(const ProjectStore& store, const Take& take);
+    void refuseMicrophone();
+    void beginTake(const ProjectStore& store, const Take& take);
+
+    BoothState& state_;
+    const std::optional<ProjectStore>& store_;
+    AudioController& audio_;
+    platform::MicrophonePermission& microphone_;
+};
 
 // Choosing the block and the line to record.
 class SelectionActions final {

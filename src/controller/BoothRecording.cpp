@@ -8,8 +8,9 @@
 #include <chrono>
 #include <memory>
 
+#include "audio/AudioController.h"
 #include "controller/BlockStatus.h"
-#include "controller/Booth.h"
+#include "controller/BoothActions.h"
 #include "localization/AppLanguage.h"
 #include "model/BoothError.h"
 #include "platform/FileSystem.h"
@@ -18,11 +19,20 @@
 
 namespace qb {
 
-void Booth::startRecording(const ProjectStore& store, const Take& take)
+RecordingActions::RecordingActions(BoothState& state, const std::optional<ProjectStore>& store, AudioController& audio,
+    platform::MicrophonePermission& microphone)
+    : state_(state)
+    , store_(store)
+    , audio_(audio)
+    , microphone_(microphone)
+{
+}
+
+void RecordingActions::startRecording(const ProjectStore& store, const Take& take)
 {
     // This runs from the event loop: a failing permission service must neither escape nor leave `busy` set.
     try {
-        switch (microphone().status()) {
+        switch (microphone_.status()) {
         case platform::MicrophonePermission::Status::authorized:
             break;
         case platform::MicrophonePermission::Status::notDetermined:
@@ -33,67 +43,68 @@ void Booth::startRecording(const ProjectStore& store, const Take& take)
             return;
         }
     } catch (const std::exception& error) {
-        state_->report(error);
-        state_->setBusy(false);
+        state_.report(error);
+        state_.setBusy(false);
         return;
     }
     beginTake(store, take);
 }
 
-void Booth::askForMicrophone(const ProjectStore& store, const Take& take)
+void RecordingActions::askForMicrophone(const ProjectStore& store, const Take& take)
 {
     // The answer may come on any thread, and a careless implementation might give it twice: only the first one
     // counts, and it goes on on the main thread. `busy` stays set until then.
+    // The state and these actions go together with the controller: the state's pointer tells whether they are gone.
     auto answered = std::make_shared<std::atomic_bool>(false);
-    microphone().request([booth = QPointer<Booth>(this), store, take, answered](bool granted) {
+    microphone_.request([state = QPointer<BoothState>(&state_), actions = this, store, take, answered](bool granted) {
         if (answered->exchange(true)) {
             return;
         }
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
-            [booth, store, take, granted] {
-                if (!booth) {
+            [state, actions, store, take, granted] {
+                if (!state) {
                     return;
                 }
                 if (granted) {
-                    booth->beginTake(store, take);
+                    actions->beginTake(store, take);
                 } else {
-                    booth->refuseMicrophone();
+                    actions->refuseMicrophone();
                 }
             },
             Qt::QueuedConnection);
     });
 }
 
-void Booth::refuseMicrophone()
+void RecordingActions::refuseMicrophone()
 {
-    state_->setMessage(currentStrings().allowMicrophone.str());
-    state_->setBusy(false);
+    state_.setMessage(currentStrings().allowMicrophone.str());
+    state_.setBusy(false);
 }
 
-void Booth::beginTake(const ProjectStore& store, const Take& take)
+void RecordingActions::beginTake(const ProjectStore& store, const Take& take)
 {
     try {
         store.begin(take);
         // Published before the recorder starts: from here on the take can only be saved or cancelled.
-        state_->setPendingTake(take);
-        audio_->start(store.audioURL(take));
-        state_->setMessage(currentStrings().recordingInProgress.str());
+        state_.setPendingTake(take);
+        audio_.start(store.audioURL(take));
+        state_.setMessage(currentStrings().recordingInProgress.str());
     } catch (const std::exception& error) {
-        state_->report(error);
+        state_.report(error);
     }
-    state_->setBusy(false);
+    state_.setBusy(false);
 }
 
-void Booth::record(std::string_view blockID)
+void RecordingActions::record(std::string_view blockID)
 {
-    const std::optional<std::size_t> position = state_->script().blockPosition(blockID);
+    const std::optional<std::size_t> position = state_.script().blockPosition(blockID);
     if (!position) {
         return;
     }
-    const BlockLines& lines = state_->script().lines(*position);
+    const BlockLines& lines = state_.script().lines(*position);
     std::size_t next = 0;
-    while (next < lines.lines.size() && state_->takeIndex().hasSelectedTakeNumber(lines.lineNumbers[next])) {
+    while (next < lines.lines.size() && state_.takeIndex().hasSelectedTakeNumber(lines.lineNumbers[next])) {
         ++next;
     }
     // Copied: the line's id lives in the script, which an observer of the selection may replace.
@@ -101,17 +112,17 @@ void Booth::record(std::string_view blockID)
     record(blockID, lineID);
 }
 
-void Booth::record(std::string_view blockID, std::string_view lineID)
+void RecordingActions::record(std::string_view blockID, std::string_view lineID)
 {
-    Q_ASSERT(QThread::currentThread() == thread());
-    if (state_->locked()) {
+    Q_ASSERT(QThread::currentThread() == state_.thread());
+    if (state_.locked()) {
         return;
     }
-    const std::optional<std::size_t> position = state_->script().blockPosition(blockID);
+    const std::optional<std::size_t> position = state_.script().blockPosition(blockID);
     if (!position) {
         return;
     }
-    const BlockLines& lines = state_->script().lines(*position);
+    const BlockLines& lines = state_.script().lines(*position);
     const auto line = std::find_if(lines.lines.begin(), lines.lines.end(),
         [&](const VoiceSegment& segment) { return text::canonicallyEqual(segment.id, lineID); });
     if (lines.problem || line == lines.lines.end() || !store_) {
@@ -127,54 +138,55 @@ void Booth::record(std::string_view blockID, std::string_view lineID)
     // Whole seconds, as the manifest keeps them: the listed take stays equal to the one a reload gives.
     take.createdAt = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
     // The first take of a line becomes its best take; so does any take of a line none of whose takes is marked.
-    take.selected = !state_->takeIndex().hasSelectedTakeNumber(
+    take.selected = !state_.takeIndex().hasSelectedTakeNumber(
         lines.lineNumbers[static_cast<std::size_t>(line - lines.lines.begin())]);
-    state_->setSelectedRecordingID(take.blockID);
-    state_->setBusy(true);
+    state_.setSelectedRecordingID(take.blockID);
+    state_.setBusy(true);
 
-    // The start runs after this call has returned; the queued call is dropped if the controller has gone.
+    // The start runs after this call has returned; the queued call is dropped if the controller (which owns the
+    // state and these actions) has gone.
     QMetaObject::invokeMethod(
-        this, [this, store = *store_, take] { startRecording(store, take); }, Qt::QueuedConnection);
+        &state_, [this, store = *store_, take] { startRecording(store, take); }, Qt::QueuedConnection);
 }
 
-void Booth::stopRecording()
+void RecordingActions::stopRecording()
 {
-    Q_ASSERT(QThread::currentThread() == thread());
+    Q_ASSERT(QThread::currentThread() == state_.thread());
     // Stopping first closes the file the recorder was writing, so it is complete before it is looked at.
-    audio_->stopRecording();
-    if (!state_->pendingTake() || !store_) {
+    audio_.stopRecording();
+    if (!state_.pendingTake() || !store_) {
         return;
     }
     try {
-        const Take take = *state_->pendingTake();
+        const Take take = *state_.pendingTake();
         if (!platform::itemExists(store_->audioURL(take), platform::FinalLink::follow)) {
             throw BoothError(currentStrings().audioNotCreated.str());
         }
-        std::vector<Take> saved = store_->complete(take, state_->takes());
+        std::vector<Take> saved = store_->complete(take, state_.takes());
         // Published together, after the manifest was written: never listed and pending at once.
-        state_->setTakes(std::move(saved), {TakeChange::appended, {}, 0});
-        state_->setPendingTake(std::nullopt);
-        state_->setMessage(currentStrings().takeSaved.str());
+        state_.setTakes(std::move(saved), {TakeChange::appended, {}, 0});
+        state_.setPendingTake(std::nullopt);
+        state_.setMessage(currentStrings().takeSaved.str());
     } catch (const std::exception& error) {
-        state_->report(error);
+        state_.report(error);
     }
 }
 
-void Booth::cancelRecording()
+void RecordingActions::cancelRecording()
 {
-    Q_ASSERT(QThread::currentThread() == thread());
-    audio_->stopRecording();
-    if (!state_->pendingTake() || !store_) {
+    Q_ASSERT(QThread::currentThread() == state_.thread());
+    audio_.stopRecording();
+    if (!state_.pendingTake() || !store_) {
         return;
     }
     try {
-        store_->cancel(*state_->pendingTake());
+        store_->cancel(*state_.pendingTake());
     } catch (const std::exception& error) {
-        state_->report(error);
+        state_.report(error);
         return;
     }
-    state_->setPendingTake(std::nullopt);
-    state_->setMessage(currentStrings().recordingCancelled.str());
+    state_.setPendingTake(std::nullopt);
+    state_.setMessage(currentStrings().recordingCancelled.str());
 }
 
 } // namespace qb
