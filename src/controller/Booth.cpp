@@ -40,9 +40,7 @@ BoothServices checked(BoothServices services)
 
 Booth::Booth(
     std::filesystem::path baseRoot, platform::SettingsStore& defaults, bool loadInitial, BoothServices services)
-    : baseRoot_(std::move(baseRoot))
-    , defaults_(defaults)
-    , services_(checked(std::move(services)))
+    : services_(checked(std::move(services)))
 {
     Q_ASSERT(onMainThread());
     audio_ = std::make_unique<AudioController>(services_.audioDevice);
@@ -59,10 +57,12 @@ Booth::Booth(
     connect(state_.get(), &BoothState::projectNameChanged, this, &Booth::projectNameChanged);
     connect(state_.get(), &BoothState::voicedCountChanged, this, &Booth::voicedCountChanged);
     connect(state_.get(), &BoothState::changed, this, &Booth::changed);
-    recording_ = std::make_unique<RecordingActions>(*state_, store_, *audio_, *services_.microphone);
+    project_ = std::make_unique<ProjectActions>(
+        *state_, *audio_, std::move(baseRoot), defaults, *services_.panels, *services_.trash, services_.sampleScript);
+    recording_ = std::make_unique<RecordingActions>(*state_, project_->store(), *audio_, *services_.microphone);
     selection_ = std::make_unique<SelectionActions>(*state_, *audio_);
-    takeActions_ = std::make_unique<TakeActions>(*state_, store_, *audio_, *services_.trash);
-    split_ = std::make_unique<SplitActions>(*state_, store_, *audio_, *services_.trash, confirmTakeRemoval);
+    takeActions_ = std::make_unique<TakeActions>(*state_, project_->store(), *audio_, *services_.trash);
+    split_ = std::make_unique<SplitActions>(*state_, project_->store(), *audio_, *services_.trash, confirmTakeRemoval);
     confirmTakeRemoval = [panels = services_.panels](const ScriptBlock& block, long long takeCount) {
         const Strings& strings = currentStrings();
         return panels->askWarning(strings.splitAlertTitle(block.number, takeCount), strings.splitAlertBody.str(),
@@ -90,14 +90,12 @@ Booth::Booth(
     };
 
     if (loadInitial) {
-        openInitialProject();
+        project_->openInitialProject();
     }
 }
 
 Booth::~Booth()
 {
-    // An import's reader posts its result to this object; it must be done before the object goes.
-    readers_.waitForDone();
     audio_->onRecordingError = nullptr;
 }
 
@@ -107,6 +105,31 @@ std::filesystem::path Booth::defaultRoot()
         return absoluteFolder(dataDir);
     }
     return std::filesystem::path(QDir::homePath().toStdString()) / "Movies" / platform::programName;
+}
+
+const std::optional<ProjectStore>& Booth::store() const
+{
+    return project_->store();
+}
+
+void Booth::open(const ProjectStore& store)
+{
+    project_->open(store);
+}
+
+void Booth::openProject()
+{
+    project_->openProject();
+}
+
+void Booth::importScenario()
+{
+    project_->importScenario();
+}
+
+bool Booth::prepareToQuit()
+{
+    return project_->prepareToQuit(*recording_);
 }
 
 void Booth::record(std::string_view blockID)

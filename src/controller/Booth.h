@@ -2,10 +2,8 @@
 
 #include <QMetaObject>
 #include <QObject>
-#include <QThreadPool>
 
 #include <array>
-#include <exception>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -24,11 +22,11 @@
 #include "platform/SettingsStore.h"
 #include "platform/Trash.h"
 #include "platform/audio/AudioDevice.h"
-#include "storage/ProjectLease.h"
 #include "storage/ProjectStore.h"
 
 namespace qb {
 
+class ProjectActions;
 class RecordingActions;
 class SelectionActions;
 class SplitActions;
@@ -81,7 +79,7 @@ public:
 
     AudioController& audio() const { return *audio_; }
     // The open project; nothing until one has opened.
-    const std::optional<ProjectStore>& store() const { return store_; }
+    const std::optional<ProjectStore>& store() const;
 
     // An operation is under way or a take is pending: every action that changes the project stays out.
     bool locked() const { return state_->locked(); }
@@ -168,29 +166,20 @@ private:
     Q_DISABLE_COPY_MOVE(Booth)
     friend class BoothTestAccess;
 
-    void openInitialProject();
     void recordingFailed(const std::string& reason);
-    // The end of an import, back on the main thread: the blocks read, or the reader's error.
-    void finishImport(const std::filesystem::path& file, std::vector<ScriptBlock> blocks, std::exception_ptr error);
-    Panels& panels() const { return *services_.panels; }
-    platform::Trash& trash() const { return *services_.trash; }
 
     std::unique_ptr<AudioController> audio_;
     // Made after the audio object, whose recorder it asks about.
     std::unique_ptr<BoothState> state_;
+    BoothServices services_;
+    // Holds the open project, which the actions after it read: made before them, gone after them. Waits for an
+    // import's reader as it goes.
+    std::unique_ptr<ProjectActions> project_;
     std::unique_ptr<RecordingActions> recording_;
     std::unique_ptr<SelectionActions> selection_;
     std::unique_ptr<TakeActions> takeActions_;
     std::unique_ptr<SplitActions> split_;
-    std::optional<ProjectStore> store_;
-    std::unique_ptr<ProjectLease> lease_;
     std::array<QMetaObject::Connection, 2> audioUpdates_;
-    std::filesystem::path baseRoot_;
-    platform::SettingsStore& defaults_;
-
-    BoothServices services_;
-    // The import's background reader; waited for before the controller goes.
-    QThreadPool readers_;
 };
 
 } // namespace qb

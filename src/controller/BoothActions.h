@@ -3,20 +3,73 @@
 // The controller's actions, each kind handed only the parts of the controller it works on. Internal to the
 // controller: the window and the tests reach them through `Booth`.
 
+#include <QObject>
+#include <QThreadPool>
+
+#include <exception>
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "controller/BoothState.h"
+#include "controller/Panels.h"
 #include "model/Models.h"
 #include "platform/MicrophonePermission.h"
+#include "platform/SettingsStore.h"
 #include "platform/Trash.h"
+#include "storage/ProjectLease.h"
 #include "storage/ProjectStore.h"
 
 namespace qb {
 
 class AudioController;
+class RecordingActions;
+
+// Opening projects (by the folder chooser, at start-up, after an import) and the quit gate. Owns the open
+// project's store and the lease on its folder; the other actions read the store it holds. Projects are made under
+// `baseRoot`, and the one opened last is remembered in `defaults` for it.
+class ProjectActions final {
+public:
+    using SampleScript = std::function<std::optional<std::string>()>;
+
+    ProjectActions(BoothState& state, AudioController& audio, std::filesystem::path baseRoot,
+        platform::SettingsStore& defaults, Panels& panels, platform::Trash& trash, const SampleScript& sampleScript);
+    // Waits for an import's reader, which posts its result here.
+    ~ProjectActions();
+    ProjectActions(const ProjectActions&) = delete;
+    ProjectActions& operator=(const ProjectActions&) = delete;
+
+    // The open project; nothing until one has opened.
+    const std::optional<ProjectStore>& store() const { return store_; }
+
+    void open(const ProjectStore& requested);
+    void openProject();
+    void importScenario();
+    bool prepareToQuit(RecordingActions& recording);
+    void openInitialProject();
+
+private:
+    // The end of an import, back on the main thread: the blocks read, or the reader's error.
+    void finishImport(const std::filesystem::path& file, std::vector<ScriptBlock> blocks, std::exception_ptr error);
+
+    BoothState& state_;
+    AudioController& audio_;
+    const std::filesystem::path baseRoot_;
+    platform::SettingsStore& defaults_;
+    Panels& panels_;
+    platform::Trash& trash_;
+    const SampleScript& sampleScript_;
+    std::optional<ProjectStore> store_;
+    std::unique_ptr<ProjectLease> lease_;
+    // Made on the main thread: the import's result is queued to it, and dropped should it go first.
+    QObject mainThread_;
+    // The import's background reader.
+    QThreadPool readers_;
+};
 
 // Recording a take of a line of the open project (`store`, nothing until one has opened): the microphone's
 // permission, the journal, the recorder; then saving or discarding the take.

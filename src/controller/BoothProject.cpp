@@ -1,7 +1,8 @@
 // Opening a project: by the folder chooser, at start-up and after an import; and the quit gate.
 #include <QMetaObject>
 
-#include "controller/Booth.h"
+#include "audio/AudioController.h"
+#include "controller/BoothActions.h"
 #include "controller/ProjectPaths.h"
 #include "controller/ScriptFile.h"
 #include "localization/AppLanguage.h"
@@ -34,9 +35,26 @@ bool leadsToItem(const std::filesystem::path& path)
 
 } // namespace
 
-void Booth::open(const ProjectStore& requested)
+ProjectActions::ProjectActions(BoothState& state, AudioController& audio, std::filesystem::path baseRoot,
+    platform::SettingsStore& defaults, Panels& panels, platform::Trash& trash, const SampleScript& sampleScript)
+    : state_(state)
+    , audio_(audio)
+    , baseRoot_(std::move(baseRoot))
+    , defaults_(defaults)
+    , panels_(panels)
+    , trash_(trash)
+    , sampleScript_(sampleScript)
 {
-    if (state_->locked()) {
+}
+
+ProjectActions::~ProjectActions()
+{
+    readers_.waitForDone();
+}
+
+void ProjectActions::open(const ProjectStore& requested)
+{
+    if (state_.locked()) {
         throw BoothError(currentStrings().finishRecordingFirst.str());
     }
     // A copy: an observer may replace the argument once the script is published.
@@ -57,25 +75,24 @@ void Booth::open(const ProjectStore& requested)
     // A project, and locked, so no other window writes there: what a killed process left half-written is garbage.
     store.removeLeftovers();
 
-    audio_->stopPlayback();
+    audio_.stopPlayback();
     store_ = store;
     if (newLease) {
         // The previous folder's lock goes only now, once the new folder is locked and loaded.
         lease_ = std::move(newLease);
     }
-    state_->setBlocks(std::move(loaded.blocks));
-    state_->setTakes(std::move(loaded.takes));
-    state_->setSelectedBlockID(state_->blocks().empty() ? std::string() : state_->blocks().front().id);
-    state_->setSelectedRecordingID(
-        state_->blocks().empty() ? std::string() : state_->script().lines(0).lines.front().id);
+    state_.setBlocks(std::move(loaded.blocks));
+    state_.setTakes(std::move(loaded.takes));
+    state_.setSelectedBlockID(state_.blocks().empty() ? std::string() : state_.blocks().front().id);
+    state_.setSelectedRecordingID(state_.blocks().empty() ? std::string() : state_.script().lines(0).lines.front().id);
 
     // Named and remembered as the folder was asked for.
     const std::string folderName = lastPathComponent(requestedRoot);
-    state_->setProjectName(folderName == platform::programName ? currentStrings().myScript.str() : folderName);
-    if (std::optional<std::string> name = withoutUuidSuffix(state_->projectName())) {
-        state_->setProjectName(std::move(*name));
-    } else if (Uuid::parse(state_->projectName())) {
-        state_->setProjectName(currentStrings().scriptNBlocks(static_cast<long long>(state_->blocks().size())));
+    state_.setProjectName(folderName == platform::programName ? currentStrings().myScript.str() : folderName);
+    if (std::optional<std::string> name = withoutUuidSuffix(state_.projectName())) {
+        state_.setProjectName(std::move(*name));
+    } else if (Uuid::parse(state_.projectName())) {
+        state_.setProjectName(currentStrings().scriptNBlocks(static_cast<long long>(state_.blocks().size())));
     }
 
     defaults_.setValue(rememberedProjectKey(baseRoot_), absoluteFolder(requestedRoot).string());
@@ -87,17 +104,17 @@ void Booth::open(const ProjectStore& requested)
         // the user can still find it. The project is open either way.
         std::string outcome;
         try {
-            trash().moveToTrash(store.audioURL(*loaded.unrecovered));
+            trash_.moveToTrash(store.audioURL(*loaded.unrecovered));
             outcome = currentStrings().takeMovedToTrash.str();
         } catch (const std::exception& error) {
             outcome = currentStrings().error(error.what());
         }
         message = currentStrings().couldNotSaveTake.str() + ". " + outcome + (missing == 0 ? "" : ". " + message);
     }
-    state_->setMessage(std::move(message));
+    state_.setMessage(std::move(message));
 }
 
-void Booth::openInitialProject()
+void ProjectActions::openInitialProject()
 {
     // Only the first source that applies is tried; its failure ends the start-up with the error shown.
     try {
@@ -109,47 +126,47 @@ void Booth::openInitialProject()
             open(ProjectStore(baseRoot_));
             return;
         }
-        const std::optional<std::string> sample = services_.sampleScript();
+        const std::optional<std::string> sample = sampleScript_();
         if (!sample) {
             throw BoothError(currentStrings().noSampleScript.str());
         }
         const std::vector<ScriptBlock> blocks = json::readScript(*sample);
         open(ProjectStore::create(baseRoot_ / "Projects", blocks, "Scenario"));
     } catch (const std::exception& error) {
-        state_->report(error);
+        state_.report(error);
     }
 }
 
-void Booth::openProject()
+void ProjectActions::openProject()
 {
-    if (state_->locked()) {
+    if (state_.locked()) {
         return;
     }
     const std::optional<std::filesystem::path> folder
-        = panels().chooseProjectFolder(currentStrings().openPanelHint.str());
+        = panels_.chooseProjectFolder(currentStrings().openPanelHint.str());
     if (!folder) {
         return;
     }
     try {
         open(ProjectStore(*folder));
     } catch (const std::exception& error) {
-        state_->report(error);
+        state_.report(error);
     }
 }
 
-void Booth::importScenario()
+void ProjectActions::importScenario()
 {
-    if (state_->locked()) {
+    if (state_.locked()) {
         return;
     }
-    const std::optional<std::filesystem::path> file = panels().chooseScriptFile(currentStrings().importPanelHint.str());
+    const std::optional<std::filesystem::path> file = panels_.chooseScriptFile(currentStrings().importPanelHint.str());
     // The chooser's modal loop serves other events: an operation begun meanwhile owns `busy`, which the import
     // would otherwise clear under it.
-    if (!file || state_->locked()) {
+    if (!file || state_.locked()) {
         return;
     }
-    state_->setBusy(true);
-    audio_->stopPlayback();
+    state_.setBusy(true);
+    audio_.stopPlayback();
 
     // The reader touches only the file; its result comes back as one queued call. The destructor waits for it.
     readers_.start([this, file = *file] {
@@ -161,11 +178,12 @@ void Booth::importScenario()
             error = std::current_exception();
         }
         QMetaObject::invokeMethod(
-            this, [this, file, blocks, error] { finishImport(file, blocks, error); }, Qt::QueuedConnection);
+            &mainThread_, [this, file, blocks, error] { finishImport(file, blocks, error); }, Qt::QueuedConnection);
     });
 }
 
-void Booth::finishImport(const std::filesystem::path& file, std::vector<ScriptBlock> blocks, std::exception_ptr error)
+void ProjectActions::finishImport(
+    const std::filesystem::path& file, std::vector<ScriptBlock> blocks, std::exception_ptr error)
 {
     try {
         if (error) {
@@ -173,32 +191,32 @@ void Booth::finishImport(const std::filesystem::path& file, std::vector<ScriptBl
         }
         const ProjectStore store = ProjectStore::create(baseRoot_ / "Projects", blocks, nameWithoutExtension(file));
         // Cleared first: open refuses while busy.
-        state_->setBusy(false);
+        state_.setBusy(false);
         open(store);
-        state_->setProjectName(nameWithoutExtension(file));
-        state_->setMessage(currentStrings().projectCreated.str());
+        state_.setProjectName(nameWithoutExtension(file));
+        state_.setMessage(currentStrings().projectCreated.str());
     } catch (const std::exception& failure) {
-        state_->setBusy(false);
-        state_->report(failure);
+        state_.setBusy(false);
+        state_.report(failure);
     }
 }
 
-bool Booth::prepareToQuit()
+bool ProjectActions::prepareToQuit(RecordingActions& recording)
 {
-    if (state_->busy()) {
-        state_->setMessage(currentStrings().waitForOperation.str());
+    if (state_.busy()) {
+        state_.setMessage(currentStrings().waitForOperation.str());
         return false;
     }
-    if (state_->pendingTake()) {
-        stopRecording();
+    if (state_.pendingTake()) {
+        recording.stopRecording();
     }
-    if (state_->pendingTake()) {
+    if (state_.pendingTake()) {
         // The status line holds why the save failed; a later request tries the save again.
-        panels().showWarning(currentStrings().couldNotSaveTake.str(),
-            state_->message() + "\n" + currentStrings().checkFolderAccess.str());
+        panels_.showWarning(currentStrings().couldNotSaveTake.str(),
+            state_.message() + "\n" + currentStrings().checkFolderAccess.str());
         return false;
     }
-    audio_->stopPlayback();
+    audio_.stopPlayback();
     return true;
 }
 
