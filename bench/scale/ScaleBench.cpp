@@ -21,6 +21,7 @@
 #include <sstream>
 #include <unordered_map>
 
+#include "BoothTestAccess.h"
 #include "FakeServices.h"
 #include "MemoryServices.h"
 #include "ScaleFigures.h"
@@ -158,21 +159,24 @@ void hashLookupPerBlock(benchmark::State& state, int size)
     }
 }
 
-// The index of a project's takes taking in one more, as saving a take does; each iteration adds another take.
+// The controller taking in one more saved take, as a recording's save ends, with the window shown: the take index,
+// the voiced count and the statuses it recounts, and the window's count and rows it updates, painted. Each iteration
+// adds another take to another block.
 void oneAddedTake(benchmark::State& state, int size)
 {
     ScaleProject& project = ScaleProject::of(size);
-    std::vector<Take> takes = project.takes();
-    takes.reserve(takes.size() + 100000);
-    TakeIndex index(takes);
+    Controller controller(project.store(), project.scratch() / "data");
+    Booth& booth = *controller.booth;
+    const Window window(booth);
     const Take model = newTake(project);
+    fs::remove(project.store().root() / "Recordings" / model.fileName);
     for (auto _ : state) {
         Take take = model;
         take.id = Uuid::random();
-        take.blockID = "block-" + std::to_string(takes.size() % static_cast<std::size_t>(size));
-        takes.push_back(std::move(take));
+        take.blockID = "block-" + std::to_string(booth.takes().size() % static_cast<std::size_t>(size));
         const auto start = std::chrono::steady_clock::now();
-        index.appended(takes);
+        BoothTestAccess::appendTake(booth, std::move(take));
+        settle();
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
 }
@@ -409,7 +413,7 @@ void registerAll(const std::vector<int>& sizes)
         RegisterBenchmark(("voiced count and all statuses" + at).c_str(), voicedCountAndStatuses, n)->Apply(warmedUp);
         RegisterBenchmark(("hash lookup per block" + at).c_str(), hashLookupPerBlock, n)->Apply(warmedUp);
         RegisterBenchmark(("one added take" + at).c_str(), oneAddedTake, n)
-            ->Iterations(2000)
+            ->Iterations(200)
             ->Repetitions(rounds)
             ->UseManualTime()
             ->Unit(benchmark::kMicrosecond);

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "BoothTestAccess.h"
 #include "FakeAudioDevice.h"
 #include "FakeServices.h"
 #include "MemoryServices.h"
@@ -28,21 +29,6 @@
 #include "storage/ProjectStore.h"
 
 namespace qb {
-
-// The tests' way to the controller's private parts: the setters and the error sink.
-class BoothTestAccess {
-public:
-    static void setBusy(Booth& booth, bool busy) { booth.state_->setBusy(busy); }
-    static void setPendingTake(Booth& booth, std::optional<Take> take)
-    {
-        booth.state_->setPendingTake(std::move(take));
-    }
-    static void setMessage(Booth& booth, std::string message) { booth.state_->setMessage(std::move(message)); }
-    static void setBlocks(Booth& booth, std::vector<ScriptBlock> blocks) { booth.state_->setBlocks(std::move(blocks)); }
-    static void setTakes(Booth& booth, std::vector<Take> takes) { booth.state_->setTakes(std::move(takes)); }
-    static void setSelectedBlockID(Booth& booth, std::string id) { booth.state_->setSelectedBlockID(std::move(id)); }
-    static void report(Booth& booth, const std::exception& error) { booth.state_->report(error); }
-};
 
 namespace test {
 
