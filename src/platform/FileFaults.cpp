@@ -11,54 +11,43 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct FaultHookSlot {
-    std::mutex mutex;
-    std::shared_ptr<const testing::FaultHook> hook;
+// A hook a test sets, read by any thread. The hook is run outside the lock: it may throw, or set another hook.
+template <typename Hook> class HookSlot {
+public:
+    std::shared_ptr<const Hook> get()
+    {
+        std::lock_guard lock(mutex_);
+        return hook_;
+    }
+    void set(Hook hook)
+    {
+        std::lock_guard lock(mutex_);
+        hook_ = hook ? std::make_shared<const Hook>(std::move(hook)) : nullptr;
+    }
+
+private:
+    std::mutex mutex_;
+    std::shared_ptr<const Hook> hook_;
 };
 
-FaultHookSlot& faultHookSlot()
-{
-    static FaultHookSlot slot;
-    return slot;
-}
-
-struct IdentityHookSlot {
-    std::mutex mutex;
-    std::shared_ptr<const testing::IdentityHook> hook;
-};
-
-IdentityHookSlot& identityHookSlot()
-{
-    static IdentityHookSlot slot;
-    return slot;
-}
+// Constant-initialized, so a hook can be set or run before any dynamic initialization.
+constinit HookSlot<testing::FaultHook> faultHook;
+constinit HookSlot<testing::IdentityHook> identityHook;
 
 } // namespace
 
 namespace detail {
 
-// The hook runs outside the lock: it may throw, or set another hook.
 void fault(std::string_view step, const fs::path& path)
 {
-    std::shared_ptr<const testing::FaultHook> hook;
-    {
-        FaultHookSlot& slot = faultHookSlot();
-        std::lock_guard lock(slot.mutex);
-        hook = slot.hook;
-    }
-    if (hook) {
+    if (const auto hook = faultHook.get()) {
         (*hook)(step, path);
     }
 }
 
 FileIdentity seenIdentity(const fs::path& path, FileIdentity found)
 {
-    std::shared_ptr<const testing::IdentityHook> hook;
-    {
-        IdentityHookSlot& slot = identityHookSlot();
-        std::lock_guard lock(slot.mutex);
-        hook = slot.hook;
-    }
+    const auto hook = identityHook.get();
     return hook ? (*hook)(path, found) : found;
 }
 
@@ -68,16 +57,12 @@ namespace testing {
 
 void setFaultHook(FaultHook hook)
 {
-    FaultHookSlot& slot = faultHookSlot();
-    std::lock_guard lock(slot.mutex);
-    slot.hook = hook ? std::make_shared<const FaultHook>(std::move(hook)) : nullptr;
+    faultHook.set(std::move(hook));
 }
 
 void setIdentityHook(IdentityHook hook)
 {
-    IdentityHookSlot& slot = identityHookSlot();
-    std::lock_guard lock(slot.mutex);
-    slot.hook = hook ? std::make_shared<const IdentityHook>(std::move(hook)) : nullptr;
+    identityHook.set(std::move(hook));
 }
 
 void faultPoint(std::string_view step, const fs::path& path)
