@@ -22,12 +22,8 @@ std::string takeFileName(const Uuid& id);
 // file name must have.
 bool endsWithWav(std::string_view name);
 
-// The files an interrupted write can leave a temporary file of: the three JSON files in the folder, and in
-// "Recordings" the audio files (a temporary file's own name ends in a random suffix, never ".wav").
+// The files in the folder an interrupted write can leave a temporary file of: the three JSON files. In
+// "Recordings" they are the files whose names end with ".wav" (a temporary file's own name ends in a random suffix).
 bool isJsonFile(std::string_view name);
-inline bool isAudioFile(std::string_view name)
-{
-    return endsWithWav(name);
-}
 
 } // namespace qb::projectFolder

@@ -8,7 +8,7 @@ namespace qb {
 void ProjectStore::removeLeftovers() const
 {
     platform::removeTemporaryFiles(root_, projectFolder::isJsonFile);
-    platform::removeTemporaryFiles(root_ / projectFolder::recordingsFolder, projectFolder::isAudioFile);
+    platform::removeTemporaryFiles(root_ / projectFolder::recordingsFolder, projectFolder::endsWithWav);
 }
 
 } // namespace qb
