@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <limits>
 
-#include "import/CharacterEscapes.h"
 #include "import/DecimalInteger.h"
 #include "import/ScriptTemplate.h"
 #include "import/SpreadsheetML.h"
