@@ -6,6 +6,7 @@
 #include "platform/Text.h"
 
 namespace qb::json::detail {
+namespace {
 
 std::string where(const Path& path)
 {
@@ -33,27 +34,6 @@ std::string_view kindName(Kind kind)
     }
 }
 
-JsonDecodeError mismatch(const Path& path, std::string_view expected, Kind found)
-{
-    return JsonDecodeError("type mismatch at " + where(path) + ": expected " + std::string(expected) + ", found "
-        + std::string(kindName(found)));
-}
-
-[[noreturn]] void typeMismatch(const Path& path, std::string_view expected, Kind found)
-{
-    throw mismatch(path, expected, found);
-}
-
-void requirePresent(const Member& member, std::string_view key, const Path& path)
-{
-    if (member.kind == Kind::missing) {
-        throw JsonDecodeError("key not found: " + path.member(key).text());
-    }
-    if (member.kind == Kind::null) {
-        throw JsonDecodeError("value not found: " + path.member(key).text() + " is null");
-    }
-}
-
 std::string requiredString(Member& member, std::string_view key, const Path& path)
 {
     requirePresent(member, key, path);
@@ -73,6 +53,29 @@ std::optional<std::string> optionalString(Member& member, std::string_view key, 
         typeMismatch(path.member(key), "a string", member.kind);
     }
     return std::move(member.text);
+}
+
+} // namespace
+
+JsonDecodeError mismatch(const Path& path, std::string_view expected, Kind found)
+{
+    return JsonDecodeError("type mismatch at " + where(path) + ": expected " + std::string(expected) + ", found "
+        + std::string(kindName(found)));
+}
+
+[[noreturn]] void typeMismatch(const Path& path, std::string_view expected, Kind found)
+{
+    throw mismatch(path, expected, found);
+}
+
+void requirePresent(const Member& member, std::string_view key, const Path& path)
+{
+    if (member.kind == Kind::missing) {
+        throw JsonDecodeError("key not found: " + path.member(key).text());
+    }
+    if (member.kind == Kind::null) {
+        throw JsonDecodeError("value not found: " + path.member(key).text() + " is null");
+    }
 }
 
 ScriptBlock blockFrom(Members<blockFields.size()>& m, const Path& path)

@@ -40,12 +40,8 @@ struct Path {
     }
 };
 
-std::string where(const Path& path);
-
 // What a member's value is, as far as decoding a record asks.
 enum class Kind : unsigned char { missing, null, string, boolean, number, object, array, other };
-
-std::string_view kindName(Kind kind);
 
 // One member of a record's object, looked up by its key: missing, or its value's kind with the text of a
 // string and the truth of a boolean. Every reader fills these, so the rules and messages below are the same
