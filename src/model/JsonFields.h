@@ -63,6 +63,18 @@ constexpr std::array<std::string_view, 5> takeKeys = {"id", "blockID", "fileName
 
 template <std::size_t N> using Members = std::array<Member, N>;
 
+// The member of `members` that `key` names; none for a key the record does not read.
+template <std::size_t N>
+Member* memberNamed(Members<N>& members, const std::array<std::string_view, N>& keys, std::string_view key)
+{
+    for (std::size_t i = 0; i < N; ++i) {
+        if (key == keys[i]) {
+            return &members[i];
+        }
+    }
+    return nullptr;
+}
+
 JsonDecodeError mismatch(const Path& path, std::string_view expected, Kind found);
 [[noreturn]] void typeMismatch(const Path& path, std::string_view expected, Kind found);
 // Fails for a missing member ("key not found") and a null one ("value not found").

@@ -113,12 +113,7 @@ private:
     bool record(Members<N>& members, const std::array<std::string_view, N>& keys, std::size_t depth)
     {
         return object(key_, [&] {
-            Member* slot = nullptr;
-            for (std::size_t i = 0; i < N; ++i) {
-                if (key_ == keys[i]) {
-                    slot = &members[i];
-                }
-            }
+            Member* slot = memberNamed(members, keys, key_);
             return slot == nullptr ? skipValue(depth + 1) : memberValue(*slot, depth + 1);
         });
     }

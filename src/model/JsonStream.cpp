@@ -119,20 +119,7 @@ private:
 
     Member* recordSlot()
     {
-        if (recordIsTake()) {
-            for (std::size_t i = 0; i < takeKeys.size(); ++i) {
-                if (key_ == takeKeys[i]) {
-                    return &takeMembers_[i];
-                }
-            }
-        } else {
-            for (std::size_t i = 0; i < blockKeys.size(); ++i) {
-                if (key_ == blockKeys[i]) {
-                    return &blockMembers_[i];
-                }
-            }
-        }
-        return nullptr;
+        return recordIsTake() ? memberNamed(takeMembers_, takeKeys, key_) : memberNamed(blockMembers_, blockKeys, key_);
     }
 
     // A value of kind `kind` at the current place; a container's members follow only when it is entered.
