@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -21,15 +22,28 @@ std::string takeText(const std::string& members)
         + members + "}";
 }
 
+const std::string oneBlock = R"({"id":"a","number":"1","russian":"р","english":"e"})";
+const std::string oneTake = takeText(R"("selected":true)");
+
+std::string scriptWithEnglish(const std::string& english)
+{
+    return R"([{"id":"a","number":"1","russian":"р","english":")" + english + R"("}])";
+}
+
 // The reading error's message, or "" when the text reads.
-std::string failure(const std::function<void(std::string_view)>& read, std::string_view text)
+std::string failure(const std::function<void()>& read)
 {
     try {
-        read(text);
+        read();
         return "";
     } catch (const JsonDecodeError& error) {
         return error.what();
     }
+}
+
+std::string failure(const std::function<void(std::string_view)>& read, std::string_view text)
+{
+    return failure([&] { read(text); });
 }
 
 void readScript(std::string_view text)
@@ -223,6 +237,52 @@ TEST(Json, ReadingRefusesMalformedInputWithAReason)
     // A BOM and nesting of ordinary depth are fine, brackets inside strings do not count.
     EXPECT_NO_THROW(json::readManifest("\xEF\xBB\xBF{\"a\":[[[]]],\"takes\":[]}"));
     EXPECT_NO_THROW(json::readManifest("{\"a\":\"" + std::string(1000, '[') + "\\\"\",\"takes\":[]}"));
+}
+
+// Without a "\u" escape in the text, so it is read as plainly as a file the program wrote itself.
+TEST(JsonReading, ShortEscapesGiveTheirCharacters)
+{
+    const std::string escaped = R"(\"\\\/\b\f\n\r\t)";
+    const std::string text = "\"\\/\b\f\n\r\t";
+
+    const auto blocks = json::readScript(scriptWithEnglish(escaped));
+    ASSERT_EQ(blocks.size(), 1u);
+    EXPECT_EQ(blocks[0].english, text);
+
+    const Take one = json::readTake(R"({"id":"0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D","blockID":")" + escaped
+        + R"(","fileName":"f.wav","createdAt":"2025-03-14T09:26:53Z","selected":true})");
+    EXPECT_EQ(one.blockID, text);
+}
+
+TEST(JsonReading, RefusesTextThatIsNotJson)
+{
+    const std::vector<std::pair<const char*, std::function<void()>>> cases = {
+        {"text after the script", [] { json::readScript("[" + oneBlock + "] x"); }},
+        {"a second bracket after the script", [] { json::readScript("[" + oneBlock + "]]"); }},
+        {"a second script", [] { json::readScript("[" + oneBlock + "][]"); }},
+        {"text after the manifest", [] { json::readManifest(R"({"takes":[)" + oneTake + "]} x"); }},
+        {"text after a take", [] { json::readTake(oneTake + "}"); }},
+        // C0 and C1 could only begin overlong forms of ASCII characters ("\xC0\xAF" is "/").
+        {"overlong lead C0", [] { json::readScript(scriptWithEnglish("\xC0\xAF")); }},
+        {"overlong lead C1", [] { json::readScript(scriptWithEnglish("\xC1\xBF")); }},
+        {"overlong lead in a take",
+            [] { json::readTake(oneTake.substr(0, oneTake.size() - 1) + ",\"x\":\"\xC0\x80\"}"); }},
+    };
+    for (const auto& [name, read] : cases)
+        EXPECT_THAT(failure(read), ::testing::HasSubstr("parse error")) << name;
+}
+
+// Each record is made of its own members: one that lacks a key never takes it from the record before.
+TEST(JsonReading, ARecordMissingAKeyIsRefused)
+{
+    const std::string takeWithoutSelected = oneTake.substr(0, oneTake.find(R"(,"selected")")) + "}";
+    const std::string blockWithoutEnglish = R"({"id":"b","number":"2","russian":"р"})";
+    const std::vector<std::pair<const char*, std::function<void()>>> cases = {
+        {"block", [&] { json::readScript("[" + oneBlock + "," + blockWithoutEnglish + "]"); }},
+        {"take", [&] { json::readManifest(R"({"takes":[)" + oneTake + "," + takeWithoutSelected + "]}"); }},
+    };
+    for (const auto& [name, read] : cases)
+        EXPECT_THAT(failure(read), ::testing::HasSubstr("key not found")) << name;
 }
 
 TEST(Json, WritingIllFormedUtf8FailsInsteadOfAlteringText)
