@@ -3,32 +3,14 @@
 #include "ui/BlockTableView.h"
 
 #include <QAccessible>
-#include <QClipboard>
-#include <QGuiApplication>
-#include <QHeaderView>
 #include <QKeyEvent>
-#include <QLabel>
-#include <QMenu>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QScrollBar>
-#include <QThread>
-#include <QTimer>
-#include <QToolTip>
 
 #include <algorithm>
-#include <cmath>
 
 #include "controller/Booth.h"
 #include "localization/InterfaceLanguage.h"
-#include "platform/Text.h"
-#include "ui/AudioMenus.h"
 #include "ui/BlockTableModel.h"
 #include "ui/PaintedButtonAccessible.h"
-#include "ui/QtText.h"
-#include "ui/RecordClicks.h"
-#include "ui/StatusText.h"
-#include "ui/Theme.h"
 
 namespace qb::ui {
 
