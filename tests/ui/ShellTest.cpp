@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QRadioButton>
@@ -112,12 +111,7 @@ TEST(MainWindow, TheSettingsWindowOpensOverTheMainWindow)
     window.move(120, 40);
     window.show();
     window.showSettings();
-    QWidget* settings = nullptr;
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget->objectName() == QLatin1String("settings")) {
-            settings = widget;
-        }
-    }
+    QWidget* settings = settingsWindow();
     ASSERT_NE(settings, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(settings));
     EXPECT_TRUE(window.geometry().contains(settings->geometry()))
@@ -133,12 +127,7 @@ TEST(MainWindow, QuitFromTheSettingsWindowPassesTheGateAndTheSettingsCloseWithTh
     BoothWindow window(booth, project.lineLimit);
     window.show();
     window.showSettings();
-    QWidget* settings = nullptr;
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget->objectName() == QLatin1String("settings")) {
-            settings = widget;
-        }
-    }
+    QWidget* settings = settingsWindow();
     ASSERT_NE(settings, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowActive(settings));
 

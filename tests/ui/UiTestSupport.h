@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QApplication>
 #include <QTimer>
 #include <QWidget>
 
@@ -62,6 +63,17 @@ void answerWhenShown(
         answer(*widget);
     });
     poll->start();
+}
+
+// The settings window the main window opened; none before it is opened.
+inline QWidget* settingsWindow()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == QLatin1String("settings")) {
+            return widget;
+        }
+    }
+    return nullptr;
 }
 
 inline ScriptBlock marked(std::string id, std::string number, std::vector<std::string> labels)

@@ -160,12 +160,8 @@ TEST_F(WalkThrough, RecordSavePlayMarkBestDeleteSplitImportAndSwitchLanguage)
 
     // Switch to Russian in the settings: labels follow at once, the status line keeps the language it was made in.
     window.showSettings();
-    QComboBox* picker = nullptr;
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget->objectName() == QLatin1String("settings")) {
-            picker = widget->findChild<QComboBox*>("languagePicker");
-        }
-    }
+    QWidget* settings = settingsWindow();
+    QComboBox* picker = settings == nullptr ? nullptr : settings->findChild<QComboBox*>("languagePicker");
     ASSERT_NE(picker, nullptr);
     emit picker->activated(picker->findText(QStringLiteral("Русский")));
     const Strings& ru = AppLanguage(AppLanguage::ru).strings();
