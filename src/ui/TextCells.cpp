@@ -73,19 +73,30 @@ void paintTextCell(QPainter& painter, const QRectF& rect, const TextCell& cell, 
 {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    // The cell is as tall as its text; the row may be taller for another column.
-    const double height = std::min(rect.height(), metrics.height(cell, rect.width()));
+    TextMeasure& measure = metrics.measureFor(cell.primary);
+    const std::vector<QString> pieces = shownPieces(cell);
+    // Wrapped once for both: the cell is as tall as the lines drawn in it (the row may be taller for another
+    // column), worked out as TextCellMetrics::height does.
+    const double textWidth = rect.width() - 2 * TextCellMetrics::padding - 2 * TextCellMetrics::insetX;
+    std::vector<std::vector<QString>> lines;
+    double textHeight = 2 * TextCellMetrics::padding + 2 * TextCellMetrics::insetY;
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        if (i > 0) {
+            textHeight += 2 * TextCellMetrics::segmentSpacing + 1;
+        }
+        lines.push_back(measure.wrapLines(pieces[i], textWidth, cell.visibleLines));
+        textHeight += static_cast<double>(lines.back().size()) * measure.lineHeight();
+    }
+    const double height = std::min(rect.height(), textHeight);
     const QRectF frame(rect.left() + TextCellMetrics::padding, rect.top() + TextCellMetrics::padding,
         rect.width() - 2 * TextCellMetrics::padding, height - 2 * TextCellMetrics::padding);
     if (cell.needsRecording) {
         const QColor tint = theme::withAlpha(theme::red(), 0.13);
         theme::fillRounded(painter, frame, 6, rowBackground.isValid() ? theme::over(rowBackground, tint) : tint);
     }
-    TextMeasure& measure = metrics.measureFor(cell.primary);
     const QRectF content = frame.adjusted(
         TextCellMetrics::insetX, TextCellMetrics::insetY, -TextCellMetrics::insetX, -TextCellMetrics::insetY);
     const bool marked = cell.block != nullptr && cell.marked;
-    const std::vector<QString> pieces = shownPieces(cell);
     double y = content.top();
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         if (i > 0) {
@@ -96,14 +107,10 @@ void paintTextCell(QPainter& painter, const QRectF& rect, const TextCell& cell, 
         }
         const bool dash = !marked && cell.value.isEmpty();
         painter.setPen(dash ? theme::tertiary() : theme::primary());
-        const QRectF area(content.left(), y, content.width(), content.bottom() - y);
         if (withText) {
-            const int lines = drawWrappedText(painter, area, pieces[i], measure, cell.visibleLines);
-            y += lines * measure.lineHeight();
-        } else {
-            y += static_cast<double>(measure.wrapLines(pieces[i], area.width(), cell.visibleLines).size())
-                * measure.lineHeight();
+            drawLines(painter, QPointF(content.left(), y), lines[i], measure);
         }
+        y += static_cast<double>(lines[i].size()) * measure.lineHeight();
     }
     painter.restore();
 }

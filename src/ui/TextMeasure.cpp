@@ -191,14 +191,18 @@ int drawWrappedText(
     QPainter& painter, const QRectF& rect, const QString& text, TextMeasure& measure, std::optional<int> maxLines)
 {
     const std::vector<QString> lines = measure.wrapLines(text, rect.width(), maxLines);
-    const double ascent = QFontMetricsF(measure.font()).ascent();
+    drawLines(painter, rect.topLeft(), lines, measure);
+    return static_cast<int>(lines.size());
+}
+
+void drawLines(QPainter& painter, const QPointF& topLeft, const std::vector<QString>& lines, const TextMeasure& measure)
+{
     painter.setFont(measure.font());
-    double y = rect.top();
+    double y = topLeft.y();
     for (const QString& line : lines) {
-        painter.drawText(QPointF(rect.left(), y + ascent), line);
+        painter.drawText(QPointF(topLeft.x(), y + measure.ascent()), line);
         y += measure.lineHeight();
     }
-    return static_cast<int>(lines.size());
 }
 
 } // namespace qb::ui

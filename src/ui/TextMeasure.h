@@ -42,6 +42,7 @@ public:
     // when text is left over.
     std::vector<QString> wrapLines(const QString& text, double width, std::optional<int> maxLines);
     double lineHeight() const { return lineHeight_; }
+    double ascent() const { return metrics_.ascent(); }
     const QFont& font() const { return font_; }
 
 private:
@@ -64,6 +65,10 @@ private:
 
 // The paragraphs of a text as the painter breaks them: at every line-break character.
 QStringList paragraphsOf(const QString& text);
+
+// Draws lines of plain text one below the other, the first with its top at `topLeft`.
+void drawLines(
+    QPainter& painter, const QPointF& topLeft, const std::vector<QString>& lines, const TextMeasure& measure);
 
 // Draws wrapped plain text from the top left of `rect`, at most `maxLines` lines, the last one ending in an
 // ellipsis when text is left over. Returns the lines drawn.
