@@ -143,7 +143,16 @@ struct Controller {
     std::unique_ptr<Booth> booth;
 };
 
-// The main window's content over a controller, shown offscreen at a usual size.
+// Runs the events until the window is at rest: the rows out of view have been measured and the search readied in
+// the idle turns.
+inline void untilAtRest(ui::BoothView& view)
+{
+    while (!view.table().rowHeightsComplete() || !view.tableModel().searchReady()) {
+        QApplication::processEvents();
+    }
+}
+
+// The main window's content over a controller, shown offscreen at a usual size and at rest, as the figures take it.
 struct Window {
     explicit Window(Booth& booth)
         : view(booth, lineLimit)
@@ -151,11 +160,7 @@ struct Window {
         view.resize(1320, 760);
         view.show();
         settle();
-        // The figures are of a window at rest: the rows out of view have been measured and the search readied in
-        // the idle turns.
-        while (!view.table().rowHeightsComplete() || !view.tableModel().searchReady()) {
-            QApplication::processEvents();
-        }
+        untilAtRest(view);
     }
     ui::ScriptTextLineLimit lineLimit;
     ui::BoothView view;

@@ -101,11 +101,6 @@ void searchKeystroke(benchmark::State& state, int size, Keystroke which)
 {
     ScaleProject& project = ScaleProject::of(size);
     Controller controller(project.store(), project.scratch() / "data");
-    const auto rest = [](ui::BoothView& view) {
-        while (!view.table().rowHeightsComplete() || !view.tableModel().searchReady()) {
-            QApplication::processEvents();
-        }
-    };
     for (auto _ : state) {
         ui::ScriptTextLineLimit lineLimit;
         ui::BoothView view(*controller.booth, lineLimit);
@@ -113,7 +108,7 @@ void searchKeystroke(benchmark::State& state, int size, Keystroke which)
         view.show();
         view.repaint();
         if (which != Keystroke::firstAfterPaint) {
-            rest(view);
+            untilAtRest(view);
         }
         auto* field = view.findChild<QLineEdit*>(QStringLiteral("search"));
         if (field == nullptr) {
@@ -122,7 +117,7 @@ void searchKeystroke(benchmark::State& state, int size, Keystroke which)
         }
         double time = typeKey(view, *field, 's');
         if (which == Keystroke::second) {
-            rest(view);
+            untilAtRest(view);
             time = typeKey(view, *field, 'c');
         }
         state.SetIterationTime(time);
@@ -159,9 +154,7 @@ void quit(benchmark::State& state, int size)
         auto window = std::make_unique<ui::BoothWindow>(*controller->booth, lineLimit);
         window->show();
         settle();
-        while (!window->view().table().rowHeightsComplete() || !window->view().tableModel().searchReady()) {
-            QApplication::processEvents();
-        }
+        untilAtRest(window->view());
         const Clock::time_point start = Clock::now();
         window->close();
         window.reset();
