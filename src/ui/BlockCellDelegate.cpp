@@ -35,10 +35,10 @@ const QFont& statusFont()
 }
 
 // Where the status's title goes in its cell: after the dot, on the first line.
-QRectF statusTitleRect(const QRectF& rect)
+QRectF statusTitleRect(const QRectF& rect, const QFontMetricsF& metrics)
 {
     const double top = rect.top() + TextCellMetrics::padding + TextCellMetrics::insetY;
-    const double lineHeight = std::ceil(QFontMetricsF(statusFont()).lineSpacing());
+    const double lineHeight = std::ceil(metrics.lineSpacing());
     const double left = rect.left() + TextCellMetrics::padding + 2 + 14;
     return {left, top, rect.right() - TextCellMetrics::padding - left, lineHeight};
 }
@@ -49,14 +49,15 @@ void paintStatus(QPainter& painter, const QRectF& rect, const BlockStatus& statu
     const QColor colour = colourOf(statusColour(status));
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF title = statusTitleRect(rect);
+    const QFontMetricsF metrics(statusFont());
+    const QRectF title = statusTitleRect(rect, metrics);
     painter.setPen(Qt::NoPen);
     painter.setBrush(colour);
     painter.drawEllipse(QRectF(title.left() - 14, title.top() + (title.height() - 7) / 2, 7, 7));
     painter.setPen(colour);
     painter.setFont(statusFont());
     painter.drawText(title, Qt::AlignLeft | Qt::AlignVCenter,
-        QFontMetricsF(statusFont()).elidedText(statusTitle(status, s), Qt::ElideRight, title.width()));
+        metrics.elidedText(statusTitle(status, s), Qt::ElideRight, title.width()));
     painter.restore();
 }
 
@@ -77,7 +78,8 @@ QString BlockCellDelegate::cutStatusTitle(const QRectF& cell, const BlockStatus&
 {
     const QString title = statusTitle(status, s);
     const QFontMetricsF metrics(statusFont());
-    return metrics.elidedText(title, Qt::ElideRight, statusTitleRect(cell).width()) == title ? QString() : title;
+    const double width = statusTitleRect(cell, metrics).width();
+    return metrics.elidedText(title, Qt::ElideRight, width) == title ? QString() : title;
 }
 
 BlockCellDelegate::BlockCellDelegate(BlockTableView& view)
