@@ -5,7 +5,6 @@
 #include <QPointer>
 #include <QThread>
 
-#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 #include <utility>
@@ -14,7 +13,6 @@
 #include "controller/ProjectPaths.h"
 #include "localization/AppLanguage.h"
 #include "platform/ProgramName.h"
-#include "platform/Text.h"
 
 namespace qb {
 

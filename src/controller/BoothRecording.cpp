@@ -9,7 +9,6 @@
 #include <memory>
 
 #include "audio/AudioController.h"
-#include "controller/BlockStatus.h"
 #include "controller/BoothActions.h"
 #include "localization/AppLanguage.h"
 #include "model/BoothError.h"

@@ -7,8 +7,6 @@
 #include "localization/AppLanguage.h"
 #include "model/SentenceSplitter.h"
 #include "platform/FileSystem.h"
-#include "platform/Text.h"
-#include "platform/TextTable.h"
 
 namespace qb {
 

@@ -1,12 +1,11 @@
 #include <QThread>
 
 #include <algorithm>
-#include <functional>
+#include <iterator>
 #include <utility>
 #include <vector>
 
 #include "audio/AudioController.h"
-#include "controller/BlockStatus.h"
 #include "controller/BoothActions.h"
 #include "localization/AppLanguage.h"
 #include "platform/FileSystem.h"
