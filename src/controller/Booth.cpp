@@ -78,8 +78,8 @@ Booth::Booth(
         Q_ASSERT(onMainThread());
         state_->recorderChanged();
     };
-    audioUpdates_ = {connect(audio_.get(), &AudioController::recordingChanged, this, recordingChanged),
-        connect(audio_.get(), &AudioController::playingIDChanged, this, forward)};
+    connect(audio_.get(), &AudioController::recordingChanged, this, recordingChanged);
+    connect(audio_.get(), &AudioController::playingIDChanged, this, forward);
 
     audio_->onRecordingError = [booth = QPointer<Booth>(this)](const std::string& reason) {
         if (booth) {

@@ -1,9 +1,7 @@
 #pragma once
 
-#include <QMetaObject>
 #include <QObject>
 
-#include <array>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -179,7 +177,6 @@ private:
     std::unique_ptr<SelectionActions> selection_;
     std::unique_ptr<TakeActions> takeActions_;
     std::unique_ptr<SplitActions> split_;
-    std::array<QMetaObject::Connection, 2> audioUpdates_;
 };
 
 } // namespace qb
