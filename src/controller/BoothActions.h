@@ -120,6 +120,10 @@ public:
     void deleteTake(const Uuid& takeID);
 
 private:
+    // Where the take stands in the list, when an action on it may go ahead: nothing while locked, before a project
+    // has opened, or for a take no longer listed.
+    std::optional<std::size_t> actionablePosition(const Uuid& takeID) const;
+
     BoothState& state_;
     const std::optional<ProjectStore>& store_;
     AudioController& audio_;

@@ -21,13 +21,18 @@ TakeActions::TakeActions(
 {
 }
 
-void TakeActions::togglePlayback(const Uuid& takeID)
+std::optional<std::size_t> TakeActions::actionablePosition(const Uuid& takeID) const
 {
     Q_ASSERT(QThread::currentThread() == state_.thread());
     if (state_.locked() || !store_) {
-        return;
+        return std::nullopt;
     }
-    const std::optional<std::size_t> position = state_.takeIndex().position(takeID);
+    return state_.takeIndex().position(takeID);
+}
+
+void TakeActions::togglePlayback(const Uuid& takeID)
+{
+    const std::optional<std::size_t> position = actionablePosition(takeID);
     if (!position) {
         return;
     }
@@ -43,12 +48,8 @@ void TakeActions::togglePlayback(const Uuid& takeID)
 
 void TakeActions::select(const Uuid& takeID)
 {
-    Q_ASSERT(QThread::currentThread() == state_.thread());
-    if (state_.locked() || !store_) {
-        return;
-    }
     // A take that is no longer listed would leave its line without a best take while saying one was chosen.
-    const std::optional<std::size_t> chosen = state_.takeIndex().position(takeID);
+    const std::optional<std::size_t> chosen = actionablePosition(takeID);
     if (!chosen) {
         return;
     }
@@ -78,11 +79,7 @@ void TakeActions::select(const Uuid& takeID)
 
 void TakeActions::deleteTake(const Uuid& takeID)
 {
-    Q_ASSERT(QThread::currentThread() == state_.thread());
-    if (state_.locked() || !store_) {
-        return;
-    }
-    const std::optional<std::size_t> found = state_.takeIndex().position(takeID);
+    const std::optional<std::size_t> found = actionablePosition(takeID);
     if (!found) {
         return;
     }
