@@ -54,7 +54,8 @@ public:
 
 private:
     // The end of an import, back on the main thread: the blocks read, or the reader's error.
-    void finishImport(const std::filesystem::path& file, std::vector<ScriptBlock> blocks, std::exception_ptr error);
+    void finishImport(
+        const std::filesystem::path& file, const std::vector<ScriptBlock>& blocks, std::exception_ptr error);
 
     BoothState& state_;
     AudioController& audio_;

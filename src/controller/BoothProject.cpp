@@ -177,13 +177,15 @@ void ProjectActions::importScenario()
         } catch (...) {
             error = std::current_exception();
         }
+        // The script read is moved along, not copied.
         QMetaObject::invokeMethod(
-            &mainThread_, [this, file, blocks, error] { finishImport(file, blocks, error); }, Qt::QueuedConnection);
+            &mainThread_, [this, file, blocks = std::move(blocks), error] { finishImport(file, blocks, error); },
+            Qt::QueuedConnection);
     });
 }
 
 void ProjectActions::finishImport(
-    const std::filesystem::path& file, std::vector<ScriptBlock> blocks, std::exception_ptr error)
+    const std::filesystem::path& file, const std::vector<ScriptBlock>& blocks, std::exception_ptr error)
 {
     try {
         if (error) {
