@@ -108,8 +108,9 @@ void saveAfterOneTake(benchmark::State& state, int size)
         state.PauseTiming();
         const Take take = newTake(project);
         state.ResumeTiming();
-        benchmark::DoNotOptimize(project.store().complete(take, takes));
+        project.store().complete(take, takes);
         state.PauseTiming();
+        takes.pop_back();
         fs::remove(project.store().root() / "Recordings" / take.fileName);
         state.ResumeTiming();
     }

@@ -161,7 +161,15 @@ void RecordingActions::stopRecording()
         if (!platform::itemExists(store_->audioURL(take), platform::FinalLink::follow)) {
             throw BoothError(currentStrings().audioNotCreated.str());
         }
-        std::vector<Take> saved = store_->complete(take, state_.takes());
+        // The take joins the list itself, which is put back as it was if the save fails: copying a long list
+        // would cost more than the save's own work.
+        std::vector<Take> saved = state_.borrowTakes();
+        try {
+            store_->complete(take, saved);
+        } catch (...) {
+            state_.returnTakes(std::move(saved));
+            throw;
+        }
         // Published together, after the manifest was written: never listed and pending at once.
         state_.setTakes(std::move(saved), {TakeChange::appended, {}, 0});
         state_.setPendingTake(std::nullopt);

@@ -89,7 +89,8 @@ void BoothState::announceBlocks()
 
 void BoothState::setTakes(std::vector<Take> value, const TakeChange& change)
 {
-    const std::size_t before = takes_.size();
+    // A borrowed list is out of takes_ until it comes back here.
+    const std::size_t before = std::exchange(lentTakes_, std::nullopt).value_or(takes_.size());
     const long long voicedBefore = voicedCount_;
     takes_ = std::move(value);
     ++projectChanges_;

@@ -70,8 +70,16 @@ public:
     void setTakes(std::vector<Take> value, const TakeChange& change = {});
     // The take list moved out to be changed in place, and put back unannounced when the change is given up;
     // meanwhile the index still describes it.
-    std::vector<Take> borrowTakes() { return std::move(takes_); }
-    void returnTakes(std::vector<Take> value) { takes_ = std::move(value); }
+    std::vector<Take> borrowTakes()
+    {
+        lentTakes_ = takes_.size();
+        return std::move(takes_);
+    }
+    void returnTakes(std::vector<Take> value)
+    {
+        takes_ = std::move(value);
+        lentTakes_.reset();
+    }
     void setSelectedBlockID(std::string value);
     void setSelectedRecordingID(std::string value);
     void setMessage(std::string value);
@@ -109,6 +117,8 @@ private:
     const AudioController& audio_;
     std::vector<ScriptBlock> blocks_;
     std::vector<Take> takes_;
+    // How many takes a borrowed list held when it left takes_.
+    std::optional<std::size_t> lentTakes_;
     std::string selectedBlockID_;
     std::string selectedRecordingID_;
     ScriptIndex script_;

@@ -78,18 +78,26 @@ void ProjectStore::begin(const Take& take) const
     write(take, journalURL());
 }
 
-std::vector<Take> ProjectStore::complete(const Take& take, std::vector<Take> takes) const
+void ProjectStore::complete(const Take& take, std::vector<Take>& takes) const
 {
-    if (!listed(takes, take)) {
+    // The caller's list itself, not a copy of it: a long list costs more to copy than to check.
+    const bool append = !listed(takes, take);
+    if (append) {
         takes.push_back(take);
     }
-    saveTakes(takes);
+    try {
+        saveTakes(takes);
+    } catch (...) {
+        if (append) {
+            takes.pop_back();
+        }
+        throw;
+    }
     try {
         platform::removeFile(journalURL());
     } catch (const std::exception&) {
         // A journal left behind is stale now: the next begin or load removes it.
     }
-    return takes;
 }
 
 void ProjectStore::cancel(const Take& take) const

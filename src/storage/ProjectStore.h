@@ -53,9 +53,10 @@ public:
     Loaded load() const;
 
     // The pending-take journal. `begin` records the take before its audio file is made; `complete`
-    // commits it to the take list and returns the list as saved; `cancel` deletes its audio and the journal.
+    // commits it to the take list: the caller's `takes` are the list as saved once it returns (the take appended
+    // unless its id is listed) and as they were when it throws; `cancel` deletes its audio and the journal.
     void begin(const Take& take) const;
-    std::vector<Take> complete(const Take& take, std::vector<Take> takes) const;
+    void complete(const Take& take, std::vector<Take>& takes) const;
     void cancel(const Take& take) const;
     // Removes a journal left behind whose take is one of `leaving`, listed takes about to leave the list. Once
     // unlisted, such a journal would read as a take still to be saved: it would refuse every recording and bring

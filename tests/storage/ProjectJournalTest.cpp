@@ -310,7 +310,8 @@ TEST_F(Journal, CompleteCommitsTheTakeAndRemovesTheJournal)
     store().begin(take);
     recordAudio(take);
 
-    const std::vector<Take> saved = store().complete(take, {earlier});
+    std::vector<Take> saved = {earlier};
+    store().complete(take, saved);
     EXPECT_EQ(saved, (std::vector<Take> {earlier, take}));
     EXPECT_EQ(manifestTakes(), saved);
     EXPECT_FALSE(journalExists());
@@ -323,12 +324,15 @@ TEST_F(Journal, CompleteOfAListedTakeKeepsTheListedOne)
     Take changed = listed;
     changed.selected = true;
     writeJournal(changed);
-    EXPECT_EQ(store().complete(changed, {listed}), std::vector<Take> {listed});
+    std::vector<Take> takes = {listed};
+    store().complete(changed, takes);
+    EXPECT_EQ(takes, std::vector<Take> {listed});
     EXPECT_EQ(manifestTakes(), std::vector<Take> {listed});
     EXPECT_FALSE(journalExists());
 
     // No journal at all is fine too.
-    EXPECT_EQ(store().complete(listed, {listed}), std::vector<Take> {listed});
+    store().complete(listed, takes);
+    EXPECT_EQ(takes, std::vector<Take> {listed});
 }
 
 TEST_F(Journal, CompleteThatCannotSaveLeavesBothFiles)
@@ -336,10 +340,15 @@ TEST_F(Journal, CompleteThatCannotSaveLeavesBothFiles)
     const Take take = makeTake("a.wav");
     writeJournal(take);
     const std::string manifestBefore = readBytes(manifestFile());
-    EXPECT_EQ(boothError([&] { store().complete(take, {makeTake("a.wav")}); }), Strings::en.errDuplicateTakes.view());
+    const std::vector<Take> listed = {makeTake("a.wav")};
+    std::vector<Take> takes = listed;
+    EXPECT_EQ(boothError([&] { store().complete(take, takes); }), Strings::en.errDuplicateTakes.view());
+    EXPECT_EQ(takes, listed);
     {
         test::FaultAt fault("rename");
-        EXPECT_THROW(store().complete(take, {}), platform::FileError);
+        std::vector<Take> none;
+        EXPECT_THROW(store().complete(take, none), platform::FileError);
+        EXPECT_TRUE(none.empty());
     }
     EXPECT_EQ(readBytes(manifestFile()), manifestBefore);
     EXPECT_TRUE(journalExists());
@@ -350,7 +359,9 @@ TEST_F(Journal, CompleteIgnoresAFailedJournalRemoval)
     const Take take = journalledWithAudio("a.wav");
     {
         test::FaultAt fault("unlink");
-        EXPECT_EQ(store().complete(take, {}), std::vector<Take> {take});
+        std::vector<Take> takes;
+        store().complete(take, takes);
+        EXPECT_EQ(takes, std::vector<Take> {take});
     }
     EXPECT_TRUE(journalExists());
     EXPECT_EQ(store().load().takes, std::vector<Take> {take});
