@@ -4,6 +4,7 @@
 // through the library's parser, whose events give the result and the message. So whatever
 // the scanner accepts, the library accepts too, with the same records.
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +16,57 @@
 
 namespace qb::json::detail {
 namespace {
+
+// Where the plain run of a string's bytes that starts at `i` ends: at the first '"', '\\' or control character, or
+// at `size`. Other bytes are checked by wellFormed().
+std::size_t plainEnd(const std::uint8_t* bytes, std::size_t i, std::size_t size)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101;
+    constexpr std::uint64_t highs = 0x8080808080808080;
+    // Each test may flag a byte after a real match, never miss one: the word it flags is read byte by byte.
+    const auto hasZero = [](std::uint64_t v) { return (v - ones) & ~v & highs; };
+    for (std::uint64_t word = 0; size - i >= sizeof word; i += sizeof word) {
+        std::memcpy(&word, bytes + i, sizeof word);
+        if ((((word - ones * 0x20) & ~word & highs) | hasZero(word ^ (ones * '"')) | hasZero(word ^ (ones * '\\')))
+            != 0) {
+            break;
+        }
+    }
+    while (i != size && bytes[i] >= 0x20 && bytes[i] != '"' && bytes[i] != '\\') {
+        ++i;
+    }
+    return i;
+}
+
+// Whether bytes[i, end) are well-formed UTF-8.
+bool wellFormed(const std::uint8_t* bytes, std::size_t i, std::size_t end)
+{
+    constexpr std::uint64_t highs = 0x8080808080808080;
+    while (i != end) {
+        if (std::uint64_t word = 0; end - i >= sizeof word) {
+            std::memcpy(&word, bytes + i, sizeof word);
+            if ((word & highs) == 0) {
+                i += sizeof word;
+                continue;
+            }
+        }
+        if (bytes[i] < 0x80) {
+            ++i;
+            continue;
+        }
+        // Two bytes, as Cyrillic and most Latin letters take, at once.
+        if (end - i >= 2 && bytes[i] >= 0xC2 && bytes[i] < 0xE0 && (bytes[i + 1] & 0xC0) == 0x80) {
+            i += 2;
+            continue;
+        }
+        UChar32 c = 0;
+        U8_NEXT(bytes, i, end, c);
+        if (c < 0) {
+            return false;
+        }
+    }
+    return true;
+}
 
 class Scanner final {
 public:
@@ -225,22 +277,12 @@ private:
         const auto* bytes = reinterpret_cast<const std::uint8_t*>(begin_);
         const auto size = static_cast<std::size_t>(end_ - begin_);
         for (;;) {
-            // Plain characters and well-formed UTF-8 sequences are copied as one run.
+            // Plain characters and well-formed UTF-8 sequences are copied as one run: found first, then checked.
             const char* run = at_;
-            auto i = static_cast<std::size_t>(at_ - begin_);
-            while (i != size) {
-                if (bytes[i] < 0x80) {
-                    if (bytes[i] < 0x20 || bytes[i] == '"' || bytes[i] == '\\') {
-                        break;
-                    }
-                    ++i;
-                    continue;
-                }
-                UChar32 c = 0;
-                U8_NEXT(bytes, i, size, c);
-                if (c < 0) {
-                    return false;
-                }
+            const auto start = static_cast<std::size_t>(at_ - begin_);
+            const std::size_t i = plainEnd(bytes, start, size);
+            if (!wellFormed(bytes, start, i)) {
+                return false;
             }
             at_ = begin_ + i;
             out.append(run, at_);

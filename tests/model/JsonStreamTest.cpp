@@ -133,6 +133,23 @@ TEST(StreamReading, AgreesWithTheValueTreeReader)
     }
 }
 
+TEST(StreamReading, AgreesOnEveryByteWhereverItStandsInALongString)
+{
+    // Long strings are scanned several bytes at a time: each byte that ends or breaks a plain run is tried at every
+    // place in and around such a step.
+    const std::vector<std::string> breaks = {"\"", "\\n", "\\", "\x01", "\x1F", std::string(1, '\0'), "\x7F", " ", "~",
+        "\xC3\xA9", "\xD0\x9F", "\xE2\x82\xAC", "\xF0\x9F\x8E\x99", "\xC3", "\xC0\xAF", "\xFF", "\xED\xA0\x80"};
+    for (const std::string& cut : breaks) {
+        for (std::size_t before = 0; before <= 17; ++before) {
+            const std::string value = std::string(before, 'a') + cut + std::string(17 - before, 'b');
+            const std::string text = R"([{"id":"a","number":"1","russian":"","english":")" + value + R"("}])";
+            SCOPED_TRACE(::testing::Message() << "break " << ::testing::PrintToString(cut) << " after " << before);
+            EXPECT_EQ(outcomeOf([&](Outcome& o) { o.blocks = json::readScript(text); }),
+                outcomeOf([&](Outcome& o) { o.blocks = json::tree::decodeScript(json::tree::parse(text)); }));
+        }
+    }
+}
+
 TEST(DirectWriting, WritesTheSameBytesAsTheValueTreeWriter)
 {
     const std::vector<std::string> texts = {
