@@ -141,6 +141,11 @@ public:
     // The folder `opened` names, just opened by its path, with its entries read: the kept listing when it is that
     // same folder and still current, else `opened` read afresh. Valid until the next call.
     const FolderHandle& listing(FolderHandle opened);
+    // Does what removeTemporaryFiles(folder, isTarget) does. The leftovers are found in the kept listing when it is
+    // of the folder now at `folder` and no name in it has changed since it was read, so that it holds just the names
+    // a read would give; otherwise the folder is read.
+    void removeTemporaryFiles(
+        const std::filesystem::path& folder, const std::function<bool(std::string_view)>& isTarget);
 
 private:
     // Applies the queued changes to the kept listing; false when it must be read again.

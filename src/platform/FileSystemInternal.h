@@ -3,6 +3,7 @@
 // What the files of the platform's file operations share, and nothing outside them includes.
 
 #include <filesystem>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -37,6 +38,9 @@ public:
 private:
     int fd_;
 };
+
+// The target of a name made for a temporary file (FileWrites.cpp); nothing for any other name.
+std::optional<std::string_view> temporaryTarget(std::string_view name);
 
 // Runs the test's fault hook for `step`, when one is set (FileFaults.cpp).
 void fault(std::string_view step, const std::filesystem::path& path);

@@ -38,21 +38,6 @@ template <typename Call> int attempt(std::string_view step, const fs::path& path
 constexpr std::string_view temporaryInfix = ".tmp-";
 constexpr std::size_t temporarySuffixLength = 16;
 
-// The target of a name made by temporaryName(); nothing for any other name.
-std::optional<std::string_view> temporaryTarget(std::string_view name)
-{
-    const std::size_t tail = temporaryInfix.size() + temporarySuffixLength;
-    if (name.size() <= 1 + tail || name.front() != '.') {
-        return std::nullopt;
-    }
-    const std::string_view suffix = name.substr(name.size() - temporarySuffixLength);
-    if (name.substr(name.size() - tail, temporaryInfix.size()) != temporaryInfix
-        || suffix.find_first_not_of("0123456789abcdef") != suffix.npos) {
-        return std::nullopt;
-    }
-    return name.substr(1, name.size() - 1 - tail);
-}
-
 std::string temporaryName(std::string_view name)
 {
     static thread_local std::mt19937_64 generator {std::random_device {}()};
@@ -97,6 +82,20 @@ void flushFolder(int fd, const fs::path& folder, const fs::path& reported)
 }
 
 } // namespace
+
+std::optional<std::string_view> detail::temporaryTarget(std::string_view name)
+{
+    const std::size_t tail = temporaryInfix.size() + temporarySuffixLength;
+    if (name.size() <= 1 + tail || name.front() != '.') {
+        return std::nullopt;
+    }
+    const std::string_view suffix = name.substr(name.size() - temporarySuffixLength);
+    if (name.substr(name.size() - tail, temporaryInfix.size()) != temporaryInfix
+        || suffix.find_first_not_of("0123456789abcdef") != suffix.npos) {
+        return std::nullopt;
+    }
+    return name.substr(1, name.size() - 1 - tail);
+}
 
 void writeFileAtomically(const fs::path& file, std::string_view bytes)
 {
@@ -163,7 +162,7 @@ void removeTemporaryFiles(const fs::path& folder, const std::function<bool(std::
     }
     std::vector<std::string> leftovers;
     while (const dirent* entry = ::readdir(listing)) {
-        const std::optional<std::string_view> target = temporaryTarget(entry->d_name);
+        const std::optional<std::string_view> target = detail::temporaryTarget(entry->d_name);
         if (target && isTarget(*target)) {
             leftovers.emplace_back(entry->d_name);
         }

@@ -1,8 +1,11 @@
 #include <cerrno>
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -81,6 +84,36 @@ const FolderHandle& WatchedFolder::listing(FolderHandle opened)
         reread(std::move(opened));
     }
     return *folder_;
+}
+
+void WatchedFolder::removeTemporaryFiles(
+    const std::filesystem::path& folder, const std::function<bool(std::string_view)>& isTarget)
+{
+    const std::optional<FolderHandle> opened = FolderHandle::open(folder);
+    if (!opened) {
+        return;
+    }
+    const bool current = folder_ && notify_ >= 0 && drain();
+    if (!current) {
+        // A drain that failed may have dropped queued changes: the next listing is read afresh.
+        stopWatching();
+    }
+    // A name changed since the read may be one the listing lacks.
+    if (!current || forgotten_ > 0 || identityOfDescriptor(opened->fd_) != identity_) {
+        platform::removeTemporaryFiles(folder, isTarget);
+        return;
+    }
+    std::vector<std::string> leftovers;
+    for (TextTable::Number number = 0; number < folder_->listed_.size(); ++number) {
+        const std::string_view name = folder_->listedName(number);
+        const std::optional<std::string_view> target = detail::temporaryTarget(name);
+        if (target && isTarget(*target)) {
+            leftovers.emplace_back(name);
+        }
+    }
+    for (const std::string& name : leftovers) {
+        ::unlinkat(folder_->fd_, name.c_str(), 0);
+    }
 }
 
 bool WatchedFolder::drain()

@@ -18,6 +18,7 @@
 #include "platform/Text.h"
 #include "platform/TextTable.h"
 #include "storage/ProjectFolder.h"
+#include "storage/ProjectRecordings.h"
 
 namespace qb {
 namespace {
@@ -139,11 +140,6 @@ private:
 };
 
 } // namespace
-
-struct ProjectStore::Recordings {
-    std::mutex mutex;
-    platform::WatchedFolder listing;
-};
 
 ProjectStore::ProjectStore(fs::path root)
     : root_(std::move(root))

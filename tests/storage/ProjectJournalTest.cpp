@@ -205,6 +205,37 @@ TEST_F(Leftovers, TheTemporaryFilesOfProjectFilesAndNewTakesGo)
     EXPECT_EQ(listing(recordings()), ".C\u0600.wav.tmp-0123456789abcdef|.notes.txt.tmp-0123456789abcdef|A.wav|");
 }
 
+// A store that listed "Recordings" to check a long take list finds the leftovers there from that listing while no
+// name changed since; a leftover made after the listing goes as well.
+TEST_F(Leftovers, AStoreThatListedRecordingsRemovesLeftoversMadeBeforeAndAfterTheListing)
+{
+    std::vector<Take> takes;
+    for (int i = 0; i < 40; ++i) {
+        takes.push_back(makeTake("take-" + std::to_string(i) + ".wav"));
+        recordAudio(takes.back());
+    }
+    writeManifest(takes);
+    for (const bool madeAfter : {false, true}) {
+        SCOPED_TRACE(madeAfter ? "a leftover made after the listing" : "all made before it");
+        writeBytes(recordings() / ".A.wav.tmp-0123456789abcdef", "");
+        writeBytes(recordings() / ".notes.txt.tmp-0123456789abcdef", "");
+        fs::create_directories(recordings() / ".D.wav.tmp-0123456789abcdef");
+        const ProjectStore kept = store();
+        ASSERT_EQ(kept.load().missingAudio, 0u);
+        if (madeAfter) {
+            writeBytes(recordings() / ".B.wav.tmp-0123456789abcdef", "");
+        }
+
+        kept.removeLeftovers();
+
+        EXPECT_FALSE(fs::exists(recordings() / ".A.wav.tmp-0123456789abcdef"));
+        EXPECT_FALSE(fs::exists(recordings() / ".B.wav.tmp-0123456789abcdef"));
+        EXPECT_TRUE(fs::exists(recordings() / ".notes.txt.tmp-0123456789abcdef"));
+        EXPECT_TRUE(fs::is_directory(recordings() / ".D.wav.tmp-0123456789abcdef"));
+        EXPECT_TRUE(fs::exists(recordings() / takes.front().fileName));
+    }
+}
+
 // What lies where a link in the place of "Recordings" leads is not the project's.
 TEST_F(Leftovers, ALinkInThePlaceOfRecordingsIsNotFollowed)
 {
