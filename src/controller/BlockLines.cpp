@@ -1,13 +1,18 @@
 #include "controller/BlockLines.h"
 
+#include <QtGlobal>
+
 #include "platform/Text.h"
 
 namespace qb {
 
-BlockLines BlockLines::of(const ScriptBlock& block)
+BlockLines BlockLines::of(const ScriptBlock& block, ScriptCheck check)
 {
     BlockLines made;
-    made.problem = block.voiceMarkerProblem();
+    Q_ASSERT(check == ScriptCheck::notChecked || !block.voiceMarkerProblem());
+    if (check == ScriptCheck::notChecked) {
+        made.problem = block.voiceMarkerProblem();
+    }
     made.lines = block.voiceSegments();
     made.lineKeys.reserve(made.lines.size());
     for (const VoiceSegment& line : made.lines) {

@@ -9,6 +9,9 @@
 
 namespace qb {
 
+// Whether a script passed the whole-script check (ScriptBlock::validate), which lets no markup problem through.
+enum class ScriptCheck { notChecked, passed };
+
 // What a block's markup makes of it: its lines, its problem, and the canonical keys the status rules look up.
 // Worked out once when the script changes, not on every question.
 struct BlockLines {
@@ -21,7 +24,8 @@ struct BlockLines {
     std::vector<std::uint32_t> lineNumbers;
     std::uint32_t idNumber = 0;
 
-    static BlockLines of(const ScriptBlock& block);
+    // A block of a script that passed the check has no problem, which is then not looked for again.
+    static BlockLines of(const ScriptBlock& block, ScriptCheck check = ScriptCheck::notChecked);
     // The problem's message in the current language.
     std::optional<std::string> issue() const;
 };

@@ -81,8 +81,7 @@ void ProjectActions::open(const ProjectStore& requested)
         // The previous folder's lock goes only now, once the new folder is locked and loaded.
         lease_ = std::move(newLease);
     }
-    state_.setBlocks(std::move(loaded.blocks));
-    state_.setTakes(std::move(loaded.takes));
+    state_.setProject(std::move(loaded.blocks), std::move(loaded.takes));
     state_.setSelectedBlockID(state_.blocks().empty() ? std::string() : state_.blocks().front().id);
     state_.setSelectedRecordingID(state_.blocks().empty() ? std::string() : state_.script().lines(0).lines.front().id);
 

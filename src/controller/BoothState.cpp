@@ -128,6 +128,24 @@ void BoothState::setTakes(std::vector<Take> value, const TakeChange& change)
     emit changed();
 }
 
+void BoothState::setProject(std::vector<ScriptBlock> blocks, std::vector<Take> takes)
+{
+    const long long voicedBefore = voicedCount_;
+    takes_ = std::move(takes);
+    takeIndex_.rebuild(takes_);
+    lastTakeChangeLine_.reset();
+    script_.update(blocks_, blocks, takeIndex_, ScriptCheck::passed);
+    blocks_ = std::move(blocks);
+    projectChanges_ += 2;
+    recountVoiced();
+    Q_ASSERT(takeIndex_ == TakeIndex(takes_));
+    announceVoicedCount(voicedBefore);
+    emit blocksChanged(blocks_);
+    emit changed();
+    emit takesChanged(takes_);
+    emit changed();
+}
+
 std::optional<std::span<const std::uint32_t>> BoothState::blocksOfLastTakeChange() const
 {
     if (!lastTakeChangeLine_) {

@@ -68,6 +68,9 @@ public:
     void storeBlocks(std::vector<ScriptBlock> value);
     void announceBlocks();
     void setTakes(std::vector<Take> value, const TakeChange& change = {});
+    // An opened project's script, which passed the whole-script check, and its take list: what is derived from
+    // them is worked out once for both, then each is announced as setBlocks and setTakes announce it.
+    void setProject(std::vector<ScriptBlock> blocks, std::vector<Take> takes);
     // The take list moved out to be changed in place, and put back unannounced when the change is given up;
     // meanwhile the index still describes it.
     std::vector<Take> borrowTakes()

@@ -7,7 +7,7 @@
 namespace qb {
 
 bool ScriptIndex::update(
-    const std::vector<ScriptBlock>& before, const std::vector<ScriptBlock>& after, TakeIndex& takes)
+    const std::vector<ScriptBlock>& before, const std::vector<ScriptBlock>& after, TakeIndex& takes, ScriptCheck check)
 {
     std::vector<Block> blocks;
     blocks.reserve(after.size());
@@ -18,7 +18,7 @@ bool ScriptIndex::update(
         if (sameShape && sameBytes(before[position], after[position])) {
             blocks.push_back(std::move(blocks_[position]));
         } else {
-            BlockLines lines = BlockLines::of(after[position]);
+            BlockLines lines = BlockLines::of(after[position], check);
             takes.number(lines);
             blocks.push_back({std::move(lines), nextRevision_++});
             renewed_.push_back(position);

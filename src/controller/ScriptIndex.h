@@ -21,8 +21,9 @@ class ScriptIndex final {
 public:
     // `before` is the script the index was made for, `after` the one it is made for now; the lines of new blocks
     // are numbered by `takes`, which answers for the index from now on and must outlive it. Answers whether every
-    // block kept its position, so that only the blocks in `renewed()` differ.
-    bool update(const std::vector<ScriptBlock>& before, const std::vector<ScriptBlock>& after, TakeIndex& takes);
+    // block kept its position, so that only the blocks in `renewed()` differ. `check` tells what `after` passed.
+    bool update(const std::vector<ScriptBlock>& before, const std::vector<ScriptBlock>& after, TakeIndex& takes,
+        ScriptCheck check = ScriptCheck::notChecked);
     // The positions of the blocks the last update worked out anew.
     const std::vector<std::size_t>& renewed() const { return renewed_; }
 
