@@ -175,11 +175,8 @@ void oneAddedTake(benchmark::State& state, int size)
         Take take = model;
         take.id = Uuid::random();
         take.blockID = "block-" + std::to_string(booth.takes().size() % static_cast<std::size_t>(size));
-        // The save hands the controller a new list; making it is the save's work.
-        std::vector<Take> takes = booth.takes();
-        takes.push_back(std::move(take));
         const auto start = std::chrono::steady_clock::now();
-        BoothTestAccess::appendTake(booth, std::move(takes));
+        BoothTestAccess::appendTake(booth, std::move(take));
         settle();
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }

@@ -24,9 +24,12 @@ public:
     static void setTakes(Booth& booth, std::vector<Take> takes) { booth.state_->setTakes(std::move(takes)); }
     static void setSelectedBlockID(Booth& booth, std::string id) { booth.state_->setSelectedBlockID(std::move(id)); }
     static void report(Booth& booth, const std::exception& error) { booth.state_->report(error); }
-    // Publishes `takes`, the take list with one take appended, as a saved recording does once its save is done.
-    static void appendTake(Booth& booth, std::vector<Take> takes)
+    // Appends the take to the controller's own list and publishes it, as a saved recording does once its save is
+    // done.
+    static void appendTake(Booth& booth, Take take)
     {
+        std::vector<Take> takes = booth.state_->borrowTakes();
+        takes.push_back(std::move(take));
         booth.state_->setTakes(std::move(takes), {TakeChange::appended, {}, 0});
     }
 };
