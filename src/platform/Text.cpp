@@ -150,7 +150,7 @@ struct FoldedCodePoint {
     std::array<char, 15> bytes {};
     std::uint8_t size = 0;
 };
-static_assert(sizeof(FoldedCodePoint) == 16 && offsetof(FoldedCodePoint, bytes) == 0);
+static_assert(sizeof(FoldedCodePoint) == caseFoldKeyMargin && offsetof(FoldedCodePoint, bytes) == 0);
 
 FoldedCodePoint foldAlone(UChar32 c)
 {
@@ -196,6 +196,25 @@ const FoldPage& foldPage(char32_t c)
             = slot.compare_exchange_strong(expected, made.get(), std::memory_order_acq_rel) ? made.release() : expected;
     }
     return *page;
+}
+
+// The folds of U+0080 to U+07FF that are two bytes long, the most common case of text that is not ASCII; an entry
+// of zeros for the others.
+using TwoByteFolds = std::array<std::array<char, 2>, 0x800>;
+
+const TwoByteFolds& twoByteFolds()
+{
+    static const TwoByteFolds table = [] {
+        TwoByteFolds made {};
+        for (char32_t c = 0x80; c < 0x800; ++c) {
+            const FoldedCodePoint& folded = foldPage(c).points[c & 0xFF];
+            if (folded.size == 2) {
+                made[c] = {folded.bytes[0], folded.bytes[1]};
+            }
+        }
+        return made;
+    }();
+    return table;
 }
 
 } // namespace
@@ -308,56 +327,97 @@ std::string asciiLowered(std::string_view s)
 
 std::string caseFoldKey(std::string_view s)
 {
-    if (isAscii(s)) {
-        return asciiLowered(s);
-    }
+    std::string out;
+    appendCaseFoldKey(out, s);
+    return out;
+}
+
+void appendCaseFoldKey(std::string& out, std::string_view s)
+{
     // Most texts fold one code point at a time from a table; a text with a code point that may join its
     // neighbours in either normalisation (a combining mark, a Hangul vowel) is folded whole. Folding mostly keeps
-    // the length, so the key is written in place and grows only when a fold is longer.
-    std::string out(s.size() + sizeof(FoldedCodePoint), '\0');
-    std::size_t written = 0;
+    // the length, so the key is written in place with room for one whole table entry past the rest of the text,
+    // and the room is made again only when a fold is longer than its code point.
+    const std::size_t base = out.size();
+    out.resize(base + s.size() + caseFoldKeyMargin);
+    char* o = out.data() + base;
     const auto room = [&](std::size_t size) {
+        const auto written = static_cast<std::size_t>(o - out.data());
         if (out.size() - written < size) {
             out.resize(std::max(out.size() * 2, written + size));
+            o = out.data() + written;
         }
     };
-    const FoldPage* page = nullptr;
-    char32_t pageStart = invalid;
-    for (std::size_t i = 0; i < s.size();) {
-        const auto lead = static_cast<unsigned char>(s[i]);
+    const std::uint8_t* const begin = bytesOf(s);
+    const std::uint8_t* const end = begin + s.size();
+    const std::uint8_t* p = begin;
+    const TwoByteFolds& twoByte = twoByteFolds();
+    while (p != end) {
+        const std::uint8_t lead = *p;
         if (lead < 0x80) {
-            room(1);
-            out[written++] = loweredAscii(static_cast<char>(lead));
-            ++i;
+            // Eight ASCII bytes at once where they follow: a byte from 'A' to 'Z' gets bit 0x20. No sum carries
+            // into the next byte, as none of them is over 0x7F.
+            constexpr std::uint64_t ones = 0x0101010101010101;
+            std::uint64_t word = 0;
+            if (end - p >= 8) {
+                std::memcpy(&word, p, sizeof word);
+            }
+            if (word != 0 && (word & ones * 0x80) == 0) {
+                const std::uint64_t fromA = word + ones * (0x80 - 'A');
+                const std::uint64_t pastZ = word + ones * (0x80 - 'Z' - 1);
+                word |= (fromA & ~pastZ & ones * 0x80) >> 2;
+                std::memcpy(o, &word, sizeof word);
+                o += sizeof word;
+                p += sizeof word;
+                continue;
+            }
+            *o++ = loweredAscii(static_cast<char>(lead));
+            ++p;
             continue;
         }
-        // Two-byte sequences (Latin, Greek, Cyrillic letters) are read here; longer ones through the decoder.
+        // Two-byte sequences (Latin, Greek, Cyrillic letters) mostly fold to two bytes: these come from a small
+        // table of their own; the rest from the pages, longer sequences through the decoder.
         char32_t c = invalid;
-        if (lead >= 0xC2 && lead <= 0xDF && i + 1 < s.size() && (static_cast<unsigned char>(s[i + 1]) & 0xC0) == 0x80) {
-            c = (char32_t {lead} & 0x1F) << 6 | (static_cast<unsigned char>(s[i + 1]) & 0x3F);
-            i += 2;
+        const std::uint8_t* next = p + 1;
+        // The table has zeros below U+0080, so the overlong forms C0 and C1 go on to the decoder as well.
+        if ((lead & 0xE0) == 0xC0 && next != end && (*next & 0xC0) == 0x80) {
+            c = (char32_t {lead} & 0x1F) << 6 | (*next & 0x3F);
+            const std::array<char, 2>& folded = twoByte[c];
+            if (folded[0] != 0) {
+                std::memcpy(o, folded.data(), folded.size());
+                o += folded.size();
+                p += 2;
+                continue;
+            }
+            ++next;
         } else {
-            c = decode(s, i);
+            std::size_t at = static_cast<std::size_t>(p - begin);
+            c = decode(s, at);
+            next = begin + at;
         }
         // Ill-formed bytes would be read as U+FFFD and so match each other; they keep their own bytes instead.
         if (c == invalid) {
-            return std::string(s);
+            out.resize(base);
+            out.append(s);
+            return;
         }
-        if ((c & ~char32_t {0xFF}) != pageStart) {
-            page = &foldPage(c);
-            pageStart = c & ~char32_t {0xFF};
-        }
-        const FoldedCodePoint& folded = page->points[c & 0xFF];
+        const FoldPage* page = foldPages[c >> 8].load(std::memory_order_acquire);
+        const FoldedCodePoint& folded = (page != nullptr ? *page : foldPage(c)).points[c & 0xFF];
         if (folded.size == 0) {
-            return isValidUtf8(s) ? foldWhole(s) : std::string(s);
+            out.resize(base);
+            out.append(isValidUtf8(s) ? foldWhole(s) : std::string(s));
+            return;
+        }
+        const auto read = static_cast<std::size_t>(next - p);
+        if (folded.size > read) {
+            room(folded.size + static_cast<std::size_t>(end - next) + sizeof folded);
         }
         // The whole entry is copied, a constant size that compiles to one move; the key goes on after the fold.
-        room(sizeof folded);
-        std::memcpy(out.data() + written, &folded, sizeof folded);
-        written += folded.size;
+        std::memcpy(o, &folded, sizeof folded);
+        o += folded.size;
+        p = next;
     }
-    out.resize(written);
-    return out;
+    out.resize(static_cast<std::size_t>(o - out.data()));
 }
 
 bool canonicallyEqual(std::string_view a, std::string_view b)

@@ -41,6 +41,10 @@ std::string asciiLowered(std::string_view s);
 // A key for comparing without letter case: Unicode's full case folding ("Straße" and "STRASSE" both give
 // "strasse"), in canonical (NFC) form so that a letter and its accents stay one character.
 std::string caseFoldKey(std::string_view s);
+// Appends the same key to `out`, with no string of its own. The key is written in place with this much room past
+// the text's own length: a string reserved with it is made once when the fold keeps the length, as most do.
+void appendCaseFoldKey(std::string& out, std::string_view s);
+constexpr std::size_t caseFoldKeyMargin = 16;
 
 // Whether `s` begins with `prefix` as whole user-perceived characters: the bytes match and the first
 // character after them does not join the prefix's last one (a combining mark, for instance).

@@ -15,6 +15,12 @@
 #include "ui/StatusText.h"
 
 namespace qb::ui {
+namespace {
+
+// Never a byte of well-formed UTF-8.
+constexpr char fieldStart = '\xFF';
+
+} // namespace
 
 BlockTableModel::BlockTableModel(Booth& booth, ScriptTextLineLimit& lineLimit, QObject* parent)
     : QAbstractTableModel(parent)
@@ -157,8 +163,14 @@ std::size_t BlockTableModel::fold(std::size_t first, std::chrono::milliseconds b
         const std::uint64_t revision = booth_.blockRevision(position);
         if (haystackRevisions_[position] != revision) {
             const ScriptBlock& block = booth_.blocks()[position];
-            haystacks_[position]
-                = {text::caseFoldKey(block.number), text::caseFoldKey(block.russian), text::caseFoldKey(block.english)};
+            std::string& haystack = haystacks_[position];
+            haystack.clear();
+            haystack.reserve(
+                block.number.size() + block.russian.size() + block.english.size() + 3 + text::caseFoldKeyMargin);
+            for (const std::string* field : {&block.number, &block.russian, &block.english}) {
+                haystack += fieldStart;
+                text::appendCaseFoldKey(haystack, *field);
+            }
             haystackRevisions_[position] = revision;
         }
         ++position;
@@ -172,12 +184,8 @@ std::size_t BlockTableModel::fold(std::size_t first, std::chrono::milliseconds b
 
 bool BlockTableModel::matches(std::size_t block, std::string_view needle)
 {
-    for (const std::string& field : haystacks_[block]) {
-        if (field.find(needle) != std::string::npos) {
-            return true;
-        }
-    }
-    return false;
+    // The needle is well-formed UTF-8 (a folded QString), so it never holds the byte that starts a field.
+    return haystacks_[block].find(needle) != std::string::npos;
 }
 
 int BlockTableModel::rowCount(const QModelIndex& parent) const

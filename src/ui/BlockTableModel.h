@@ -4,7 +4,6 @@
 #include <QString>
 #include <QTimer>
 
-#include <array>
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -100,8 +99,9 @@ private:
     std::vector<int> rows_;
     // The searched fields of every block, case-folded, and the block revision each was made from (0 for none):
     // made in idle turns once the blocks arrive (or at a search that comes first), and again only for the blocks
-    // that change.
-    std::vector<std::array<std::string, 3>> haystacks_;
+    // that change. A block's fields are one string, each after a byte no UTF-8 text holds, so that no search
+    // matches across two of them.
+    std::vector<std::string> haystacks_;
     std::vector<std::uint64_t> haystackRevisions_;
     QTimer folding_;
     std::size_t nextFold_ = 0;

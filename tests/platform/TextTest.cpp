@@ -156,6 +156,31 @@ TEST(Text, CaseFoldKeyIsTheFoldOfTheWholeText)
     }
 }
 
+// Runs of ASCII are lowered a word at a time, at any offset from the letters before them; a fold longer than its
+// text grows the key; a key appended to other text leaves that text as it was, whichever way the key was made.
+TEST(Text, CaseFoldKeyOfLongRunsAndAfterOtherText)
+{
+    std::string ascii;
+    for (int c = 1; c < 0x80; ++c) {
+        ascii += static_cast<char>(c);
+    }
+    std::string dottedCapitalIs; // each a fold of three bytes from two
+    for (int n = 0; n < 40; ++n) {
+        dottedCapitalIs += "\u0130";
+    }
+    const std::string texts[] = {ascii + ascii, "\u0416" + ascii + "Z\u0416" + ascii + "@[`{AZ",
+        "\u0416\u0416\u0416" + ascii, "II" + dottedCapitalIs + "I\u0416"};
+    for (const std::string& text : texts) {
+        ASSERT_EQ(text::caseFoldKey(text), foldedWhole(text)) << text;
+    }
+    for (const std::string& text :
+        {texts[1], texts[3], dottedCapitalIs, std::string("Cafe\u0301"), std::string("A\xC3(")}) {
+        std::string key = "\xFF\u0416";
+        text::appendCaseFoldKey(key, text);
+        EXPECT_EQ(key, "\xFF\u0416" + text::caseFoldKey(text)) << text;
+    }
+}
+
 TEST(Text, PrefixEndsAtACharacterBoundary)
 {
     EXPECT_TRUE(text::startsWith("voice:a", "voice:"));

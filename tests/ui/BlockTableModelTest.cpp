@@ -39,6 +39,7 @@ TEST(BlockTableModel, SearchKeepsScriptOrderAndLooksAtNumberAndScriptTextsOnly)
         {"needle", {}}, {"e5", {"e"}}, {"STRASSE", {"s"}}, // full case folding: ß is ss
         {QString::fromUtf8("STRA\u1E9E"), {"s"}}, // capital sharp s
         {QString::fromUtf8("\u0443\u043b\u0438\u0446\u0430"), {"s"}}, {"cafe", {}}, // accents count
+        {QString::fromUtf8("2\u0431"), {}}, {QString::fromUtf8("\u0432no"), {}}, // never across two fields
     };
     for (const auto& c : cases) {
         model.setSearch(c.search);
