@@ -1,6 +1,8 @@
 #include "platform/Uuid.h"
 
+#include <array>
 #include <cerrno>
+#include <cstdint>
 #include <stdexcept>
 #include <system_error>
 
@@ -9,24 +11,22 @@
 namespace qb {
 namespace {
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9') {
-        return c - '0';
+// The value of each byte as a hexadecimal digit, -1 for any other byte.
+constexpr std::array<std::int8_t, 256> hexValues = [] {
+    std::array<std::int8_t, 256> values {};
+    values.fill(-1);
+    for (std::size_t digit = 0; digit < 10; ++digit) {
+        values['0' + digit] = static_cast<std::int8_t>(digit);
     }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
+    for (std::size_t digit = 0; digit < 6; ++digit) {
+        values['a' + digit] = values['A' + digit] = static_cast<std::int8_t>(10 + digit);
     }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
-}
+    return values;
+}();
 
-bool isHyphenPosition(std::size_t i)
-{
-    return i == 8 || i == 13 || i == 18 || i == 23;
-}
+// Where each byte's two digits start in the text form, and where its hyphens stand.
+constexpr std::array<std::size_t, 16> byteStarts = {0, 2, 4, 6, 9, 11, 14, 16, 19, 21, 24, 26, 28, 30, 32, 34};
+constexpr std::array<std::size_t, 4> hyphens = {8, 13, 18, 23};
 
 } // namespace
 
@@ -35,21 +35,19 @@ std::optional<Uuid> Uuid::parse(std::string_view text)
     if (text.size() != 36) {
         return std::nullopt;
     }
-    std::array<std::uint8_t, 16> bytes {};
-    std::size_t digit = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (isHyphenPosition(i)) {
-            if (text[i] != '-') {
-                return std::nullopt;
-            }
-            continue;
-        }
-        const int value = hexValue(text[i]);
-        if (value < 0) {
+    for (const std::size_t at : hyphens) {
+        if (text[at] != '-') {
             return std::nullopt;
         }
-        bytes[digit / 2] = static_cast<std::uint8_t>(bytes[digit / 2] | (digit % 2 == 0 ? value << 4 : value));
-        ++digit;
+    }
+    std::array<std::uint8_t, 16> bytes {};
+    for (std::size_t n = 0; n < bytes.size(); ++n) {
+        const int high = hexValues[static_cast<unsigned char>(text[byteStarts[n]])];
+        const int low = hexValues[static_cast<unsigned char>(text[byteStarts[n] + 1])];
+        if (high < 0 || low < 0) {
+            return std::nullopt;
+        }
+        bytes[n] = static_cast<std::uint8_t>(high << 4 | low);
     }
     return Uuid(bytes);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <random>
 #include <string>
 #include <vector>
@@ -220,6 +221,17 @@ TEST(Uuid, ParsesOnlyTheStrictTextForm)
              " 0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D", "0A1B2C3D_4E5F-4A6B-8C7D-9E0F1A2B3C4D",
              "0A1B2C3D4E5F4A6B8C7D9E0F1A2B3C4D"}) {
         EXPECT_FALSE(Uuid::parse(bad)) << bad;
+    }
+    // Each place of the text takes only what belongs there: a digit of either case, or the hyphen.
+    const std::string good = "0A1B2C3D-4E5F-4A6B-8C7D-9E0F1A2B3C4D";
+    for (std::size_t at = 0; at < good.size(); ++at) {
+        for (const char wrong : {'-', '0', 'f', 'G', 'g', '/', ':', '@', '`', ' ', '\0', '\xC3', '\xFF'}) {
+            std::string text = good;
+            text[at] = wrong;
+            const bool hyphen = at == 8 || at == 13 || at == 18 || at == 23;
+            const bool fits = hyphen ? wrong == '-' : std::isxdigit(static_cast<unsigned char>(wrong)) != 0;
+            EXPECT_EQ(Uuid::parse(text).has_value(), fits) << "at " << at << ": " << static_cast<int>(wrong);
+        }
     }
 }
 
