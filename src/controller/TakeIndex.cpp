@@ -65,7 +65,9 @@ void TakeIndex::number(BlockLines& lines)
     for (const std::string& key : lines.lineKeys) {
         lines.lineNumbers.push_back(number(key));
     }
-    lines.idNumber = number(lines.idKey);
+    // A block without markers has one line, under the block's own id: its key is looked up once.
+    const bool ownLine = lines.lineKeys.size() == 1 && lines.lineKeys.front() == lines.idKey;
+    lines.idNumber = ownLine ? lines.lineNumbers.front() : number(lines.idKey);
 }
 
 void TakeIndex::appended(const std::vector<Take>& takes)
