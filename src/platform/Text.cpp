@@ -376,25 +376,20 @@ void appendCaseFoldKey(std::string& out, std::string_view s)
             continue;
         }
         // Two-byte sequences (Latin, Greek, Cyrillic letters) mostly fold to two bytes: these come from a small
-        // table of their own; the rest from the pages, longer sequences through the decoder.
-        char32_t c = invalid;
-        const std::uint8_t* next = p + 1;
-        // The table has zeros below U+0080, so the overlong forms C0 and C1 go on to the decoder as well.
-        if ((lead & 0xE0) == 0xC0 && next != end && (*next & 0xC0) == 0x80) {
-            c = (char32_t {lead} & 0x1F) << 6 | (*next & 0x3F);
-            const std::array<char, 2>& folded = twoByte[c];
+        // table of their own (whose zeros below U+0080 leave the overlong forms C0 and C1 out); the rest go through
+        // the decoder and the pages.
+        if ((lead & 0xE0) == 0xC0 && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
+            const std::array<char, 2>& folded = twoByte[(char32_t {lead} & 0x1F) << 6 | (p[1] & 0x3F)];
             if (folded[0] != 0) {
                 std::memcpy(o, folded.data(), folded.size());
                 o += folded.size();
                 p += 2;
                 continue;
             }
-            ++next;
-        } else {
-            std::size_t at = static_cast<std::size_t>(p - begin);
-            c = decode(s, at);
-            next = begin + at;
         }
+        std::size_t at = static_cast<std::size_t>(p - begin);
+        const char32_t c = decode(s, at);
+        const std::uint8_t* const next = begin + at;
         // Ill-formed bytes would be read as U+FFFD and so match each other; they keep their own bytes instead.
         if (c == invalid) {
             out.resize(base);
