@@ -141,6 +141,16 @@ public:
         return state_->script().lineBlockPosition(lineID);
     }
     const TakeIndex& takeIndex() const { return state_->takeIndex(); }
+    // The blocks that show the line, or the take's line: their cells mark the line selected or being recorded, and
+    // show its takes. Empty for a line no block has and a take that is not listed.
+    std::span<const std::uint32_t> blocksShowingLine(std::string_view lineID) const
+    {
+        return state_->blocksShowingLine(lineID);
+    }
+    std::span<const std::uint32_t> blocksShowingTake(const Uuid& takeID) const
+    {
+        return state_->blocksShowingTake(takeID);
+    }
     // The blocks whose status and lines' takes the last change of the take list touched, while takesChanged is
     // announced; nothing when any block may have changed (another list).
     std::optional<std::span<const std::uint32_t>> blocksOfLastTakeChange() const

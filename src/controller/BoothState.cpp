@@ -152,8 +152,19 @@ std::optional<std::span<const std::uint32_t>> BoothState::blocksOfLastTakeChange
         return std::nullopt;
     }
     // The same blocks whose voiced count the change was counted again for.
-    const std::optional<std::uint32_t> number = takeIndex_.numberOf(*lastTakeChangeLine_);
+    return blocksShowingLine(*lastTakeChangeLine_);
+}
+
+std::span<const std::uint32_t> BoothState::blocksShowingLine(std::string_view lineID) const
+{
+    const std::optional<std::uint32_t> number = takeIndex_.numberOf(lineID);
     return number ? script_.blocksCounting(*number) : std::span<const std::uint32_t>();
+}
+
+std::span<const std::uint32_t> BoothState::blocksShowingTake(const Uuid& takeID) const
+{
+    const std::optional<std::size_t> position = takeIndex_.position(takeID);
+    return position ? blocksShowingLine(takes_[*position].blockID) : std::span<const std::uint32_t>();
 }
 
 void BoothState::setSelectedBlockID(std::string value)
@@ -200,10 +211,8 @@ void BoothState::recountVoicedRenewed()
 
 void BoothState::recountVoiced(std::string_view lineID)
 {
-    if (const std::optional<std::uint32_t> number = takeIndex_.numberOf(lineID)) {
-        for (const std::uint32_t position : script_.blocksCounting(*number)) {
-            recountVoiced(position);
-        }
+    for (const std::uint32_t position : blocksShowingLine(lineID)) {
+        recountVoiced(position);
     }
 }
 

@@ -59,6 +59,10 @@ public:
     bool isRecording(std::string_view lineID) const;
     std::optional<Take> selectedTake(std::string_view lineID) const;
     std::vector<Take> takes(std::string_view lineID) const;
+    // The blocks holding the line as a line or as their id: those whose status and cells its takes and its
+    // selection count for. The same for the line of a listed take.
+    std::span<const std::uint32_t> blocksShowingLine(std::string_view lineID) const;
+    std::span<const std::uint32_t> blocksShowingTake(const Uuid& takeID) const;
     // The blocks whose status and lines' takes the last change of the take list touched, while takesChanged is
     // announced; nothing when any block may have changed (another list).
     std::optional<std::span<const std::uint32_t>> blocksOfLastTakeChange() const;

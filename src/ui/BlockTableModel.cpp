@@ -30,13 +30,12 @@ BlockTableModel::BlockTableModel(Booth& booth, ScriptTextLineLimit& lineLimit, Q
     // Each change redraws what it can alter: a take change its lines' rows, the status line's message nothing.
     connect(&booth_, &Booth::blocksChanged, this, &BlockTableModel::blocksChanged);
     connect(&booth_, &Booth::takesChanged, this, &BlockTableModel::takesChanged);
-    for (const auto changed : {&Booth::selectedBlockIDChanged, &Booth::selectedRecordingIDChanged}) {
-        connect(&booth_, changed, this, &BlockTableModel::contentChanged);
-    }
+    connect(&booth_, &Booth::selectedBlockIDChanged, this, [this] { emit rowsRestyled({}); });
+    connect(&booth_, &Booth::selectedRecordingIDChanged, this, &BlockTableModel::recordingLineChanged);
+    connect(&booth_.audio(), &AudioController::playingIDChanged, this, &BlockTableModel::playingTakeChanged);
     connect(&booth_, &Booth::busyChanged, this, &BlockTableModel::contentChanged);
     connect(&booth_, &Booth::pendingTakeChanged, this, &BlockTableModel::contentChanged);
     connect(&booth_.audio(), &AudioController::recordingChanged, this, &BlockTableModel::contentChanged);
-    connect(&booth_.audio(), &AudioController::playingIDChanged, this, &BlockTableModel::contentChanged);
     connect(&lineLimit_, &ScriptTextLineLimit::changed, this, &BlockTableModel::contentChanged);
     connect(&InterfaceLanguage::shared(), &InterfaceLanguage::languageChanged, this, [this] {
         emit headerDataChanged(Qt::Horizontal, statusColumn, audioColumn);
@@ -50,6 +49,8 @@ BlockTableModel::BlockTableModel(Booth& booth, ScriptTextLineLimit& lineLimit, Q
             folding_.stop();
         }
     });
+    shownRecordingLine_ = booth_.selectedRecordingID();
+    shownPlayingTake_ = booth_.audio().playingID();
     blocksChanged();
 }
 
@@ -126,6 +127,45 @@ void BlockTableModel::showChangedRows(const std::vector<int>& rows)
         }
     }
     emit rowsChanged(rows);
+}
+
+void BlockTableModel::recordingLineChanged()
+{
+    // The line's tint and border, and while recording the status of its blocks, leave the rows of the line it was
+    // and come to those of the line it is.
+    std::vector<int> rows;
+    addRowsOf(booth_.blocksShowingLine(shownRecordingLine_), rows);
+    shownRecordingLine_ = booth_.selectedRecordingID();
+    addRowsOf(booth_.blocksShowingLine(shownRecordingLine_), rows);
+    emit rowsRestyled(rows);
+}
+
+void BlockTableModel::playingTakeChanged()
+{
+    // Announced on every assignment: a click that stops nothing changes no row.
+    const std::optional<Uuid>& playing = booth_.audio().playingID();
+    if (playing == shownPlayingTake_) {
+        return;
+    }
+    std::vector<int> rows;
+    if (shownPlayingTake_) {
+        addRowsOf(booth_.blocksShowingTake(*shownPlayingTake_), rows);
+    }
+    shownPlayingTake_ = playing;
+    if (playing) {
+        addRowsOf(booth_.blocksShowingTake(*playing), rows);
+    }
+    emit rowsRestyled(rows);
+}
+
+void BlockTableModel::addRowsOf(std::span<const std::uint32_t> blocks, std::vector<int>& rows) const
+{
+    for (const std::uint32_t position : blocks) {
+        if (const int row = rowOfPosition(position);
+            row >= 0 && std::find(rows.begin(), rows.end(), row) == rows.end()) {
+            rows.push_back(row);
+        }
+    }
 }
 
 std::vector<int> BlockTableModel::filter()

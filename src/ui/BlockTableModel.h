@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,11 +81,17 @@ signals:
     // Only these rows show something else: their blocks were replaced or their takes changed. Their heights may
     // differ; the other rows are as they were.
     void rowsChanged(const std::vector<int>& rows);
+    // Only these rows look otherwise, their texts and heights as they were: the selected line or the take playing
+    // moved. None when only the selected block did, whose rows the view's own selection redraws.
+    void rowsRestyled(const std::vector<int>& rows);
 
 private:
     void blocksChanged();
     void takesChanged();
     void showChangedRows(const std::vector<int>& rows);
+    void recordingLineChanged();
+    void playingTakeChanged();
+    void addRowsOf(std::span<const std::uint32_t> blocks, std::vector<int>& rows) const;
     std::vector<int> filter();
     QString audioDescription(int row) const;
     bool matches(std::size_t block, std::string_view needle);
@@ -107,6 +114,9 @@ private:
     std::size_t nextFold_ = 0;
     // Revisions of the blocks last shown, to tell which rows were replaced.
     std::vector<std::uint64_t> shownRevisions_;
+    // The selected line and the take playing as last shown, whose rows a change draws again beside the new ones.
+    std::string shownRecordingLine_;
+    std::optional<Uuid> shownPlayingTake_;
 };
 
 } // namespace qb::ui

@@ -146,6 +146,12 @@ void BlockTableView::connectViewUpdates()
         }
         followContent();
     });
+    connect(&model_, &BlockTableModel::rowsRestyled, this, [this](const std::vector<int>& rows) {
+        for (const int row : rows) {
+            viewport()->update(rowRect(row));
+        }
+        followContent();
+    });
     // Only the strip moves while recording, once per meter tick with that tick's levels; the recorded line may
     // belong to another block than the selected one.
     connect(&booth().audio(), &AudioController::levelHistoryChanged, this, &BlockTableView::updateRecordingStrip);

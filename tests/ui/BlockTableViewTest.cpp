@@ -9,8 +9,11 @@
 #include <QTest>
 #include <QToolTip>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
+#include "AudioTestSupport.h"
 #include "UiTestSupport.h"
 #include "controller/BlockStatus.h"
 #include "ui/BlockTableModel.h"
@@ -470,6 +473,64 @@ TEST(TableRepaints, ATakeChangeRedrawsTheRowOfItsLineAlone)
         }
         EXPECT_EQ(view.rowHeight(row), view.rowHeightFor(row));
     }
+}
+
+// A click or a line's button moves the selected block or line, or starts or stops a take: the rows that showed
+// them and the rows that show them now are drawn again, the others are not.
+TEST(TableRepaints, ARowClickRedrawsTheRowsWhoseLookChangesAlone)
+{
+    OpenProject project({block("a", "1", "Alpha one"), marked("b", "2", {"x", "y"}), block("c", "3", "Gamma three"),
+        marked("d", "4", {"z", "w"}), block("e", "5", "Epsilon five")});
+    Booth& booth = *project.booth;
+    const std::string firstLine = booth.blockLines(1).lines[0].id;
+    const std::string secondLine = booth.blockLines(1).lines[1].id;
+    const std::string otherRowsLine = booth.blockLines(3).lines[0].id;
+    Take take = takeOf(*project.store, firstLine, false, true);
+    writeTone(project.store->audioURL(take), 10);
+    BoothTestAccess::setTakes(booth, {take});
+    BlockTableModel model(booth, project.lineLimit);
+    BlockTableView view(model);
+    view.resize(1200, 800);
+    view.show();
+    ASSERT_TRUE(waitFor([&] { return view.rowHeightsComplete(); }));
+    QApplication::processEvents();
+    ASSERT_EQ(booth.selectedBlockID(), "a");
+    const auto clickRow = [&](int row) {
+        click(view.viewport(), view.visualRect(model.index(row, BlockTableModel::numberColumn)).center());
+    };
+
+    const struct {
+        const char* what;
+        std::function<void()> act;
+        std::vector<int> drawn;
+    } steps[] = {
+        {"a click on another row", [&] { clickRow(2); }, {0, 2}},
+        {"a click on a row of lines", [&] { clickRow(1); }, {1, 2}},
+        {"a line of another row", [&] { booth.selectSegment("b", otherRowsLine); }, {1, 3}},
+        {"back to a line of the row", [&] { booth.selectSegment("b", secondLine); }, {1, 3}},
+        {"a take played", [&] { booth.togglePlayback(take.id); }, {1}},
+        {"the take stopped", [&] { booth.togglePlayback(take.id); }, {1}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        PaintLog log;
+        view.viewport()->installEventFilter(&log);
+        step.act();
+        ASSERT_TRUE(waitFor([&] { return !log.painted.isEmpty(); }));
+        QApplication::processEvents();
+        view.viewport()->removeEventFilter(&log);
+        for (int row = 0; row < model.rowCount(); ++row) {
+            const QRect rect(0, view.rowViewportPosition(row), view.viewport()->width(), view.rowHeight(row));
+            if (std::find(step.drawn.begin(), step.drawn.end(), row) != step.drawn.end()) {
+                EXPECT_TRUE(QRegion(rect).subtracted(log.painted).isEmpty())
+                    << "row " << row << " is to be drawn again";
+            } else {
+                EXPECT_FALSE(log.painted.intersects(rect)) << "row " << row << " is to be left as it was";
+            }
+        }
+    }
+    EXPECT_EQ(booth.selectedRecordingID(), secondLine);
+    EXPECT_FALSE(booth.audio().playingID().has_value());
 }
 
 // A status cut short by its column shows whole as the cell's hover help; one that fits shows none.
