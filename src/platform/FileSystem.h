@@ -138,9 +138,18 @@ public:
     WatchedFolder(const WatchedFolder&) = delete;
     WatchedFolder& operator=(const WatchedFolder&) = delete;
 
+    // What may differ in the folder from what the listing before saw: the names the kernel reported changed (also
+    // those drained meanwhile by removeTemporaryFiles), or, when the folder was read afresh (the first listing,
+    // another folder, a lost report, no watch), anything at all.
+    struct Changes {
+        bool readAfresh = true;
+        std::vector<std::string> names;
+    };
+
     // The folder `opened` names, just opened by its path, with its entries read: the kept listing when it is that
-    // same folder and still current, else `opened` read afresh. Valid until the next call.
-    const FolderHandle& listing(FolderHandle opened);
+    // same folder and still current, else `opened` read afresh. Valid until the next call. With `changes`, tells what
+    // may have changed since the call before.
+    const FolderHandle& listing(FolderHandle opened, Changes* changes = nullptr);
     // Does what removeTemporaryFiles(folder, isTarget) does. The leftovers are found in the kept listing when it is
     // of the folder now at `folder` and no name in it has changed since it was read, so that it holds just the names
     // a read would give; otherwise the folder is read.
@@ -158,6 +167,8 @@ private:
     int notify_ = -1;
     int watch_ = -1;
     std::size_t forgotten_ = 0;
+    // The names drained since the last listing.
+    std::vector<std::string> changed_;
 };
 
 // The identity of the item at `path`, links followed; none when it cannot be examined.

@@ -70,6 +70,37 @@ public:
         }
     }
 
+    // Forgets the text equal to `text`, if one is filed; tells whether one was. The texts filed after it in its run of
+    // slots move back into the gap, so every other text is still found from its home slot.
+    template <class TextOf> bool erase(std::string_view text, const TextOf& textOf)
+    {
+        if (slots_.empty()) {
+            return false;
+        }
+        const std::uint32_t tag = tagOf(text);
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t gap = tag & mask;
+        for (;; gap = (gap + 1) & mask) {
+            const Slot slot = slots_[gap];
+            if (slot.filed == 0) {
+                return false;
+            }
+            if (slot.tag == tag && std::string_view(textOf(slot.filed - 1)) == text) {
+                break;
+            }
+        }
+        for (std::size_t next = (gap + 1) & mask; slots_[next].filed != 0; next = (next + 1) & mask) {
+            // A slot may fill the gap when its home lies at or before the gap, counted back along the run.
+            if (((next - slots_[next].tag) & mask) >= ((next - gap) & mask)) {
+                slots_[gap] = slots_[next];
+                gap = next;
+            }
+        }
+        slots_[gap] = {};
+        --count_;
+        return true;
+    }
+
 private:
     // The tag is the hash's high half; a slot's home is the tag's low bits, so growing needs no text again.
     struct Slot {

@@ -75,14 +75,21 @@ void WatchedFolder::stopWatching()
     notify_ = -1;
     watch_ = -1;
     forgotten_ = 0;
+    changed_.clear();
 }
 
-const FolderHandle& WatchedFolder::listing(FolderHandle opened)
+const FolderHandle& WatchedFolder::listing(FolderHandle opened, Changes* changes)
 {
     // The queue is drained first: what was changed before this call is in it.
-    if (!(folder_ && notify_ >= 0 && drain() && identityOfDescriptor(opened.fd_) == identity_)) {
+    const bool kept = folder_ && notify_ >= 0 && drain() && identityOfDescriptor(opened.fd_) == identity_;
+    if (!kept) {
         reread(std::move(opened));
     }
+    if (changes != nullptr) {
+        changes->readAfresh = !kept;
+        changes->names = kept ? std::move(changed_) : std::vector<std::string>();
+    }
+    changed_.clear();
     return *folder_;
 }
 
@@ -136,7 +143,9 @@ bool WatchedFolder::drain()
             if ((event->mask & lostSight) != 0 || event->wd != watch_ || event->len == 0) {
                 return false;
             }
-            folder_->forget(std::string_view(event->name, ::strnlen(event->name, event->len)));
+            const std::string_view name(event->name, ::strnlen(event->name, event->len));
+            folder_->forget(name);
+            changed_.emplace_back(name);
             // Past some number of changed names a fresh read costs less than asking for each.
             if (++forgotten_ > 64 + folder_->listed_.size() / 4) {
                 return false;

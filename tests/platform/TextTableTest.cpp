@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,6 +35,41 @@ TEST(TextTable, FindsEveryTextByItsNumberThroughGrowth)
     }
     EXPECT_EQ(table.find("line-5000", textOf), std::nullopt);
     EXPECT_EQ(TextTable().find("a", textOf), std::nullopt);
+}
+
+// Texts taken out and filed again in any order leave every other text findable: a text filed after a removed one in
+// the same run of slots is still reached from its home slot.
+TEST(TextTable, ErasedTextsAreGoneAndTheRestStayFound)
+{
+    std::vector<std::string> texts;
+    for (int i = 0; i < 3000; ++i) {
+        texts.push_back("take-" + std::to_string(i) + ".wav");
+    }
+    const auto textOf = [&texts](TextTable::Number n) -> const std::string& { return texts[n]; };
+    TextTable table;
+    std::vector<bool> filed(texts.size(), false);
+    std::size_t count = 0;
+    std::uint32_t random = 12345;
+    for (int step = 0; step < 40000; ++step) {
+        random = random * 1664525u + 1013904223u;
+        const TextTable::Number n = (random >> 8) % static_cast<TextTable::Number>(texts.size());
+        if ((random >> 4) % 3 != 0) {
+            ASSERT_EQ(table.insert(texts[n], n, textOf).second, !filed[n]);
+            count += filed[n] ? 0 : 1;
+            filed[n] = true;
+        } else {
+            ASSERT_EQ(table.erase(texts[n], textOf), filed[n]);
+            count -= filed[n] ? 1 : 0;
+            filed[n] = false;
+        }
+        if (step % 1000 == 0) {
+            for (TextTable::Number m = 0; m < texts.size(); ++m) {
+                ASSERT_EQ(table.find(texts[m], textOf), filed[m] ? std::optional(m) : std::nullopt) << step;
+            }
+        }
+    }
+    EXPECT_EQ(table.size(), count);
+    EXPECT_FALSE(TextTable().erase("a", textOf));
 }
 
 TEST(CanonicalTextSet, RepeatsAreFoundUnderCanonicalEquivalenceOnly)
