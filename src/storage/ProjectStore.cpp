@@ -17,17 +17,12 @@
 #include "platform/FileSystem.h"
 #include "platform/Text.h"
 #include "platform/TextTable.h"
+#include "storage/CheckedTakes.h"
 #include "storage/ProjectFolder.h"
 #include "storage/ProjectRecordings.h"
 
 namespace qb {
 namespace {
-
-// A take id's bytes as a key for the table of ids.
-std::string_view bytesOf(const Uuid& id)
-{
-    return {reinterpret_cast<const char*>(id.bytes().data()), id.bytes().size()};
-}
 
 namespace fs = std::filesystem;
 
@@ -78,18 +73,27 @@ void checkAudioName(std::string_view name)
 
 // The path checks of audio files, for one take or a whole list. "Recordings" is held by one descriptor
 // opened without following a link, and each file is examined under it without following one: a single
-// name looked up there cannot lead out of the folder, so no path needs resolving. The folder is opened
-// only once a name has passed its tests.
+// name looked up there cannot lead out of the folder, so no path needs resolving. Unless handed a held
+// folder, it opens the folder only once a name has passed its tests.
 class RecordingsFolder final {
 public:
-    // With `listing`, the folder's entries are read (or kept current there) rather than each name asked for.
-    explicit RecordingsFolder(const fs::path& root, platform::WatchedFolder* listing = nullptr)
+    explicit RecordingsFolder(const fs::path& root)
         : path_(root / projectFolder::recordingsFolder)
-        , listing_(listing)
+    {
+    }
+    // The folder as `held` (its kept listing), or, without it, as one that cannot be held.
+    RecordingsFolder(const fs::path& root, const platform::FolderHandle* held)
+        : path_(root / projectFolder::recordingsFolder)
+        , folder_(held)
+        , opened_(true)
     {
     }
 
     const fs::path& path() const { return path_; }
+
+    // Whether the folder itself answers for the name, once held: else its path is examined step by step, and
+    // what that finds depends on more than the folder's entries.
+    bool answersFor(const std::string& name) const { return path_.native().size() + 1 + name.size() < PATH_MAX; }
 
     // Refuses the name with its BoothError; otherwise tells whether the audio file exists (any item
     // counts, a folder too; one that cannot be examined does not).
@@ -99,13 +103,11 @@ public:
         if (!opened_) {
             opened_ = true;
             handle_ = platform::FolderHandle::open(path_);
-            if (handle_ && listing_ != nullptr) {
-                folder_ = &listing_->listing(std::move(*handle_));
-            } else if (handle_) {
+            if (handle_) {
                 folder_ = &*handle_;
             }
         }
-        if (folder_ != nullptr && path_.native().size() + 1 + name.size() < PATH_MAX) {
+        if (folder_ != nullptr && answersFor(name)) {
             switch (folder_->examine(name)) {
             case platform::FolderHandle::Item::link:
                 fail(currentStrings().errSymlinks);
@@ -133,7 +135,6 @@ public:
 
 private:
     fs::path path_;
-    platform::WatchedFolder* listing_;
     mutable std::optional<platform::FolderHandle> handle_;
     mutable const platform::FolderHandle* folder_ = nullptr;
     mutable bool opened_ = false;
@@ -156,29 +157,86 @@ fs::path ProjectStore::audioURL(const Take& take) const
 
 std::size_t ProjectStore::validate(const std::vector<Take>& takes) const
 {
-    platform::TextTable ids(takes.size());
-    const auto idOf = [&takes](platform::TextTable::Number n) { return bytesOf(takes[n].id); };
-    platform::CanonicalTextSet names(takes.size());
-    for (std::size_t n = 0; n < takes.size(); ++n) {
-        if (!ids.insert(bytesOf(takes[n].id), static_cast<platform::TextTable::Number>(n), idOf).second
-            || !names.insert(takes[n].fileName)) {
-            fail(currentStrings().errDuplicateTakes);
-        }
-    }
+    return checkTakes(takes, false);
+}
+
+void ProjectStore::validateBeforeSave(const std::vector<Take>& takes) const
+{
+    checkTakes(takes, true);
+}
+
+std::size_t ProjectStore::checkTakes(const std::vector<Take>& takes, bool fromChecked) const
+{
     // One read of the folder costs about as much as a few dozen single lookups.
-    const bool manyNames = takes.size() > 32;
-    std::unique_lock<std::mutex> lock(recordings_->mutex, std::defer_lock);
-    if (manyNames) {
-        lock.lock();
-    }
-    const RecordingsFolder folder(root_, manyNames ? &recordings_->listing : nullptr);
-    std::size_t missing = 0;
-    for (const Take& take : takes) {
-        if (!folder.check(take.fileName)) {
-            ++missing;
+    if (takes.size() <= 32) {
+        CheckedTakes filed;
+        for (const Take& take : takes) {
+            if (!filed.file(take, false)) {
+                fail(currentStrings().errDuplicateTakes);
+            }
         }
+        const RecordingsFolder folder(root_);
+        return static_cast<std::size_t>(
+            std::count_if(takes.begin(), takes.end(), [&](const Take& take) { return !folder.check(take.fileName); }));
     }
-    return missing;
+
+    const std::lock_guard<std::mutex> lock(recordings_->mutex);
+    CheckedTakes& checked = recordings_->checked;
+    std::optional<platform::FolderHandle> opened
+        = platform::FolderHandle::open(root_ / projectFolder::recordingsFolder);
+    platform::WatchedFolder::Changes changes;
+    const platform::FolderHandle* held = opened ? &recordings_->listing.listing(std::move(*opened), &changes) : nullptr;
+    const RecordingsFolder folder(root_, held);
+    try {
+        // The leading takes filed last time stay filed when nothing of theirs changed: same ids and names at the same
+        // places, their items in the folder not reported changed since.
+        std::size_t same = 0;
+        if (fromChecked && held != nullptr && !changes.readAfresh) {
+            checked.keep(checked.sameLeading(takes));
+            same = checked.size();
+        } else {
+            checked.clear();
+            checked.reserve(takes.size());
+        }
+        for (std::size_t n = same; n < takes.size(); ++n) {
+            if (!checked.file(takes[n], !folder.answersFor(takes[n].fileName))) {
+                fail(currentStrings().errDuplicateTakes);
+            }
+        }
+
+        // Of the leading takes only those whose verdict may differ now are examined again, in list order: each passed
+        // every test of its name before, so the first of them to fail now fails where the whole list would.
+        std::vector<std::size_t> again;
+        for (const std::uint32_t n : checked.alwaysAsked()) {
+            if (n < same) {
+                again.push_back(n);
+            }
+        }
+        for (const std::string& name : changes.names) {
+            if (const std::optional<std::size_t> n = checked.placeOf(name); n && *n < same) {
+                again.push_back(*n);
+            }
+        }
+        std::sort(again.begin(), again.end());
+        again.erase(std::unique(again.begin(), again.end()), again.end());
+        for (const std::size_t n : again) {
+            folder.check(takes[n].fileName);
+        }
+        std::size_t missing = 0;
+        for (std::size_t n = same; n < takes.size(); ++n) {
+            if (!folder.check(takes[n].fileName)) {
+                ++missing;
+            }
+        }
+        // Without a held folder no report of its changes reaches the next check.
+        if (held == nullptr) {
+            checked.clear();
+        }
+        return missing;
+    } catch (...) {
+        checked.clear();
+        throw;
+    }
 }
 
 void ProjectStore::write(const Take& take, const fs::path& file)
@@ -198,7 +256,7 @@ void ProjectStore::write(const std::vector<ScriptBlock>& blocks, const fs::path&
 
 void ProjectStore::saveTakes(const std::vector<Take>& takes) const
 {
-    validate(takes);
+    validateBeforeSave(takes);
     write(takes, manifestURL());
 }
 

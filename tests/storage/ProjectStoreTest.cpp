@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -280,6 +282,132 @@ TEST_F(TakeListCheck, KeptStoreSeesEveryChangeMadeBetweenSaves)
         c.change();
         EXPECT_EQ(outcome(kept), c.expected);
         EXPECT_EQ(outcome(store()), c.expected);
+    }
+}
+
+// A store kept open starts each save's check from the list it checked before. Whatever list it is handed next, and
+// whatever changed in "Recordings" meanwhile, it refuses or accepts the list as a store made afresh does.
+TEST_F(TakeListCheck, KeptStoreChecksEveryNextListAsAFreshStoreDoes)
+{
+    std::vector<Take> saved;
+    // Enough takes to be checked from the kept listing, also once a line's takes are gone.
+    for (int i = 0; i < 60; ++i) {
+        saved.push_back(
+            makeTake((i == 7 ? "\u00E9-" : "take-") + std::to_string(i) + ".wav", "", i < 45 ? "b1" : "b2"));
+        recordAudio(saved.back());
+    }
+    fs::create_symlink("take-0.wav", recordings() / "link.wav");
+    const ProjectStore kept = store();
+    kept.saveTakes(saved);
+
+    using Takes = std::vector<Take>;
+    const auto appended = [](Takes takes, Take take) {
+        takes.push_back(std::move(take));
+        return takes;
+    };
+    const auto without = [](Takes takes, std::size_t position) {
+        takes.erase(takes.begin() + static_cast<std::ptrdiff_t>(position));
+        return takes;
+    };
+    const auto makeLink = [&](const Take& take) {
+        fs::remove(recordings() / take.fileName);
+        fs::create_symlink("take-0.wav", recordings() / take.fileName);
+    };
+    const auto makeFile = [&](const Takes& t) {
+        fs::remove(recordings() / t[2].fileName);
+        recordAudio(t[2]);
+        return t;
+    };
+    Take deleted;
+    const std::string ok = "(no BoothError)";
+    const std::string duplicate(Strings::en.errDuplicateTakes.view());
+    const std::string link(Strings::en.errSymlinks.view());
+    struct Step {
+        const char* name;
+        std::function<Takes(const Takes&)> change; // from the list last saved
+        std::string expected;
+    };
+    const Step steps[] = {
+        {"a new take", [&](const Takes& t) { return appended(t, makeTake("new-1.wav")); }, ok},
+        {"a new take with a listed id",
+            [&](const Takes& t) { return appended(t, makeTake("new-2.wav", t[3].id.text())); }, duplicate},
+        {"a new take with a listed name", [&](const Takes& t) { return appended(t, makeTake("take-3.wav")); },
+            duplicate},
+        {"a new take named as a listed one, composed otherwise",
+            [&](const Takes& t) { return appended(t, makeTake("e\u0301-7.wav")); }, duplicate},
+        {"the same list after a refusal", [&](const Takes& t) { return t; }, ok},
+        {"a take deleted in the middle",
+            [&](const Takes& t) {
+                deleted = t[5];
+                return without(t, 5);
+            },
+            ok},
+        {"the deleted take's name and id again", [&](const Takes& t) { return appended(t, deleted); }, ok},
+        {"the last take deleted",
+            [&](const Takes& t) {
+                deleted = t.back();
+                return without(t, t.size() - 1);
+            },
+            ok},
+        {"its id again under another name",
+            [&](const Takes& t) { return appended(t, makeTake("new-3.wav", deleted.id.text())); }, ok},
+        {"marks moved",
+            [&](Takes t) {
+                t[0].selected = !t[0].selected;
+                t[1].selected = !t[1].selected;
+                return t;
+            },
+            ok},
+        {"a listed take's name changed to a link's",
+            [&](Takes t) {
+                t[3].fileName = "link.wav";
+                return t;
+            },
+            link},
+        {"a listed take's id changed to another's",
+            [&](Takes t) {
+                t[4].id = t[9].id;
+                return t;
+            },
+            duplicate},
+        {"a line split away",
+            [&](const Takes& t) {
+                Takes kept;
+                std::copy_if(t.begin(), t.end(), std::back_inserter(kept),
+                    [](const Take& take) { return take.blockID == "b1"; });
+                return kept;
+            },
+            ok},
+        {"a listed file made a link behind the store's back, and a bad name appended",
+            [&](const Takes& t) {
+                makeLink(t[2]);
+                return appended(t, makeTake("bad"));
+            },
+            link},
+        {"the link made a file again", makeFile, ok},
+        {"a listed file made a link, and the leftovers swept before the save",
+            [&](const Takes& t) {
+                makeLink(t[2]);
+                kept.removeLeftovers();
+                return t;
+            },
+            link},
+        {"the link made a file again, once more", makeFile, ok},
+        {"reopened, and a new take",
+            [&](const Takes& t) {
+                kept.load();
+                return appended(t, makeTake("new-4.wav"));
+            },
+            ok},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        const Takes next = step.change(saved);
+        EXPECT_EQ(boothError([&] { kept.saveTakes(next); }), step.expected);
+        EXPECT_EQ(boothError([&] { store().saveTakes(next); }), step.expected);
+        if (step.expected == ok) {
+            saved = next;
+        }
     }
 }
 
