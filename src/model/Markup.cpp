@@ -48,10 +48,12 @@ bool isMarkedLineID(std::string_view id)
 std::vector<VoiceSegment> VoiceSegment::parse(
     std::string_view text, std::string_view fallbackID, std::string_view fallbackLabel)
 {
-    if (markerFree(text)) {
-        return {{std::string(fallbackID), std::string(fallbackLabel), std::string(text)}};
-    }
     std::vector<VoiceSegment> segments;
+    if (markerFree(text)) {
+        // Moved in: a list written out in braces would copy the text once more.
+        segments.push_back({std::string(fallbackID), std::string(fallbackLabel), std::string(text)});
+        return segments;
+    }
     std::optional<std::string_view> currentLabel;
     std::vector<std::string_view> currentLines;
 
