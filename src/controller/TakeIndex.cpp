@@ -1,5 +1,7 @@
 #include "controller/TakeIndex.h"
 
+#include <QtGlobal>
+
 #include <algorithm>
 #include <array>
 
@@ -19,24 +21,38 @@ void TakeIndex::rebuild(const std::vector<Take>& takes)
     for (Line& line : lines_) {
         line = {};
     }
-    takePositions_.clear();
-    takePositions_.reserve(takes.size());
+    takeIDs_.clear();
+    // Room for a few more: the next take seldom makes the table grow all at once.
+    takeIDs_.reserve(takes.size() + 64);
+    takePositions_ = platform::TextTable(takes.size() + 64);
     for (std::size_t position = 0; position < takes.size(); ++position) {
         file(takes, position);
     }
 }
 
-std::size_t TakeIndex::TakeIDHash::operator()(const Uuid& id) const noexcept
+std::string_view TakeIndex::idBytes(platform::TextTable::Number position) const
 {
-    const std::array<std::uint8_t, 16>& bytes = id.bytes();
-    return static_cast<std::size_t>(
-        platform::textHash(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())));
+    const std::array<std::uint8_t, 16>& bytes = takeIDs_[position].bytes();
+    return std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
 void TakeIndex::fileID(const std::vector<Take>& takes, std::size_t position)
 {
+    Q_ASSERT(takeIDs_.size() == position);
+    takeIDs_.push_back(takes[position].id);
     // A hand-edited manifest may repeat an id: the first one listed answers, as a scan from the start would.
-    takePositions_.emplace(takes[position].id, position);
+    takePositions_.insert(idBytes(static_cast<platform::TextTable::Number>(position)),
+        static_cast<platform::TextTable::Number>(position),
+        [this](platform::TextTable::Number n) { return idBytes(n); });
+}
+
+void TakeIndex::refileIDs(const std::vector<Take>& takes)
+{
+    takeIDs_.clear();
+    takePositions_ = platform::TextTable(takes.size() + 64);
+    for (std::size_t at = 0; at < takes.size(); ++at) {
+        fileID(takes, at);
+    }
 }
 
 void TakeIndex::file(const std::vector<Take>& takes, std::size_t position)
@@ -107,10 +123,7 @@ void TakeIndex::removed(const std::vector<Take>& takes, std::size_t position, st
         }
     }
     // Every later take moved up by one; a repeated id now answers with the take left in its place.
-    takePositions_.clear();
-    for (std::size_t at = 0; at < takes.size(); ++at) {
-        fileID(takes, at);
-    }
+    refileIDs(takes);
     if (const std::optional<std::uint32_t> line = numberOf(lineID)) {
         recount(takes, lines_[*line]);
     }
@@ -147,11 +160,9 @@ const std::vector<std::size_t>& TakeIndex::positions(std::string_view lineID) co
 
 std::optional<std::size_t> TakeIndex::position(const Uuid& takeID) const
 {
-    const auto found = takePositions_.find(takeID);
-    if (found == takePositions_.end()) {
-        return std::nullopt;
-    }
-    return found->second;
+    const std::array<std::uint8_t, 16>& bytes = takeID.bytes();
+    return takePositions_.find(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+        [this](platform::TextTable::Number n) { return idBytes(n); });
 }
 
 std::optional<Take> TakeIndex::selectedTake(const std::vector<Take>& takes, std::string_view lineID) const
@@ -177,7 +188,11 @@ std::vector<Take> TakeIndex::takesFor(const std::vector<Take>& takes, std::strin
 bool operator==(const TakeIndex& a, const TakeIndex& b)
 {
     // The same lines with the same takes, whatever numbers they were given, and the takes found by id.
-    if (a.takePositions_ != b.takePositions_) {
+    const auto foundAlike = [](const TakeIndex& one, const TakeIndex& other) {
+        return std::all_of(one.takeIDs_.begin(), one.takeIDs_.end(),
+            [&](const Uuid& id) { return one.position(id) == other.position(id); });
+    };
+    if (!foundAlike(a, b) || !foundAlike(b, a)) {
         return false;
     }
     const auto filed = [](const TakeIndex& index) {

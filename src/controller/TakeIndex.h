@@ -5,7 +5,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "controller/BlockLines.h"
@@ -72,17 +71,18 @@ private:
     void recount(const std::vector<Take>& takes, Line& line);
     std::optional<std::uint32_t> numberOfKey(std::string_view key) const;
 
-    // Take ids come from the manifest, outside text: their hash is keyed as the text table's is.
-    struct TakeIDHash {
-        std::size_t operator()(const Uuid& id) const noexcept;
-    };
+    // Take ids come from the manifest, outside text: they are found as the text table finds texts, by a keyed hash.
     void fileID(const std::vector<Take>& takes, std::size_t position);
+    void refileIDs(const std::vector<Take>& takes);
+    std::string_view idBytes(platform::TextTable::Number position) const;
 
     // Each line's canonical key and its takes under the line's number; the table finds the number by key.
     std::vector<std::string> keys_;
     std::vector<Line> lines_;
     platform::TextTable numbers_;
-    std::unordered_map<Uuid, std::size_t, TakeIDHash> takePositions_;
+    // Each take's id at its position in the list, and the table that finds the first position of an id.
+    std::vector<Uuid> takeIDs_;
+    platform::TextTable takePositions_;
 };
 
 } // namespace qb
