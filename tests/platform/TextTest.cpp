@@ -127,8 +127,10 @@ TEST(Text, CaseFoldKeyIsTheFoldOfTheWholeText)
         {"\u0401\u041B\u041A\u0410 \u0419 \u0418\u0306", "\u0451\u043B\u043A\u0430 \u0439 \u0439"},
         {"Cafe\u0301 CAF\u00C9", "caf\u00E9 caf\u00E9"}, {"\u0130", "i\u0307"},
         {"\u1100\u1161\u11A8", "\uAC01"}, // Hangul jamo compose across code points
-        {"A\xC3(", "A\xC3("}, {"e\u0301\xFF", "e\u0301\xFF"},
-        {"Z\xC1\xBFZ", "Z\xC1\xBFZ"}, // ill-formed bytes stay as they are
+        {"A\xC3(", "A\xC3("}, {"e\u0301\xFF", "e\u0301\xFF"}, {"Z\xC1\xBFZ", "Z\xC1\xBFZ"},
+        {"ABCDEFGH\xE2\x82", "ABCDEFGH\xE2\x82"}, {"Ab\xED\xA0\x80", "Ab\xED\xA0\x80"},
+        {"Q\xE0\x80\xAF", "Q\xE0\x80\xAF"}, {"\xF4\x90\x80\x80Q", "\xF4\x90\x80\x80Q"},
+        {"\xF5\x80\x80\x80Q", "\xF5\x80\x80\x80Q"}, // ill-formed bytes stay as they are
     };
     for (const auto& c : cases) {
         EXPECT_EQ(text::caseFoldKey(c.text), c.key) << c.text;
