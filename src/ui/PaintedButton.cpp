@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <array>
 #include <cmath>
 
 #include "ui/Theme.h"
@@ -16,6 +17,29 @@ constexpr double padding = 8;
 constexpr double iconSize = 12;
 constexpr double gap = 4;
 constexpr double chevronWidth = 7;
+
+// A label's advance in a font, remembered for the few labels laid out again and again: the recording strip lays
+// out its buttons at every meter tick, and shaping their labels each time was most of that. The font and the text
+// are the whole key, so a language or font change measures anew.
+double labelAdvance(const QString& text, const QFont& font)
+{
+    struct Entry {
+        QString text;
+        QFont font;
+        double advance = 0;
+    };
+    static std::array<Entry, 8> entries;
+    static std::size_t next = 0;
+    for (const Entry& entry : entries) {
+        if (entry.text == text && !entry.text.isNull() && entry.font == font) {
+            return entry.advance;
+        }
+    }
+    Entry& entry = entries[next];
+    next = (next + 1) % entries.size();
+    entry = {text, font, QFontMetricsF(font).horizontalAdvance(text)};
+    return entry.advance;
+}
 
 // The button's fill and border for its style and state; returns the colour its content takes on them.
 QColor paintButtonFace(QPainter& painter, const QRectF& frame, const ButtonLook& look)
@@ -95,7 +119,7 @@ QSizeF buttonSize(const ButtonLook& look, const QFont& font)
         width += iconSize;
     }
     if (!look.text.isEmpty()) {
-        width += (look.symbol.isEmpty() ? 0 : gap) + std::ceil(QFontMetricsF(font).horizontalAdvance(look.text));
+        width += (look.symbol.isEmpty() ? 0 : gap) + std::ceil(labelAdvance(look.text, font));
     }
     if (look.chevron) {
         width += gap + chevronWidth;

@@ -9,6 +9,7 @@
 #include "ui/AudioMenus.h"
 #include "ui/BlockTableModel.h"
 #include "ui/BlockTableView.h"
+#include "ui/PaintedButton.h"
 
 namespace qb::ui::test {
 namespace {
@@ -211,6 +212,31 @@ TEST_F(AudioCellLayout, EachControlUsesItsOwnTwinText)
 
     EXPECT_EQ(stripCancelLook(ru).text.toStdString(), ru.cancelRecording.view());
     EXPECT_EQ(stripSaveLook(ru).text.toStdString(), ru.save.view());
+}
+
+// Label widths are remembered between layouts; a width must never be one measured for another label or font.
+TEST(ButtonSize, FollowsTheLabelAndTheFontAcrossMoreLabelsThanItRemembers)
+{
+    QFont small = QApplication::font();
+    small.setPointSizeF(10);
+    QFont large = small;
+    large.setPointSizeF(20);
+    ButtonLook look;
+    const auto width = [&look](const QString& text, const QFont& font) {
+        look.text = text;
+        return buttonSize(look, font).width();
+    };
+    std::vector<double> first;
+    for (int n = 1; n <= 12; ++n) {
+        first.push_back(width(QString(n * 3, QLatin1Char('W')), small));
+        if (n > 1) {
+            EXPECT_GT(first.back(), first[first.size() - 2]) << n;
+        }
+        EXPECT_GT(width(QString(n * 3, QLatin1Char('W')), large), first.back()) << n;
+    }
+    for (int n = 12; n >= 1; --n) {
+        EXPECT_EQ(width(QString(n * 3, QLatin1Char('W')), small), first[static_cast<std::size_t>(n - 1)]) << n;
+    }
 }
 
 } // namespace
