@@ -99,29 +99,29 @@ bool isValidUtf8(std::string_view s)
     return true;
 }
 
-const icu::Normalizer2& nfc()
+const icu::Normalizer2& normalizer(const icu::Normalizer2* (*instanceOf)(UErrorCode&))
 {
     UErrorCode status = U_ZERO_ERROR;
-    const icu::Normalizer2* instance = icu::Normalizer2::getNFCInstance(status);
+    const icu::Normalizer2* instance = instanceOf(status);
     if (U_FAILURE(status) || instance == nullptr) {
         throw std::runtime_error("Unicode normalisation data is not available");
     }
     return *instance;
+}
+
+const icu::Normalizer2& nfc()
+{
+    return normalizer(&icu::Normalizer2::getNFCInstance);
+}
+
+const icu::Normalizer2& nfd()
+{
+    return normalizer(&icu::Normalizer2::getNFDInstance);
 }
 
 char loweredAscii(char c)
 {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-const icu::Normalizer2& nfd()
-{
-    UErrorCode status = U_ZERO_ERROR;
-    const icu::Normalizer2* instance = icu::Normalizer2::getNFDInstance(status);
-    if (U_FAILURE(status) || instance == nullptr) {
-        throw std::runtime_error("Unicode normalisation data is not available");
-    }
-    return *instance;
 }
 
 // Case folding of well-formed UTF-8 text as a whole. Folding the decomposed form folds the letter under every
