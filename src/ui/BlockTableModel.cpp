@@ -110,11 +110,7 @@ void BlockTableModel::takesChanged()
         return;
     }
     std::vector<int> rows;
-    for (const std::uint32_t position : *touched) {
-        if (const int row = rowOfPosition(position); row >= 0) {
-            rows.push_back(row);
-        }
-    }
+    addRowsOf(*touched, rows);
     showChangedRows(rows);
 }
 
