@@ -147,7 +147,7 @@ struct Controller {
 // the idle turns.
 inline void untilAtRest(ui::BoothView& view)
 {
-    while (!view.table().rowHeightsComplete() || !view.tableModel().searchReady()) {
+    while (!view.table().rowHeights().complete() || !view.tableModel().searchReady()) {
         QApplication::processEvents();
     }
 }

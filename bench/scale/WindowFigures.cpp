@@ -52,7 +52,7 @@ void allRowHeights(benchmark::State& state, int size)
             QApplication::processEvents();
         }
         const Clock::time_point painted = Clock::now();
-        while (!view->table().rowHeightsComplete()) {
+        while (!view->table().rowHeights().complete()) {
             QApplication::processEvents();
         }
         state.SetIterationTime(seconds(Clock::now() - painted));

@@ -146,7 +146,7 @@ void BM_ColumnResize(benchmark::State& state)
     for (auto _ : state) {
         width = width == 380 ? 420 : 380;
         view.table().horizontalHeader()->resizeSection(ui::BlockTableModel::englishColumn, width);
-        view.table().updateRowHeights();
+        view.table().rowHeights().updateAll();
         view.table().viewport()->repaint();
     }
 }

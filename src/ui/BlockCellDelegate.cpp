@@ -90,7 +90,7 @@ BlockCellDelegate::BlockCellDelegate(BlockTableView& view)
 
 QSize BlockCellDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    return {option.rect.width(), view_.rowHeightFor(index.row())};
+    return {option.rect.width(), view_.rowHeights().heightFor(index.row())};
 }
 
 void BlockCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -137,7 +137,7 @@ void BlockCellDelegate::paintText(
     QPainter& painter, const QRectF& rect, const QModelIndex& index, const QColor& background) const
 {
     const TextCell cell = view_.textCell(index.row(), index.column());
-    paintTextCell(painter, rect, cell, view_.textMetrics(), view_.textEditorIndex() != index, background);
+    paintTextCell(painter, rect, cell, view_.textMetrics(), view_.textEditor().index() != index, background);
 }
 
 void BlockCellDelegate::paintAudio(QPainter& painter, const QRectF& rect, int row) const
@@ -145,10 +145,11 @@ void BlockCellDelegate::paintAudio(QPainter& painter, const QRectF& rect, int ro
     const AudioCellState state = view_.audioState(row);
     const AudioCellGeometry geometry = view_.audioGeometry(state, rect);
     const AudioHit none;
+    const BlockTableView::Pointer& pointer = view_.pointer();
     paintAudioCell(painter, geometry, state, InterfaceLanguage::shared().s(), view_.audioMetrics(), view_.stripValues(),
-        view_.hoveredRow() == row ? view_.hovered() : none, view_.pressedRow() == row ? view_.pressed() : none,
+        pointer.hoveredRow == row ? pointer.hovered : none, pointer.pressedRow == row ? pointer.pressed : none,
         view_.exposedRect());
-    const auto [focusRow, focusHit] = view_.focusedButton();
+    const auto [focusRow, focusHit] = view_.buttonFocus().button();
     if (focusRow == row && focusHit.segment >= 0 && focusHit.segment < static_cast<int>(geometry.segments.size())) {
         paintFocusRing(painter, partRect(geometry.segments[static_cast<std::size_t>(focusHit.segment)], focusHit.part));
     }

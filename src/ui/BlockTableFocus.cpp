@@ -1,15 +1,13 @@
-// Keyboard focus among the buttons the table paints: Tab steps through those of the selected row and of the
-// recording strip, Space presses the one that has it.
-#include "ui/BlockTableView.h"
+#include "ui/BlockTableFocus.h"
 
 #include <QAccessible>
-#include <QKeyEvent>
 
 #include <algorithm>
 
 #include "controller/Booth.h"
 #include "localization/InterfaceLanguage.h"
 #include "ui/BlockTableModel.h"
+#include "ui/BlockTableView.h"
 #include "ui/PaintedButtonAccessible.h"
 
 namespace qb::ui {
@@ -18,16 +16,26 @@ namespace {
 using Column = BlockTableModel::Column;
 } // namespace
 
-std::vector<std::pair<int, AudioHit>> BlockTableView::focusableButtons() const
+BlockTableFocus::BlockTableFocus(BlockTableView& table)
+    : table_(table)
+    , accessible_(std::make_unique<FocusedPaintedButton>(*this))
 {
+}
+
+BlockTableFocus::~BlockTableFocus() = default;
+
+std::vector<std::pair<int, AudioHit>> BlockTableFocus::buttons() const
+{
+    const BlockTableModel& model = table_.blockModel();
+    Booth& booth = table_.booth();
     std::vector<int> rows;
-    if (const int selected = model_.rowOf(booth().selectedBlockID()); selected >= 0) {
+    if (const int selected = model.rowOf(booth.selectedBlockID()); selected >= 0) {
         rows.push_back(selected);
     }
     // The strip's Cancel and Save, wherever the recorded line is.
-    if (booth().audio().recording()) {
-        const std::optional<std::size_t> position = booth().lineBlockPosition(booth().selectedRecordingID());
-        const int row = position ? model_.rowOfPosition(*position) : -1;
+    if (booth.audio().recording()) {
+        const std::optional<std::size_t> position = booth.lineBlockPosition(booth.selectedRecordingID());
+        const int row = position ? model.rowOfPosition(*position) : -1;
         if (row >= 0 && std::find(rows.begin(), rows.end(), row) == rows.end()) {
             rows.push_back(row);
         }
@@ -35,7 +43,7 @@ std::vector<std::pair<int, AudioHit>> BlockTableView::focusableButtons() const
     std::sort(rows.begin(), rows.end());
     std::vector<std::pair<int, AudioHit>> buttons;
     for (const int row : rows) {
-        const AudioCellState state = audioState(row);
+        const AudioCellState state = table_.audioState(row);
         for (std::size_t i = 0; i < state.segments.size(); ++i) {
             for (const AudioPart part : focusableParts(state.segments[i], state.locked)) {
                 buttons.emplace_back(row, AudioHit {static_cast<int>(i), part});
@@ -45,129 +53,117 @@ std::vector<std::pair<int, AudioHit>> BlockTableView::focusableButtons() const
     return buttons;
 }
 
-void BlockTableView::setFocusedButton(int row, AudioHit hit)
+void BlockTableFocus::updateCell(int row) const
 {
-    if (row == focusRow_ && hit == focusHit_) {
+    if (row >= 0 && row < table_.blockModel().rowCount()) {
+        table_.viewport()->update(table_.visualRect(table_.blockModel().index(row, Column::audioColumn)));
+    }
+}
+
+void BlockTableFocus::set(int row, AudioHit hit)
+{
+    if (row == row_ && hit == hit_) {
         return;
     }
-    updateAudioCell(focusRow_);
-    if ((row < 0) != (focusRow_ < 0)) {
+    updateCell(row_);
+    if ((row < 0) != (row_ < 0)) {
         // The focus moves between a button and the table itself, whose outline comes or goes.
-        viewport()->update(rowRect(currentIndex().row()));
+        table_.viewport()->update(table_.rowRect(table_.currentIndex().row()));
     }
-    focusRow_ = row;
-    focusHit_ = hit;
-    updateAudioCell(focusRow_);
+    row_ = row;
+    hit_ = hit;
+    updateCell(row_);
     if (row >= 0) {
-        const QRect cell = visualRect(model_.index(row, Column::audioColumn));
-        if (!viewport()->rect().contains(cell)) {
-            scrollTo(model_.index(row, Column::audioColumn));
+        const QModelIndex cell = table_.blockModel().index(row, Column::audioColumn);
+        if (!table_.viewport()->rect().contains(table_.visualRect(cell))) {
+            table_.scrollTo(cell);
         }
     }
-    if (hasFocus()) {
-        QAccessibleEvent focus(row >= 0 ? static_cast<QObject*>(focusedButtonObject_) : this, QAccessible::Focus);
+    if (table_.hasFocus()) {
+        QAccessibleEvent focus(row >= 0 ? static_cast<QObject*>(accessible_.get()) : &table_, QAccessible::Focus);
         QAccessible::updateAccessibility(&focus);
     }
 }
 
-QString BlockTableView::focusedButtonName() const
+QString BlockTableFocus::name() const
 {
-    if (focusRow_ < 0) {
+    if (row_ < 0) {
         return {};
     }
-    const AudioCellState state = audioState(focusRow_);
-    if (focusHit_.segment < 0 || focusHit_.segment >= static_cast<int>(state.segments.size())) {
+    const AudioCellState state = table_.audioState(row_);
+    if (hit_.segment < 0 || hit_.segment >= static_cast<int>(state.segments.size())) {
         return {};
     }
     return buttonName(
-        state.segments[static_cast<std::size_t>(focusHit_.segment)], focusHit_.part, InterfaceLanguage::shared().s());
+        state.segments[static_cast<std::size_t>(hit_.segment)], hit_.part, InterfaceLanguage::shared().s());
 }
 
-QRect BlockTableView::focusedButtonRect() const
+QRect BlockTableFocus::rect() const
 {
-    if (focusRow_ < 0) {
+    if (row_ < 0) {
         return {};
     }
-    const AudioCellState state = audioState(focusRow_);
-    const AudioCellGeometry geometry = audioGeometry(state, visualRect(model_.index(focusRow_, Column::audioColumn)));
-    if (focusHit_.segment < 0 || focusHit_.segment >= static_cast<int>(geometry.segments.size())) {
+    const AudioCellState state = table_.audioState(row_);
+    const AudioCellGeometry geometry
+        = table_.audioGeometry(state, table_.visualRect(table_.blockModel().index(row_, Column::audioColumn)));
+    if (hit_.segment < 0 || hit_.segment >= static_cast<int>(geometry.segments.size())) {
         return {};
     }
-    return partRect(geometry.segments[static_cast<std::size_t>(focusHit_.segment)], focusHit_.part).toAlignedRect();
+    return partRect(geometry.segments[static_cast<std::size_t>(hit_.segment)], hit_.part).toAlignedRect();
 }
 
-void BlockTableView::pressFocusedButton()
+void BlockTableFocus::press()
 {
-    const std::vector<std::pair<int, AudioHit>> buttons = focusableButtons();
-    const int row = focusRow_;
-    const AudioHit hit = focusHit_;
-    if (std::find(buttons.begin(), buttons.end(), std::pair {row, hit}) != buttons.end()) {
-        activate(row, hit);
+    const std::vector<std::pair<int, AudioHit>> before = buttons();
+    const int row = row_;
+    const AudioHit hit = hit_;
+    if (std::find(before.begin(), before.end(), std::pair {row, hit}) != before.end()) {
+        table_.activate(row, hit);
     }
     // What the button did may have replaced it (a record button by the strip, the strip by the take row).
-    const std::vector<std::pair<int, AudioHit>> now = focusableButtons();
-    if (std::find(now.begin(), now.end(), std::pair {focusRow_, focusHit_}) == now.end()) {
-        setFocusedButton(-1, {});
-    }
+    dropIfGone();
 }
 
-bool BlockTableView::focusNextPrevChild(bool next)
+void BlockTableFocus::dropIfGone()
 {
-    // Tab goes through the painted buttons as it goes through buttons that are widgets, then on out of the table.
-    if (hasFocus()) {
-        const std::vector<std::pair<int, AudioHit>> buttons = focusableButtons();
-        const auto current = std::find(buttons.begin(), buttons.end(), std::pair {focusRow_, focusHit_});
-        if (current == buttons.end()) {
-            if (next && !buttons.empty() && focusRow_ < 0) {
-                setFocusedButton(buttons.front().first, buttons.front().second);
-                return true;
-            }
-        } else if (next && current + 1 != buttons.end()) {
-            setFocusedButton((current + 1)->first, (current + 1)->second);
-            return true;
-        } else if (!next && current != buttons.begin()) {
-            setFocusedButton((current - 1)->first, (current - 1)->second);
-            return true;
-        }
-        setFocusedButton(-1, {});
-    }
-    return QWidget::focusNextPrevChild(next);
-}
-
-void BlockTableView::keyPressEvent(QKeyEvent* event)
-{
-    if (focusRow_ >= 0 && event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
-        pressFocusedButton();
-        event->accept();
+    if (row_ < 0) {
         return;
     }
-    const int before = currentIndex().row();
-    QTableView::keyPressEvent(event);
-    if (currentIndex().row() != before) {
-        setFocusedButton(-1, {});
+    const std::vector<std::pair<int, AudioHit>> now = buttons();
+    if (std::find(now.begin(), now.end(), std::pair {row_, hit_}) == now.end()) {
+        clear();
     }
 }
 
-void BlockTableView::focusInEvent(QFocusEvent* event)
+bool BlockTableFocus::step(bool next)
 {
-    QTableView::focusInEvent(event);
-    viewport()->update(rowRect(currentIndex().row()));
-    // Coming back with Shift+Tab lands on the last button.
-    if (event->reason() == Qt::BacktabFocusReason) {
-        const std::vector<std::pair<int, AudioHit>> buttons = focusableButtons();
-        if (!buttons.empty()) {
-            setFocusedButton(buttons.back().first, buttons.back().second);
+    // Tab goes through the painted buttons as it goes through buttons that are widgets, then on out of the table.
+    const std::vector<std::pair<int, AudioHit>> all = buttons();
+    const auto current = std::find(all.begin(), all.end(), std::pair {row_, hit_});
+    if (current == all.end()) {
+        if (next && !all.empty() && row_ < 0) {
+            set(all.front().first, all.front().second);
+            return true;
+        }
+    } else if (next && current + 1 != all.end()) {
+        set((current + 1)->first, (current + 1)->second);
+        return true;
+    } else if (!next && current != all.begin()) {
+        set((current - 1)->first, (current - 1)->second);
+        return true;
+    }
+    clear();
+    return false;
+}
+
+void BlockTableFocus::tableFocused(bool backwards)
+{
+    if (backwards) {
+        const std::vector<std::pair<int, AudioHit>> all = buttons();
+        if (!all.empty()) {
+            set(all.back().first, all.back().second);
         }
     }
-}
-
-void BlockTableView::focusOutEvent(QFocusEvent* event)
-{
-    if (event->reason() != Qt::PopupFocusReason) {
-        setFocusedButton(-1, {});
-    }
-    QTableView::focusOutEvent(event);
-    viewport()->update(rowRect(currentIndex().row()));
 }
 
 } // namespace qb::ui

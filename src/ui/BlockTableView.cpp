@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolTip>
@@ -12,7 +13,6 @@
 #include "localization/InterfaceLanguage.h"
 #include "ui/AudioMenus.h"
 #include "ui/BlockTableModel.h"
-#include "ui/PaintedButtonAccessible.h"
 #include "ui/QtText.h"
 #include "ui/RecordClicks.h"
 #include "ui/Theme.h"
@@ -37,8 +37,10 @@ const BlockTableView::ColumnWidths BlockTableView::columnWidths[7] = {
 BlockTableView::BlockTableView(BlockTableModel& model, QWidget* parent)
     : QTableView(parent)
     , model_(model)
+    , rowHeights_(*this, model, textMetrics_, audioMetrics_)
+    , focus_(*this)
+    , editor_(*this, textMetrics_)
     , delegate_(*this)
-    , focusedButtonObject_(new FocusedPaintedButton(*this))
 {
     setObjectName("blockTable");
     setModel(&model_);
@@ -48,7 +50,7 @@ BlockTableView::BlockTableView(BlockTableModel& model, QWidget* parent)
     connectRowHeights();
     connectEditorClosing();
     connectViewUpdates();
-    updateRowHeights();
+    rowHeights_.updateAll();
     showSelection();
 }
 
@@ -69,8 +71,6 @@ void BlockTableView::setUpRows()
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     verticalHeader()->setMinimumSectionSize(minimumRowHeight);
     verticalHeader()->setDefaultSectionSize(minimumRowHeight);
-    idleHeights_.setInterval(0);
-    connect(&idleHeights_, &QTimer::timeout, this, &BlockTableView::measureIdleSlice);
 }
 
 void BlockTableView::setUpColumns()
@@ -97,15 +97,15 @@ void BlockTableView::setUpColumns()
             userWidths_[static_cast<std::size_t>(column)] = horizontalHeader()->sectionSize(column);
             fitColumns();
         }
-        closeTextEditor();
-        scheduleRowHeights();
+        editor_.close();
+        rowHeights_.schedule();
     });
 }
 
 void BlockTableView::connectRowHeights()
 {
     connect(&model_, &QAbstractItemModel::modelReset, this, [this] {
-        updateRowHeights();
+        rowHeights_.updateAll();
         showSelection();
         const int row = model_.rowOf(booth().selectedBlockID());
         if (row >= 0) {
@@ -115,26 +115,30 @@ void BlockTableView::connectRowHeights()
     // The markup problems' texts are in the interface language, and so are the recording strip's buttons, which
     // the audio column's width makes room for.
     connect(&InterfaceLanguage::shared(), &InterfaceLanguage::languageChanged, this, [this] {
-        measures_.clear();
+        rowHeights_.forgetTexts();
         fitColumns();
-        updateRowHeights();
+        rowHeights_.updateAll();
     });
-    connect(&model_, &BlockTableModel::rowsChanged, this, [this](const std::vector<int>& rows) {
-        for (const int row : rows) {
-            if (static_cast<std::size_t>(row) < rowGenerations_.size()) {
-                rowGenerations_[static_cast<std::size_t>(row)] = heightGeneration_;
-            }
-            if (const int height = rowHeightFor(row); height != rowHeight(row)) {
-                setRowHeight(row, height);
-            }
-        }
-    });
+    connect(&model_, &BlockTableModel::rowsChanged, this,
+        [this](const std::vector<int>& rows) { rowHeights_.invalidate(rows); });
+}
+
+void BlockTableView::connectEditorClosing()
+{
+    const auto close = [this] { editor_.close(); };
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, close);
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, close);
+    connect(&model_, &QAbstractItemModel::modelAboutToBeReset, this, close);
+    connect(&model_, &BlockTableModel::rowsChanged, this, close);
+    // The rows may move (other heights) or look otherwise under it; the keys go back to the table.
+    connect(&booth(), &Booth::takesChanged, this, close);
+    connect(&InterfaceLanguage::shared(), &InterfaceLanguage::languageChanged, this, close);
 }
 
 void BlockTableView::connectViewUpdates()
 {
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &BlockTableView::measureVisibleRows);
-    connect(&model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] { setFocusedButton(-1, {}); });
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { rowHeights_.measureVisibleRows(); });
+    connect(&model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] { focus_.clear(); });
     connect(&model_, &BlockTableModel::contentChanged, this, [this] {
         followContent();
         viewport()->update();
@@ -160,13 +164,7 @@ void BlockTableView::connectViewUpdates()
 void BlockTableView::followContent()
 {
     showSelection();
-    // A button that went away (a recording ended, the lock changed, a take was deleted) loses the focus.
-    if (focusRow_ >= 0) {
-        const std::vector<std::pair<int, AudioHit>> buttons = focusableButtons();
-        if (std::find(buttons.begin(), buttons.end(), std::pair {focusRow_, focusHit_}) == buttons.end()) {
-            setFocusedButton(-1, {});
-        }
-    }
+    focus_.dropIfGone();
 }
 
 Booth& BlockTableView::booth() const
@@ -267,8 +265,8 @@ void BlockTableView::mousePressEvent(QMouseEvent* event)
     if (event->button() == Qt::LeftButton) {
         const auto [row, hit] = audioHitAt(event->position().toPoint());
         if (hit.part != AudioPart::none) {
-            pressed_ = hit;
-            pressedRow_ = row;
+            pointer_.pressed = hit;
+            pointer_.pressedRow = row;
             updateAudioCell(row);
             event->accept();
             return;
@@ -280,16 +278,16 @@ void BlockTableView::mousePressEvent(QMouseEvent* event)
 void BlockTableView::mouseMoveEvent(QMouseEvent* event)
 {
     if (event->buttons() == Qt::NoButton) {
-        updateTextEditor(event->position().toPoint());
+        editor_.follow(event->position().toPoint());
     }
     const auto [row, hit] = audioHitAt(event->position().toPoint());
-    if (hit != hovered_ || row != hoveredRow_) {
-        updateAudioCell(hoveredRow_);
-        hovered_ = hit;
-        hoveredRow_ = row;
+    if (hit != pointer_.hovered || row != pointer_.hoveredRow) {
+        updateAudioCell(pointer_.hoveredRow);
+        pointer_.hovered = hit;
+        pointer_.hoveredRow = row;
         updateAudioCell(row);
     }
-    if (pressed_.part != AudioPart::none) {
+    if (pointer_.pressed.part != AudioPart::none) {
         event->accept();
         return;
     }
@@ -298,9 +296,9 @@ void BlockTableView::mouseMoveEvent(QMouseEvent* event)
 
 void BlockTableView::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (pressed_.part != AudioPart::none) {
-        const AudioHit pressed = std::exchange(pressed_, AudioHit {});
-        const int pressedRow = std::exchange(pressedRow_, -1);
+    if (pointer_.pressed.part != AudioPart::none) {
+        const AudioHit pressed = std::exchange(pointer_.pressed, AudioHit {});
+        const int pressedRow = std::exchange(pointer_.pressedRow, -1);
         updateAudioCell(pressedRow);
         const auto [row, hit] = audioHitAt(event->position().toPoint());
         if (event->button() == Qt::LeftButton && row == pressedRow && hit == pressed) {
@@ -314,9 +312,9 @@ void BlockTableView::mouseReleaseEvent(QMouseEvent* event)
 
 void BlockTableView::leaveEvent(QEvent* event)
 {
-    updateAudioCell(hoveredRow_);
-    hovered_ = {};
-    hoveredRow_ = -1;
+    updateAudioCell(pointer_.hoveredRow);
+    pointer_.hovered = {};
+    pointer_.hoveredRow = -1;
     QTableView::leaveEvent(event);
 }
 
@@ -457,6 +455,98 @@ void BlockTableView::showSelection()
         selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     }
     applyingSelection_ = false;
+}
+
+bool BlockTableView::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == horizontalHeader()->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
+            headerPressed_ = true;
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            headerPressed_ = false;
+        }
+    }
+    return QTableView::eventFilter(watched, event);
+}
+
+bool BlockTableView::focusNextPrevChild(bool next)
+{
+    if (hasFocus() && focus_.step(next)) {
+        return true;
+    }
+    return QWidget::focusNextPrevChild(next);
+}
+
+void BlockTableView::keyPressEvent(QKeyEvent* event)
+{
+    if (focus_.onButton() && event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
+        focus_.press();
+        event->accept();
+        return;
+    }
+    const int before = currentIndex().row();
+    QTableView::keyPressEvent(event);
+    if (currentIndex().row() != before) {
+        focus_.clear();
+    }
+}
+
+void BlockTableView::focusInEvent(QFocusEvent* event)
+{
+    QTableView::focusInEvent(event);
+    viewport()->update(rowRect(currentIndex().row()));
+    focus_.tableFocused(event->reason() == Qt::BacktabFocusReason);
+}
+
+void BlockTableView::focusOutEvent(QFocusEvent* event)
+{
+    if (event->reason() != Qt::PopupFocusReason) {
+        focus_.clear();
+    }
+    QTableView::focusOutEvent(event);
+    viewport()->update(rowRect(currentIndex().row()));
+}
+
+void BlockTableView::paintEvent(QPaintEvent* event)
+{
+    // The cells leave out what lies outside it: a meter tick shows the strip's waveform and time, not the buttons.
+    exposed_ = event->rect();
+    QTableView::paintEvent(event);
+    exposed_ = QRect();
+    // The keyboard focus on the table itself, not on one of its buttons: an outline around the current row.
+    if (hasFocus() && !focus_.onButton() && currentIndex().isValid()) {
+        QPainter painter(viewport());
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRect row = rowRect(currentIndex().row());
+        theme::strokeRounded(painter, QRectF(row).adjusted(1.5, 1.5, -1.5, -1.5), 4, theme::focusRing(), 2);
+    }
+    rowHeights_.painted();
+}
+
+QRect BlockTableView::rowRect(int row) const
+{
+    return row < 0 ? QRect() : QRect(0, rowViewportPosition(row), viewport()->width(), rowHeight(row));
+}
+
+void BlockTableView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
+{
+    QTableView::currentChanged(current, previous);
+    viewport()->update(rowRect(previous.row()));
+    viewport()->update(rowRect(current.row()));
+}
+
+void BlockTableView::scrollTo(const QModelIndex& index, ScrollHint hint)
+{
+    // The rows that may share the view with the target are measured before it is placed.
+    if (index.isValid()) {
+        rowHeights_.measureAround(index.row());
+    }
+    QTableView::scrollTo(index, hint);
+}
+
+void BlockTableView::updateGeometries()
+{
+    QTableView::updateGeometries();
 }
 
 } // namespace qb::ui

@@ -68,7 +68,7 @@ BoothView::BoothView(Booth& booth, ScriptTextLineLimit& scriptTextLineLimit, QWi
         retranslate();
         refresh();
     });
-    connect(&scriptTextLineLimit_, &ScriptTextLineLimit::changed, table_, &BlockTableView::updateRowHeights);
+    connect(&scriptTextLineLimit_, &ScriptTextLineLimit::changed, table_, [this] { table_->rowHeights().updateAll(); });
     retranslate();
     refresh();
 }

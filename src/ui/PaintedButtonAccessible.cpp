@@ -2,6 +2,7 @@
 
 #include <QAccessibleObject>
 
+#include "ui/BlockTableFocus.h"
 #include "ui/BlockTableView.h"
 
 namespace qb::ui {
@@ -24,21 +25,21 @@ public:
 
     QString text(QAccessible::Text kind) const override
     {
-        return kind == QAccessible::Name ? table().focusedButtonName() : QString();
+        return kind == QAccessible::Name ? focus().name() : QString();
     }
     QAccessible::Role role() const override { return QAccessible::Button; }
     QAccessible::State state() const override
     {
         QAccessible::State state;
         state.focusable = true;
-        const bool shown = table().focusedButton().first >= 0;
+        const bool shown = focus().onButton();
         state.focused = shown && table().hasFocus();
         state.invisible = !shown;
         return state;
     }
     QRect rect() const override
     {
-        const QRect button = table().focusedButtonRect();
+        const QRect button = focus().rect();
         return button.isEmpty() ? QRect() : QRect(table().viewport()->mapToGlobal(button.topLeft()), button.size());
     }
 
@@ -50,13 +51,14 @@ public:
     void doAction(const QString& action) override
     {
         if (action == pressAction()) {
-            table().pressFocusedButton();
+            focus().press();
         }
     }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
 private:
-    BlockTableView& table() const { return button_.table(); }
+    BlockTableFocus& focus() const { return button_.focus(); }
+    BlockTableView& table() const { return focus().table(); }
 
     FocusedPaintedButton& button_;
 };
@@ -70,9 +72,9 @@ QAccessibleInterface* paintedButtonFactory(const QString&, QObject* object)
 }
 } // namespace
 
-FocusedPaintedButton::FocusedPaintedButton(BlockTableView& table)
-    : QObject(&table)
-    , table_(table)
+FocusedPaintedButton::FocusedPaintedButton(BlockTableFocus& focus)
+    : QObject(&focus.table())
+    , focus_(focus)
 {
     static const bool installed = [] {
         QAccessible::installFactory(paintedButtonFactory);

@@ -4,21 +4,21 @@
 
 namespace qb::ui {
 
-class BlockTableView;
+class BlockTableFocus;
 
 // What assistive technology is told has the focus while one of the table's painted buttons has it: a push button
 // under the button's own name and in its place, which can be pressed. The painted buttons are no widgets, so this
-// one object stands for whichever of them has the focus, reading everything from the table when asked.
+// one object stands for whichever of them has the focus, reading everything from the table's focus when asked.
 class FocusedPaintedButton final : public QObject {
     Q_OBJECT
 
 public:
-    explicit FocusedPaintedButton(BlockTableView& table);
+    explicit FocusedPaintedButton(BlockTableFocus& focus);
 
-    BlockTableView& table() const { return table_; }
+    BlockTableFocus& focus() const { return focus_; }
 
 private:
-    BlockTableView& table_;
+    BlockTableFocus& focus_;
 };
 
 } // namespace qb::ui

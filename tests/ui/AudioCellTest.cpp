@@ -89,7 +89,8 @@ TEST_F(AudioCellLayout, HitsTheButtonsOfATakeRowAndTheLineAround)
     // The laid-out cell fits the height the table gives its row.
     BlockTableModel model(*project.booth, project.lineLimit);
     BlockTableView table(model);
-    const QRectF row(cell.left(), cell.top(), table.columnWidth(BlockTableModel::audioColumn), table.rowHeightFor(0));
+    const QRectF row(
+        cell.left(), cell.top(), table.columnWidth(BlockTableModel::audioColumn), table.rowHeights().heightFor(0));
     EXPECT_LE(table.audioGeometry(table.audioState(0), row).segments.back().frame.bottom(), row.bottom());
 }
 

@@ -184,13 +184,13 @@ TEST_F(TableTest, VideoColumnsComeAndGoAndRowsFollowTheLineLimit)
     OpenProject other({block("l", "1", longText)});
     BlockTableModel otherModel(*other.booth, other.lineLimit);
     BlockTableView otherView(otherModel);
-    const int full = otherView.rowHeightFor(0);
+    const int full = otherView.rowHeights().heightFor(0);
     other.lineLimit.setValue(3);
-    const int limited = otherView.rowHeightFor(0);
+    const int limited = otherView.rowHeights().heightFor(0);
     EXPECT_LT(limited, full);
     otherView.horizontalHeader()->resizeSection(BlockTableModel::englishColumn, 760);
     other.lineLimit.setValue(0);
-    EXPECT_LT(otherView.rowHeightFor(0), full) << "a wider column wraps into fewer lines";
+    EXPECT_LT(otherView.rowHeights().heightFor(0), full) << "a wider column wraps into fewer lines";
 }
 
 TEST_F(TableTest, TheTintOfATextToRecordIsTheSameRedInTheSelectedRow)
@@ -253,7 +253,7 @@ TEST_F(TableTest, PaintedButtonsAreReachedWithTabAndPressedWithSpace)
     view.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
     view.setFocus();
-    const auto focused = [&] { return view.focusedButton(); };
+    const auto focused = [&] { return view.buttonFocus().button(); };
     // What assistive technology reads when told of the focus: a focused button under the button's name.
     const auto name = [&]() -> std::string {
         QAccessibleInterface* button = QAccessible::queryAccessibleInterface(view.findChild<FocusedPaintedButton*>());
@@ -294,130 +294,6 @@ TEST_F(TableTest, PaintedButtonsAreReachedWithTabAndPressedWithSpace)
     EXPECT_TRUE(waitFor([&] { return booth.audio().playingID().has_value(); }));
 }
 
-// Rows are measured lazily: the visible ones first, the rest while idle. Whatever has been measured so far, a jump
-// shows the whole row, and once idle every row and the scroll range follow the texts at the current widths.
-TEST(TableRowHeights, LazyMeasuringEndsExactAndAJumpShowsTheWholeRow)
-{
-    std::vector<ScriptBlock> blocks;
-    std::string longText;
-    for (int i = 0; i < 12; ++i) {
-        longText += "A sentence that goes on for a while. ";
-    }
-    for (int i = 0; i < 300; ++i) {
-        blocks.push_back(block("r" + std::to_string(i), std::to_string(i + 1), i % 3 == 0 ? longText : "Short."));
-    }
-    OpenProject project(blocks);
-    BlockTableModel model(*project.booth, project.lineLimit);
-    BlockTableView view(model);
-    view.resize(900, 400);
-    view.show();
-
-    const auto expectExact = [&](const char* when) {
-        ASSERT_TRUE(waitFor([&] { return view.rowHeightsComplete(); })) << when;
-        int total = 0;
-        for (int row = 0; row < model.rowCount(); ++row) {
-            EXPECT_EQ(view.rowHeight(row), view.rowHeightFor(row)) << when << " row " << row;
-            total += view.rowHeightFor(row);
-        }
-        EXPECT_EQ(view.verticalScrollBar()->maximum(), total - view.viewport()->height()) << when;
-    };
-
-    project.booth->selectBlock("r297");
-    const QRect shown = view.visualRect(model.index(297, BlockTableModel::numberColumn));
-    EXPECT_TRUE(view.viewport()->rect().contains(shown)) << "the selected row is in view, whole";
-    EXPECT_EQ(shown.height(), view.rowHeightFor(297));
-    expectExact("after the jump");
-
-    view.horizontalHeader()->resizeSection(BlockTableModel::englishColumn, 600);
-    expectExact("after a column resize");
-    EXPECT_TRUE(view.viewport()->rect().intersects(view.visualRect(model.index(297, 0))))
-        << "the top row stays where it was while rows above it are measured";
-}
-
-// The rows out of view are measured a few milliseconds' worth per turn of the event loop, so a long script leaves
-// the window responsive after its first paint.
-TEST(TableRowHeights, AnIdleTurnMeasuresASliceNotTheWholeTable)
-{
-    std::vector<ScriptBlock> blocks;
-    for (int i = 0; i < 20000; ++i) {
-        // Texts of their own: measured texts are remembered.
-        const std::string n = std::to_string(i);
-        blocks.push_back(block("r" + n, n, "Sentence " + n + " goes on for a while, and then for a while longer."));
-    }
-    OpenProject project(blocks);
-    BlockTableModel model(*project.booth, project.lineLimit);
-    BlockTableView view(model);
-    view.resize(900, 400);
-    view.show();
-    for (int turn = 0; turn < 3; ++turn) {
-        QApplication::processEvents();
-    }
-    EXPECT_FALSE(view.rowHeightsComplete());
-    // 20,000 rows take seconds under the sanitizers on a busy machine; what matters is that they all finish.
-    EXPECT_TRUE(waitFor([&] { return view.rowHeightsComplete(); }, std::chrono::seconds(120)));
-}
-
-// A row is as tall as the lines its text is painted in: the height, worked out from the words' measured widths,
-// and the painter, which lays the text out itself, wrap every text alike at every width, with or without a limit.
-TEST(TableRowHeights, TheHeightHoldsExactlyTheLinesThePainterLaysOut)
-{
-    const char* texts[] = {
-        "",
-        "Short.",
-        "Supercalifragilisticexpialidociousnessesandmore then short words after the long one",
-        "A well-known, hyphenated-and-slashed/path/like text — with dashes — and more words to wrap",
-        "Антиконституционность прекрасного заключения, вне всякого сомнения, превышает ожидания всех",
-        "Mixed  spaces   between    words,  and a trailing one  ",
-        "  Leading spaces, then a paragraph\nand another\n\nafter an empty one",
-        "no\u00a0break\u00a0spaces\u00a0hold\u00a0these\u00a0words\u00a0together on one line if they can",
-        "[voice:a]\nThe first voice line goes on for a while.\n[voice:b]\nВторая строка голоса тоже длинная.",
-    };
-    std::vector<ScriptBlock> blocks;
-    for (const char* text : texts) {
-        // A short Russian text, marked as the English one is: its lines never outgrow the English ones.
-        const bool marked = std::string_view(text).starts_with("[voice:");
-        blocks.push_back(block("r" + std::to_string(blocks.size()), std::to_string(blocks.size() + 1), text,
-            marked ? "[voice:a]\nДа.\n[voice:b]\nДа." : "Да."));
-    }
-    OpenProject project(blocks);
-    BlockTableModel model(*project.booth, project.lineLimit);
-    BlockTableView view(model);
-    view.resize(1400, 600);
-    TextMeasure& measure = view.textMetrics().primary;
-    const double chrome = 2 * TextCellMetrics::padding + 2 * TextCellMetrics::insetY;
-    const double inset = 2 * TextCellMetrics::padding + 2 * TextCellMetrics::insetX;
-
-    for (const int limit : {0, 2}) {
-        project.lineLimit.setValue(limit);
-        for (const int width : {260, 297, 333, 415, 520, 760}) {
-            view.horizontalHeader()->resizeSection(BlockTableModel::englishColumn, width);
-            ASSERT_EQ(view.columnWidth(BlockTableModel::englishColumn), width);
-            // The empty text's row is as tall as the other columns make it, which every row shares.
-            const int others = view.rowHeightFor(0);
-            for (int row = 1; row < model.rowCount(); ++row) {
-                const TextCell cell = view.textCell(row, BlockTableModel::englishColumn);
-                const std::vector<QString> pieces = shownPieces(cell);
-                double painted
-                    = chrome + static_cast<double>(pieces.size() - 1) * (2 * TextCellMetrics::segmentSpacing + 1);
-                std::size_t lines = 0;
-                for (const QString& piece : pieces) {
-                    lines += measure.wrapLines(piece, width - inset, cell.visibleLines).size();
-                }
-                painted += static_cast<double>(lines) * measure.lineHeight();
-                const std::string what = std::string(texts[row]) + " at " + std::to_string(width) + ", limit "
-                    + std::to_string(limit) + ": " + std::to_string(lines) + " lines painted";
-                EXPECT_DOUBLE_EQ(view.textMetrics().height(cell, width), painted) << what;
-                // A marked block's audio column lists its lines, which may make the row taller.
-                if (cell.marked) {
-                    EXPECT_GE(view.rowHeightFor(row), static_cast<int>(std::ceil(painted))) << what;
-                } else {
-                    EXPECT_EQ(view.rowHeightFor(row), std::max(others, static_cast<int>(std::ceil(painted)))) << what;
-                }
-            }
-        }
-    }
-}
-
 // The regions the viewport paints.
 struct PaintLog final : QObject {
     bool eventFilter(QObject*, QEvent* event) override
@@ -445,7 +321,7 @@ TEST(TableRepaints, ATakeChangeRedrawsTheRowOfItsLineAlone)
         BlockTableView view(model);
         view.resize(1200, 600);
         view.show();
-        ASSERT_TRUE(waitFor([&] { return view.rowHeightsComplete(); }));
+        ASSERT_TRUE(waitFor([&] { return view.rowHeights().complete(); }));
         QApplication::processEvents();
         const int row = model.rowOf("b");
         ASSERT_GE(row, 0);
@@ -471,7 +347,7 @@ TEST(TableRepaints, ATakeChangeRedrawsTheRowOfItsLineAlone)
                 EXPECT_FALSE(log.painted.intersects(rect)) << "row " << other << " is drawn again";
             }
         }
-        EXPECT_EQ(view.rowHeight(row), view.rowHeightFor(row));
+        EXPECT_EQ(view.rowHeight(row), view.rowHeights().heightFor(row));
     }
 }
 
@@ -492,7 +368,7 @@ TEST(TableRepaints, ARowClickRedrawsTheRowsWhoseLookChangesAlone)
     BlockTableView view(model);
     view.resize(1200, 800);
     view.show();
-    ASSERT_TRUE(waitFor([&] { return view.rowHeightsComplete(); }));
+    ASSERT_TRUE(waitFor([&] { return view.rowHeights().complete(); }));
     QApplication::processEvents();
     ASSERT_EQ(booth.selectedBlockID(), "a");
     const auto clickRow = [&](int row) {

@@ -144,8 +144,8 @@ TEST_F(KeyboardFocus, CanBeSeenOnTheTableOnItsButtonsAndOnTheImportButton)
     const QImage none = shot(search, false);
     const QImage onTable = shot(&table, false);
     const QImage onButton = shot(&table, true);
-    ASSERT_GE(table.focusedButton().first, 0);
-    const QRect button = table.focusedButtonRect().adjusted(-4, -4, 4, 4);
+    ASSERT_GE(table.buttonFocus().button().first, 0);
+    const QRect button = table.buttonFocus().rect().adjusted(-4, -4, 4, 4);
     const QImage onImport = shot(import, false);
 
     const QRect row = table.visualRect(model.index(model.rowOf(booth.selectedBlockID()), 0));

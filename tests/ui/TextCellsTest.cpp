@@ -91,7 +91,7 @@ TEST(TextCellEditor, HoveringATextCellOffersItsTextForSelectionAndAPressSelectsT
     QMouseEvent move(
         QEvent::MouseMove, over, view.viewport()->mapToGlobal(over), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(view.viewport(), &move);
-    EXPECT_EQ(view.textEditorIndex(), model.index(1, BlockTableModel::englishColumn));
+    EXPECT_EQ(view.textEditor().index(), model.index(1, BlockTableModel::englishColumn));
     QList<QLabel*> labels = view.viewport()->findChildren<QLabel*>();
     ASSERT_EQ(labels.size(), 1);
     EXPECT_EQ(labels.front()->text().toStdString(), "Beta two words");
