@@ -94,6 +94,25 @@ TEST(TableRowHeights, TheHeightHoldsExactlyTheLinesThePainterLaysOut)
         "  Leading spaces, then a paragraph\nand another\n\nafter an empty one",
         "no\u00a0break\u00a0spaces\u00a0hold\u00a0these\u00a0words\u00a0together on one line if they can",
         "[voice:a]\nThe first voice line goes on for a while.\n[voice:b]\nВторая строка голоса тоже длинная.",
+        // Where the line breaker finds places to break without a blank, or a blank that is not a space.
+        "日本語の文章は単語の間に空白を置かずに書かれるので、行はどの文字の間でも折り返すことができます。句読点の前では"
+        "折り返さない。",
+        "ภาษาไทยเขียนติดกันโดยไม่เว้นวรรคระหว่างคำ การตัดบรรทัดจึงต้องหาขอบเขตของคำในประโยคที่ยาวมากเช่นประโยคนี้",
+        "A family \U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466 and a coder "
+        "\U0001F469\U0001F3FD\u200D\U0001F4BB, then a run "
+        "\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D"
+        "\U0001F466\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466\U0001F468\u200D\U0001F469\u200D"
+        "\U0001F467\u200D\U0001F466\U0001F468\u200D\U0001F469\u200D\U0001F467\u200D\U0001F466\U0001F468\u200D"
+        "\U0001F469\u200D\U0001F467\u200D\U0001F466\U0001F469\U0001F3FD\u200D\U0001F4BB\U0001F469\U0001F3FD\u200D"
+        "\U0001F4BB\U0001F469\U0001F3FD\u200D\U0001F4BB\U0001F469\U0001F3FD\u200D\U0001F4BB of them all",
+        "Donau\u00ADdampf\u00ADschiff\u00ADfahrts\u00ADgesell\u00ADschafts\u00ADkapitäns\u00ADmützen\u00ADband "
+        "and Rinder\u00ADkenn\u00ADzeichnungs\u00ADüberwachungs\u00ADaufgaben\u00ADübertragungs\u00ADgesetz",
+        "zero\u200Bwidth\u200Bspaces\u200Bbetween\u200Bthe\u200Bwords\u200Bof\u200Bthis\u200Brather\u200Blong"
+        "\u200Bsentence\u200Bthat\u200Bhas\u200Bno\u200Bother\u200Bblank\u200Bin\u200Bit\u200Bat\u200Ball",
+        "Columns\tseparated\tby\ttabs\tinstead\tof\tspaces,\tand\ta\ttab\tat\tthe\tend\tof\ta\tline\tthat\twraps\t",
+        "Cafe\u0301cafe\u0301cafe\u0301cafe\u0301cafe\u0301cafe\u0301cafe\u0301cafe\u0301cafe\u0301cafe\u0301cafe\u0301"
+        "cafe\u0301cafe\u0301cafe\u0301cafe\u0301cafe\u0301cafe\u0301 then a mark after a blank \u0301and "
+        "Ва\u0301ня Ма\u0301ша Пе\u0301тя Да\u0301ша Са\u0301ша Ко\u0301ля Га\u0301ля Ве\u0301ра Ни\u0301на",
     };
     std::vector<ScriptBlock> blocks;
     for (const char* text : texts) {
