@@ -223,8 +223,10 @@ namespace testing {
 // writeFileAtomically (given the target); "flush folder" of writeFileAtomically, createDirectories and
 // NewFile (given the folder); "read" of readFile, once the file is open; "unlink" of removeFile and
 // removeFileInFolder (given the item); "create" (before the file is made), "flush", "link", "exclusive rename" and
-// "plain rename" of NewFile (given the file), where a FileError the hook throws at "create", "link" or a rename
-// stands for that call failing with its error number. Unset in the program; the hook may run on any thread.
+// "plain rename" of NewFile (given the file); "create" of the system Trash's info file (given that file) and
+// "rename" of its move of the item (given the item's path in the Trash). A FileError the hook throws at "create",
+// "link" or a rename stands for that call failing with its error number. Unset in the program; the hook may run on
+// any thread.
 using FaultHook = std::function<void(std::string_view step, const std::filesystem::path& path)>;
 void setFaultHook(FaultHook hook);
 // A test can make an item look like another: the hook is given the path each identity was looked up by and the

@@ -2,6 +2,7 @@
 
 // What the files of the platform's file operations share, and nothing outside them includes.
 
+#include <cerrno>
 #include <filesystem>
 #include <optional>
 #include <string_view>
@@ -26,6 +27,10 @@ public:
             ::close(fd_);
         }
     }
+    Descriptor(Descriptor&& other) noexcept
+        : fd_(std::exchange(other.fd_, -1))
+    {
+    }
     Descriptor(const Descriptor&) = delete;
     Descriptor& operator=(const Descriptor&) = delete;
 
@@ -44,6 +49,16 @@ std::optional<std::string_view> temporaryTarget(std::string_view name);
 
 // Runs the test's fault hook for `step`, when one is set (FileFaults.cpp).
 void fault(std::string_view step, const std::filesystem::path& path);
+// The error number of a system call, or of the failure a test's hook makes of it at `step`.
+template <typename Call> int attempt(std::string_view step, const std::filesystem::path& path, Call call)
+{
+    try {
+        fault(step, path);
+    } catch (const FileError& error) {
+        return error.error();
+    }
+    return call() < 0 ? errno : 0;
+}
 // The identity to use for the item found at `path`: `found`, or what the test's identity hook makes of it.
 FileIdentity seenIdentity(const std::filesystem::path& path, FileIdentity found);
 

@@ -21,19 +21,9 @@ namespace qb::platform {
 namespace {
 
 namespace fs = std::filesystem;
+using detail::attempt;
 using detail::Descriptor;
 using detail::fault;
-
-// The error number of a system call, or of the failure a test's hook makes of it at `step`.
-template <typename Call> int attempt(std::string_view step, const fs::path& path, Call call)
-{
-    try {
-        fault(step, path);
-    } catch (const FileError& error) {
-        return error.error();
-    }
-    return call() < 0 ? errno : 0;
-}
 
 constexpr std::string_view temporaryInfix = ".tmp-";
 constexpr std::size_t temporarySuffixLength = 16;

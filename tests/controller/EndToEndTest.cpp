@@ -11,6 +11,7 @@
 
 #include "AudioTestSupport.h"
 #include "BoothTestSupport.h"
+#include "FileTestSupport.h"
 #include "platform/MicrophonePermission.h"
 #include "platform/Trash.h"
 #include "platform/audio/PulseAudioDevice.h"
@@ -26,31 +27,6 @@ double seconds(Clock::duration d)
 {
     return std::chrono::duration<double>(d).count();
 }
-
-// The user's data folder, and so the home Trash, inside the test's folder while the test runs.
-class ScopedDataHome final {
-public:
-    explicit ScopedDataHome(const fs::path& folder)
-    {
-        if (const char* old = std::getenv("XDG_DATA_HOME")) {
-            old_ = old;
-        }
-        ::setenv("XDG_DATA_HOME", folder.c_str(), 1);
-    }
-    ~ScopedDataHome()
-    {
-        if (old_) {
-            ::setenv("XDG_DATA_HOME", old_->c_str(), 1);
-        } else {
-            ::unsetenv("XDG_DATA_HOME");
-        }
-    }
-    ScopedDataHome(const ScopedDataHome&) = delete;
-    ScopedDataHome& operator=(const ScopedDataHome&) = delete;
-
-private:
-    std::optional<std::string> old_;
-};
 
 TEST(EndToEnd, RecordSavePlayAndTrashATakeOnTheSoundServer)
 {

@@ -1,7 +1,17 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include <cerrno>
+#include <functional>
+#include <map>
+#include <regex>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <utility>
 
+#include <unistd.h>
+
+#include "FileTestSupport.h"
 #include "TempFolder.h"
 #include "platform/FileSystem.h"
 #include "platform/Trash.h"
@@ -11,50 +21,238 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The user's data folder (and so the home Trash) inside a scratch folder for one test.
-class SystemTrash : public ::testing::Test {
-protected:
+// One scratch world: the user's data folder (and so the home Trash) inside a scratch folder, beside a folder the
+// identity seam can put on a volume of its own; the current folder is another scratch folder, which must stay empty:
+// nothing the Trash does may land beside the program.
+struct Scene {
     TempFolder folder;
+    TempFolder currentFolder;
     fs::path dataHome = folder / "data-home";
-    std::string oldDataHome;
-    bool hadDataHome = false;
+    fs::path homeTrash = dataHome / "Trash";
+    fs::path volume = folder / "volume";
+    std::string uid = std::to_string(::getuid());
+    ScopedDataHome scopedDataHome {dataHome};
+    ScopedCurrentFolder scopedCurrentFolder {currentFolder.path()};
 
-    void SetUp() override
+    Scene() = default;
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+    ~Scene()
     {
-        if (const char* old = std::getenv("XDG_DATA_HOME")) {
-            hadDataHome = true;
-            oldDataHome = old;
-        }
-        ::setenv("XDG_DATA_HOME", dataHome.c_str(), 1);
+        platform::testing::setFaultHook({});
+        platform::testing::setIdentityHook({});
     }
-    void TearDown() override
+
+    // A take file in a project's "Recordings" under `parent`.
+    fs::path takeIn(const fs::path& parent, const std::string& name = "take 1.wav") const
     {
-        if (hadDataHome) {
-            ::setenv("XDG_DATA_HOME", oldDataHome.c_str(), 1);
-        } else {
-            ::unsetenv("XDG_DATA_HOME");
+        fs::create_directories(parent / "Recordings");
+        const fs::path take = parent / "Recordings" / name;
+        writeBytes(take, "RIFF " + name);
+        return take;
+    }
+
+    // Everything at or under `volume` reports another device than the rest of the machine.
+    void putVolumeApart() const
+    {
+        platform::testing::setIdentityHook([top = volume.native()](const fs::path& path, platform::FileIdentity found) {
+            const std::string& text = path.native();
+            if (text.compare(0, top.size(), top) == 0 && (text.size() == top.size() || text[top.size()] == '/')) {
+                found.device += 1000;
+            }
+            return found;
+        });
+    }
+
+    // The text with "{folder}" and "{uid}" filled in.
+    std::string filled(std::string text) const
+    {
+        for (const auto& [key, value] : {std::pair<std::string, std::string> {"{folder}", folder.path().native()},
+                 std::pair<std::string, std::string> {"{uid}", uid}}) {
+            for (auto at = text.find(key); at != std::string::npos; at = text.find(key)) {
+                text.replace(at, key.size(), value);
+            }
         }
+        return text;
+    }
+
+    // Every file under the scene's folder with its content, so a refused move can be seen to change none.
+    std::map<fs::path, std::string> files() const
+    {
+        std::map<fs::path, std::string> found;
+        for (const auto& entry : fs::recursive_directory_iterator(folder.path())) {
+            if (entry.is_regular_file()) {
+                found[entry.path()] = readBytes(entry.path());
+            }
+        }
+        return found;
     }
 };
 
-// A fresh account has no data folder yet; the take must still land in the Trash, not beside the program.
-TEST_F(SystemTrash, MovesATakeIntoTheTrashAlsoWithoutADataFolderYet)
+// Makes the system call at `step` of the Trash fail with `error` for every name.
+void failAt(std::string_view step, int error)
 {
-    const fs::path take = folder / "take 1.wav";
-    writeBytes(take, "RIFF");
-    ASSERT_FALSE(fs::exists(dataHome));
-
-    platform::makeSystemTrash()->moveToTrash(take);
-
-    EXPECT_FALSE(fs::exists(take));
-    EXPECT_TRUE(fs::exists(dataHome / "Trash" / "files" / "take 1.wav"));
-    EXPECT_TRUE(fs::exists(dataHome / "Trash" / "info" / "take 1.wav.trashinfo"));
-    EXPECT_FALSE(fs::exists(fs::current_path() / "files" / "take 1.wav"));
+    platform::testing::setFaultHook([step = std::string(step), error](std::string_view now, const fs::path& path) {
+        if (now == step && path.native().find("Trash") != std::string::npos) {
+            throw platform::FileError(error, "test", path);
+        }
+    });
 }
 
-TEST_F(SystemTrash, AnItemThatIsNotThereIsAnError)
+// The info file's Path= value, once its form is checked to be what a Trash reader expects.
+std::string recordedPath(const fs::path& info)
 {
-    EXPECT_THROW(platform::makeSystemTrash()->moveToTrash(folder / "absent.wav"), platform::FileError);
+    const std::string text = readBytes(info);
+    std::smatch match;
+    const std::regex form("\\[Trash Info\\]\nPath=([^\n]*)\nDeletionDate=\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\n");
+    if (!std::regex_match(text, match, form)) {
+        ADD_FAILURE() << "info file " << info << ":\n" << text;
+        return {};
+    }
+    return match[1];
+}
+
+TEST(SystemTrash, MovesTheItemInUnderAFreeNameAfterItsInfoFile)
+{
+    const struct {
+        const char* name;
+        std::function<fs::path(const Scene&)> arrange; // makes the take and returns it
+        std::string trashedAs; // under the scene's folder
+        std::string recorded; // Path= of the info file
+    } cases[] = {
+        // A fresh account has no data folder yet.
+        {"without a data folder yet", [](const Scene& s) { return s.takeIn(s.folder / "project"); },
+            "data-home/Trash/files/take 1.wav", "{folder}/project/Recordings/take%201.wav"},
+        {"a name to percent-encode",
+            [](const Scene& s) { return s.takeIn(s.folder / "мой проект", "дубль #1 50%.wav"); },
+            "data-home/Trash/files/дубль #1 50%.wav",
+            "{folder}/%D0%BC%D0%BE%D0%B9%20%D0%BF%D1%80%D0%BE%D0%B5%D0%BA%D1%82/Recordings/"
+            "%D0%B4%D1%83%D0%B1%D0%BB%D1%8C%20%231%2050%25.wav"},
+        {"the same name trashed before",
+            [](const Scene& s) {
+                platform::makeSystemTrash()->moveToTrash(s.takeIn(s.folder / "project"));
+                return s.takeIn(s.folder / "project");
+            },
+            "data-home/Trash/files/take 1.2.wav", "{folder}/project/Recordings/take%201.wav"},
+        {"a name taken in the files folder alone",
+            [](const Scene& s) {
+                fs::create_directories(s.homeTrash / "files");
+                writeBytes(s.homeTrash / "files" / "take 1.wav", "left behind");
+                return s.takeIn(s.folder / "project");
+            },
+            "data-home/Trash/files/take 1.2.wav", "{folder}/project/Recordings/take%201.wav"},
+        // On another volume than the data folder: that volume's own Trash, which records paths from its top.
+        {"another volume",
+            [](const Scene& s) {
+                s.putVolumeApart();
+                return s.takeIn(s.volume / "project");
+            },
+            "volume/.Trash-{uid}/files/take 1.wav", "project/Recordings/take%201.wav"},
+        {"another volume with a shared Trash",
+            [](const Scene& s) {
+                s.putVolumeApart();
+                fs::create_directories(s.volume / ".Trash");
+                fs::permissions(s.volume / ".Trash", fs::perms::all | fs::perms::sticky_bit);
+                return s.takeIn(s.volume / "project");
+            },
+            "volume/.Trash/{uid}/files/take 1.wav", "project/Recordings/take%201.wav"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene scene;
+        const fs::path take = c.arrange(scene);
+        const std::string content = readBytes(take);
+
+        platform::makeSystemTrash()->moveToTrash(take);
+
+        EXPECT_FALSE(fs::exists(take));
+        const fs::path trashed = scene.folder / scene.filled(c.trashedAs);
+        ASSERT_TRUE(fs::exists(trashed));
+        EXPECT_EQ(readBytes(trashed), content);
+        const fs::path info
+            = trashed.parent_path().parent_path() / "info" / (trashed.filename().native() + ".trashinfo");
+        EXPECT_EQ(recordedPath(info), scene.filled(c.recorded));
+        EXPECT_TRUE(fs::is_empty(scene.currentFolder.path()));
+    }
+}
+
+// A Trash that cannot take the item refuses it at once, names where the item is and what stood in the way, and leaves
+// every file as it was: the item where it was, no info file, nothing in the current folder.
+TEST(SystemTrash, RefusesPromptlyAndLeavesTheItemWhereItWas)
+{
+    const struct {
+        const char* name;
+        std::function<void(const Scene&)> arrange;
+        int error;
+        std::string where; // the message's "(at ...)"; none when the item itself is the cause
+    } cases[] = {
+        {"info folder on a read-only volume", [](const Scene&) { failAt("create", EROFS); }, EROFS,
+            "{folder}/data-home/Trash/info/take 1.wav.trashinfo"},
+        {"info folder on a volume without a free inode", [](const Scene&) { failAt("create", ENOSPC); }, ENOSPC,
+            "{folder}/data-home/Trash/info/take 1.wav.trashinfo"},
+        {"info folder over the quota", [](const Scene&) { failAt("create", EDQUOT); }, EDQUOT,
+            "{folder}/data-home/Trash/info/take 1.wav.trashinfo"},
+        {"every name taken", [](const Scene&) { failAt("create", EEXIST); }, EEXIST,
+            "{folder}/data-home/Trash/files/take 1.wav"},
+        {"the move itself fails", [](const Scene&) { failAt("rename", EIO); }, EIO,
+            "{folder}/data-home/Trash/files/take 1.wav"},
+        {"the Trash folder is a file",
+            [](const Scene& s) {
+                fs::create_directories(s.dataHome);
+                writeBytes(s.homeTrash, "");
+            },
+            ENOTDIR, "{folder}/data-home/Trash"},
+        {"the data folder is a file", [](const Scene& s) { writeBytes(s.dataHome, ""); }, ENOTDIR,
+            "{folder}/data-home"},
+        {"the data folder's parent is a file",
+            [](const Scene& s) {
+                // The data folder is then never made, and neither is anything in the current folder.
+                writeBytes(s.folder / "not a folder", "");
+                ::setenv("XDG_DATA_HOME", (s.folder / "not a folder" / "share").c_str(), 1);
+            },
+            ENOTDIR, "{folder}/not a folder/share"},
+        {"another volume whose Trash cannot be made",
+            [](const Scene& s) {
+                s.putVolumeApart();
+                fs::create_directories(s.volume);
+                writeBytes(s.volume / (".Trash-" + s.uid), "");
+            },
+            ENOTDIR, "{folder}/volume/.Trash-{uid}"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene scene;
+        const fs::path take = scene.takeIn(scene.folder / "volume" / "project");
+        c.arrange(scene);
+        const auto before = scene.files();
+
+        try {
+            platform::makeSystemTrash()->moveToTrash(take);
+            ADD_FAILURE() << "moved";
+        } catch (const platform::FileError& error) {
+            EXPECT_EQ(error.error(), c.error);
+            EXPECT_EQ(error.what(),
+                "Could not move to the Trash \"" + take.native() + "\": " + std::generic_category().message(c.error)
+                    + " (at \"" + scene.filled(c.where) + "\")");
+        }
+
+        EXPECT_EQ(scene.files(), before);
+        EXPECT_TRUE(fs::is_empty(scene.currentFolder.path()));
+    }
+}
+
+TEST(SystemTrash, AnItemThatIsNotThereIsAnError)
+{
+    Scene scene;
+    const fs::path absent = scene.folder / "absent.wav";
+    try {
+        platform::makeSystemTrash()->moveToTrash(absent);
+        ADD_FAILURE() << "moved";
+    } catch (const platform::FileError& error) {
+        EXPECT_EQ(error.error(), ENOENT);
+        EXPECT_EQ(error.what(), "Could not move to the Trash \"" + absent.native() + "\": No such file or directory");
+    }
+    EXPECT_FALSE(fs::exists(scene.dataHome));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -63,21 +64,67 @@ inline std::vector<std::pair<std::string, bool>> descriptorsUnder(const std::fil
     return found;
 }
 
-// Makes the file helpers fail with an I/O error at one step (for one path, if given) for the life of the object.
+// Makes the file helpers fail with an I/O error (or `error`) at one step (for one path, if given) for the life of
+// the object.
 class FaultAt final {
 public:
-    FaultAt(std::string step, std::filesystem::path only = {})
+    FaultAt(std::string step, std::filesystem::path only = {}, int error = EIO)
     {
-        platform::testing::setFaultHook(
-            [step = std::move(step), only = std::move(only)](std::string_view now, const std::filesystem::path& path) {
-                if (now == step && (only.empty() || path == only)) {
-                    throw platform::FileError(EIO, "test", path);
-                }
-            });
+        platform::testing::setFaultHook([step = std::move(step), only = std::move(only), error](
+                                            std::string_view now, const std::filesystem::path& path) {
+            if (now == step && (only.empty() || path == only)) {
+                throw platform::FileError(error, "test", path);
+            }
+        });
     }
     ~FaultAt() { platform::testing::setFaultHook({}); }
     FaultAt(const FaultAt&) = delete;
     FaultAt& operator=(const FaultAt&) = delete;
+};
+
+// The user's data folder, and so the home Trash, at `folder` for the life of the object.
+class ScopedDataHome final {
+public:
+    explicit ScopedDataHome(const std::filesystem::path& folder)
+    {
+        if (const char* old = std::getenv("XDG_DATA_HOME")) {
+            old_ = old;
+        }
+        ::setenv("XDG_DATA_HOME", folder.c_str(), 1);
+    }
+    ~ScopedDataHome()
+    {
+        if (old_) {
+            ::setenv("XDG_DATA_HOME", old_->c_str(), 1);
+        } else {
+            ::unsetenv("XDG_DATA_HOME");
+        }
+    }
+    ScopedDataHome(const ScopedDataHome&) = delete;
+    ScopedDataHome& operator=(const ScopedDataHome&) = delete;
+
+private:
+    std::optional<std::string> old_;
+};
+
+// The process's current folder is `folder` for the life of the object, so a test can see what lands there.
+class ScopedCurrentFolder final {
+public:
+    explicit ScopedCurrentFolder(const std::filesystem::path& folder)
+        : old_(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(folder);
+    }
+    ~ScopedCurrentFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::current_path(old_, ignored);
+    }
+    ScopedCurrentFolder(const ScopedCurrentFolder&) = delete;
+    ScopedCurrentFolder& operator=(const ScopedCurrentFolder&) = delete;
+
+private:
+    std::filesystem::path old_;
 };
 
 } // namespace qb::test
