@@ -4,8 +4,10 @@
 
 #include "AudioTestSupport.h"
 #include "BoothTestSupport.h"
+#include "FileTestSupport.h"
 #include "controller/Booth.h"
 #include "model/BoothError.h"
+#include "platform/Trash.h"
 #include "storage/ProjectLease.h"
 
 namespace qb::test {
@@ -307,6 +309,31 @@ TEST_F(OpenProject, AnUnsavedTakeWhoseFileIsNoWavIsNotRecovered)
             EXPECT_EQ(harness.trash->trashed, std::vector<fs::path> {file});
         }
     }
+}
+
+// The same with the desktop's Trash, in a scratch data folder that is a file: the opening ends at once, the file
+// stays in "Recordings", the status line names it, and nothing lands in the program's current folder.
+TEST_F(OpenProject, AnUnsavedTakeWhoseFileIsNoWavStaysWhereItIsWhenTheSystemTrashRefusesIt)
+{
+    TempFolder currentFolder;
+    const ScopedCurrentFolder scopedCurrentFolder(currentFolder.path());
+    const fs::path dataHome = harness.folder / "data-home";
+    const ScopedDataHome scopedDataHome(dataHome);
+    writeBytes(dataHome, "");
+    booth = harness.makeBooth(false, platform::makeSystemTrash());
+    const Take unsaved = takeOf(first, "b2", false, true);
+    first.begin(unsaved);
+    const fs::path file = first.audioURL(unsaved);
+    writeBytes(file, "RIFF");
+
+    booth->open(first);
+
+    EXPECT_TRUE(booth->takes().empty());
+    EXPECT_EQ(readBytes(file), "RIFF");
+    EXPECT_EQ(booth->message(),
+        "Couldn't save the take. Error: Could not move to the Trash \"" + file.native() + "\": Not a directory (at \""
+            + dataHome.native() + "\")");
+    EXPECT_TRUE(fs::is_empty(currentFolder.path()));
 }
 
 struct NameCase {

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "TakeTestSupport.h"
 #include "controller/BlockStatus.h"
+#include "platform/Trash.h"
 
 namespace qb::test {
 namespace {
@@ -188,6 +191,58 @@ TEST_F(TakeActions, ARefusingTrashLeavesTheFileUnlisted)
     EXPECT_EQ(manifest(), booth->takes());
     EXPECT_TRUE(fs::exists(audioFile(c)));
     EXPECT_EQ(booth->message(), "Error: The Trash refused " + audioFile(c).string());
+}
+
+// The desktop's Trash, in a scratch data folder, that cannot take a deleted take's file: the delete ends at once, the
+// file stays in "Recordings" unlisted, the status line names it and what stood in the way, and nothing lands in the
+// program's current folder.
+class DeletionToTheSystemTrash : public TakeWorkflowTest { };
+
+TEST_F(DeletionToTheSystemTrash, ARefusedFileStaysInRecordingsAndIsNamed)
+{
+    TempFolder currentFolder;
+    const ScopedCurrentFolder scopedCurrentFolder(currentFolder.path());
+    const fs::path dataHome = harness.folder / "data-home";
+    const ScopedDataHome scopedDataHome(dataHome);
+    const fs::path infoFolder = dataHome / "Trash" / "info";
+    booth = harness.makeBooth(false, platform::makeSystemTrash());
+    const struct {
+        const char* name;
+        std::function<std::unique_ptr<FaultAt>(const Take& deleted)> arrange;
+        std::function<std::string(const Take& deleted)> reason;
+    } cases[] = {
+        {"the data folder is a file",
+            [&](const Take&) {
+                writeBytes(dataHome, "");
+                return nullptr;
+            },
+            [&](const Take&) { return "Not a directory (at \"" + dataHome.native() + "\")"; }},
+        {"no free inode for the info file",
+            [&](const Take& deleted) {
+                return std::make_unique<FaultAt>("create", infoFolder / (deleted.fileName + ".trashinfo"), ENOSPC);
+            },
+            [&](const Take& deleted) {
+                return "No space left on device (at \"" + (infoFolder / (deleted.fileName + ".trashinfo")).native()
+                    + "\")";
+            }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dataHome);
+        store.reset();
+        const Take kept = take("b1", true);
+        const Take deleted = take("b1");
+        openProject({kept, deleted});
+        const auto fault = c.arrange(deleted);
+
+        booth->deleteTake(deleted.id);
+
+        EXPECT_EQ(booth->takes(), std::vector<Take> {kept});
+        EXPECT_EQ(readBytes(audioFile(deleted)), "RIFF");
+        EXPECT_EQ(booth->message(),
+            "Error: Could not move to the Trash \"" + audioFile(deleted).native() + "\": " + c.reason(deleted));
+        EXPECT_TRUE(fs::is_empty(currentFolder.path()));
+    }
 }
 
 // A save whose journal removal failed leaves a journal of a listed take. When that take leaves the list (deleted,

@@ -118,10 +118,11 @@ public:
 
     std::filesystem::path dataFolder() const { return folder / "data"; }
 
-    std::unique_ptr<Booth> makeBooth(bool loadInitial = false)
+    // With `otherTrash` (the desktop's, say) in place of the fake one, when given.
+    std::unique_ptr<Booth> makeBooth(bool loadInitial = false, std::shared_ptr<platform::Trash> otherTrash = nullptr)
     {
-        return std::make_unique<Booth>(
-            dataFolder(), defaults, loadInitial, BoothServices {device, panels, trash, microphone, sampleScript});
+        return std::make_unique<Booth>(dataFolder(), defaults, loadInitial,
+            BoothServices {device, panels, otherTrash ? std::move(otherTrash) : trash, microphone, sampleScript});
     }
 
     // A new project folder under `parent` holding the blocks.
