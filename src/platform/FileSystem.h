@@ -156,6 +156,10 @@ public:
     void removeTemporaryFiles(
         const std::filesystem::path& folder, const std::function<bool(std::string_view)>& isTarget);
 
+    // Whether a listing of `folder` would be kept: the kernel reports every change in it and tells its names apart
+    // byte for byte.
+    static bool watches(const std::filesystem::path& folder);
+
 private:
     // Applies the queued changes to the kept listing; false when it must be read again.
     bool drain();

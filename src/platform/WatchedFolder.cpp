@@ -123,6 +123,12 @@ void WatchedFolder::removeTemporaryFiles(
     }
 }
 
+bool WatchedFolder::watches(const std::filesystem::path& folder)
+{
+    const std::optional<FolderHandle> opened = FolderHandle::open(folder);
+    return opened && watchable(opened->fd_);
+}
+
 bool WatchedFolder::drain()
 {
     alignas(inotify_event) char buffer[16 * 1024];

@@ -29,7 +29,7 @@ std::string_view CheckedTakes::keyOf(platform::TextTable::Number n) const
     return std::string_view(texts_).substr(entries_[n].keyAt, entries_[n].keySize);
 }
 
-std::size_t CheckedTakes::sameLeading(std::span<const Take> takes) const
+std::size_t CheckedTakes::sameLeading(const TakeListView& takes) const
 {
     const std::size_t count = std::min(takes.size(), entries_.size());
     std::size_t same = 0;
@@ -50,6 +50,7 @@ void CheckedTakes::keep(std::size_t count)
         return;
     }
     for (std::size_t n = entries_.size(); n-- > count;) {
+        absentCount_ -= entries_[n].absent ? 1 : 0;
         ids_.erase(idOf(static_cast<platform::TextTable::Number>(n)), [this](auto at) { return idOf(at); });
         keys_.erase(keyOf(static_cast<platform::TextTable::Number>(n)), [this](auto at) { return keyOf(at); });
     }
@@ -65,6 +66,7 @@ void CheckedTakes::clear()
     ids_ = {};
     keys_ = {};
     alwaysAsked_.clear();
+    absentCount_ = 0;
 }
 
 void CheckedTakes::reserve(std::size_t count)
@@ -99,6 +101,19 @@ bool CheckedTakes::file(const Take& take, bool alwaysAsked)
         alwaysAsked_.push_back(number);
     }
     return true;
+}
+
+void CheckedTakes::setAbsent(std::size_t n, bool absent)
+{
+    if (entries_[n].absent == absent) {
+        return;
+    }
+    entries_[n].absent = absent;
+    if (absent) {
+        ++absentCount_;
+    } else {
+        --absentCount_;
+    }
 }
 
 std::optional<std::size_t> CheckedTakes::placeOf(std::string_view name) const

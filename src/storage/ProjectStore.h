@@ -11,11 +11,12 @@
 
 namespace qb {
 
+class RecordingsCheck;
+
 // One project folder, named by its root, with every operation on its files. A value: every operation reads the disk
 // afresh and throws on failure (a BoothError for the program's own messages, the platform's or the JSON reader's
-// error otherwise). What it keeps, shared by its copies, serves the take-list check: the listing of "Recordings", kept
-// current by the kernel's reports of every change (see platform::WatchedFolder), and the list that check last passed,
-// from which the next check of a list beginning with the same takes starts.
+// error otherwise). What it keeps, shared by its copies, is the take-list check of "Recordings" (RecordingsCheck),
+// which keeps what makes the next check of a long list cheap.
 //
 // The folder: "scenario.json" (the script), "manifest.json" (the take list), "Recordings" (one audio
 // file per take), "pending-take.json" (the take being recorded, if any), ".quillmoor.lock" (the lease).
@@ -75,14 +76,8 @@ public:
     friend bool operator==(const ProjectStore& a, const ProjectStore& b) { return a.root_ == b.root_; }
 
 private:
-    // The take-list check: unique ids, unique file names, every audio path accepted. Returns how many of
-    // the takes have no audio file.
+    // The take-list check of every take; returns how many of the takes have no audio file.
     std::size_t validate(const std::vector<Take>& takes) const;
-    // The same check before a save, which counts nothing: as far as `takes` begin with the list checked before, it
-    // starts from that check.
-    void validateBeforeSave(const std::vector<Take>& takes) const;
-    // Both; with `fromChecked`, the count is of the takes examined.
-    std::size_t checkTakes(const std::vector<Take>& takes, bool fromChecked) const;
     // The journal's take, the manifest and the script, each replacing its whole file.
     static void write(const Take& take, const std::filesystem::path& file);
     static void write(const std::vector<Take>& manifestTakes, const std::filesystem::path& file);
@@ -93,8 +88,7 @@ private:
     std::filesystem::path scriptURL() const;
 
     std::filesystem::path root_;
-    struct Recordings;
-    std::shared_ptr<Recordings> recordings_;
+    std::shared_ptr<RecordingsCheck> recordings_;
 };
 
 } // namespace qb

@@ -2,9 +2,13 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 
 #include "FileTestSupport.h"
 #include "SystemCallLog.h"
@@ -358,6 +362,43 @@ TEST(FileSystem, OnlyThisProgramsOwnTemporaryFilesAreRemoved)
         ".manifest.json.tmp-0123|.manifest.json.tmp-0123456789ABCDEF|.notes.txt.tmp-0123456789abcdef|"
         ".scenario.json.tmp-0000000000000000|manifest.json|manifest.json.tmp-0123456789abcdef|");
     removeTemporaryFiles(folder / "missing", [](std::string_view) { return true; });
+}
+
+// What lies where a link in the folder's place leads is not the folder's: nothing there is removed.
+TEST(FileSystem, TemporaryFilesAreNotRemovedThroughALinkInTheFoldersPlace)
+{
+    TempFolder folder;
+    fs::create_directory(folder / "elsewhere");
+    writeBytes(folder / "elsewhere" / ".manifest.json.tmp-0123456789abcdef", "");
+    fs::create_directory_symlink(folder / "elsewhere", folder / "link");
+
+    removeTemporaryFiles(folder / "link", [](std::string_view) { return true; });
+    WatchedFolder().removeTemporaryFiles(folder / "link", [](std::string_view) { return true; });
+
+    EXPECT_EQ(listing(folder / "elsewhere"), ".manifest.json.tmp-0123456789abcdef|");
+}
+
+// The kept listing of "Recordings" is used on the local file systems the program meets most: ext4 (the usual
+// temporary folder) and tmpfs (/dev/shm). Elsewhere it may not be; a folder that cannot be opened never is.
+TEST(WatchedFolder, WatchesExt4AndTmpfs)
+{
+    std::vector<std::unique_ptr<TempFolder>> places;
+    places.push_back(std::make_unique<TempFolder>());
+    if (fs::is_directory("/dev/shm")) {
+        places.push_back(std::make_unique<TempFolder>("/dev/shm"));
+    }
+    for (const std::unique_ptr<TempFolder>& place : places) {
+        struct statfs system { };
+        ASSERT_EQ(::statfs(place->path().c_str(), &system), 0);
+        const auto type = static_cast<unsigned long>(system.f_type);
+        SCOPED_TRACE(place->path().native() + ", file system type " + std::to_string(type));
+        if (type == EXT4_SUPER_MAGIC || type == TMPFS_MAGIC) {
+            EXPECT_TRUE(WatchedFolder::watches(place->path()));
+        }
+        fs::create_directory_symlink(place->path(), *place / "link");
+        EXPECT_FALSE(WatchedFolder::watches(*place / "link"));
+        EXPECT_FALSE(WatchedFolder::watches(*place / "missing"));
+    }
 }
 
 TEST(FileSystem, CreatingFoldersMakesTheMissingParents)

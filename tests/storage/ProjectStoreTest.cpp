@@ -319,6 +319,7 @@ TEST_F(TakeListCheck, KeptStoreChecksEveryNextListAsAFreshStoreDoes)
         return t;
     };
     Take deleted;
+    Takes refused;
     const std::string ok = "(no BoothError)";
     const std::string duplicate(Strings::en.errDuplicateTakes.view());
     const std::string link(Strings::en.errSymlinks.view());
@@ -364,6 +365,9 @@ TEST_F(TakeListCheck, KeptStoreChecksEveryNextListAsAFreshStoreDoes)
                 return t;
             },
             link},
+        {"the refused list again", [&](const Takes&) { return refused; }, link},
+        {"the refused list with a take appended",
+            [&](const Takes&) { return appended(refused, makeTake("new-5.wav")); }, link},
         {"a listed take's id changed to another's",
             [&](Takes t) {
                 t[4].id = t[9].id;
@@ -407,6 +411,8 @@ TEST_F(TakeListCheck, KeptStoreChecksEveryNextListAsAFreshStoreDoes)
         EXPECT_EQ(boothError([&] { store().saveTakes(next); }), step.expected);
         if (step.expected == ok) {
             saved = next;
+        } else {
+            refused = next;
         }
     }
 }

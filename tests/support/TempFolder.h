@@ -14,9 +14,10 @@ namespace qb::test {
 // A fresh folder under the temporary folder, removed with everything in it at the end of the test.
 class TempFolder final {
 public:
-    TempFolder()
+    // A new folder in `base`.
+    explicit TempFolder(const std::filesystem::path& base = std::filesystem::temp_directory_path())
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qb-test-XXXXXX").native();
+        std::string pattern = (base / "qb-test-XXXXXX").native();
         if (::mkdtemp(pattern.data()) == nullptr) {
             throw std::runtime_error("mkdtemp failed");
         }
