@@ -118,7 +118,7 @@ void BlockTableFocus::press()
     const int row = row_;
     const AudioHit hit = hit_;
     if (std::find(before.begin(), before.end(), std::pair {row, hit}) != before.end()) {
-        table_.activate(row, hit);
+        table_.activate(row, hit, false);
     }
     // What the button did may have replaced it (a record button by the strip, the strip by the take row).
     dropIfGone();

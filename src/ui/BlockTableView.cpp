@@ -302,7 +302,7 @@ void BlockTableView::mouseReleaseEvent(QMouseEvent* event)
         updateAudioCell(pressedRow);
         const auto [row, hit] = audioHitAt(event->position().toPoint());
         if (event->button() == Qt::LeftButton && row == pressedRow && hit == pressed) {
-            activate(row, hit);
+            activate(row, hit, true);
         }
         event->accept();
         return;
@@ -318,7 +318,7 @@ void BlockTableView::leaveEvent(QEvent* event)
     QTableView::leaveEvent(event);
 }
 
-void BlockTableView::activate(int row, AudioHit hit)
+void BlockTableView::activate(int row, AudioHit hit, bool byMouse)
 {
     const AudioCellState state = audioState(row);
     if (hit.segment < 0 || hit.segment >= static_cast<int>(state.segments.size())) {
@@ -344,17 +344,21 @@ void BlockTableView::activate(int row, AudioHit hit)
     case AudioPart::newTake:
     case AudioPart::recordLine:
         if (!state.locked) {
-            recordClicks::started();
+            if (byMouse) {
+                recordClicks::started();
+            }
             b.record(state.blockID, line.segment.id);
         }
         break;
     case AudioPart::stripCancel:
-        if (!recordClicks::tooSoonToCancel()) {
+        if (!byMouse || !recordClicks::tooSoonAfterStart()) {
             b.cancelRecording();
         }
         break;
     case AudioPart::stripSave:
-        b.stopRecording();
+        if (!byMouse || !recordClicks::tooSoonAfterStart()) {
+            b.stopRecording();
+        }
         break;
     case AudioPart::none:
         break;

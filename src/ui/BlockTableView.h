@@ -68,8 +68,9 @@ public:
 
     // The part of the audio cell at a point of the viewport (the row and the hit).
     std::pair<int, AudioHit> audioHitAt(const QPoint& point) const;
-    // Does what a click on the painted button does.
-    void activate(int row, AudioHit hit);
+    // Does what a click on the painted button does; `byMouse` for a click, whose second half of a double-click may
+    // land on what the first one brought up.
+    void activate(int row, AudioHit hit, bool byMouse);
     // The whole row across the viewport, where the focus outline goes.
     QRect rowRect(int row) const;
 

@@ -154,14 +154,18 @@ QWidget* BoothView::makeBottomBar()
     cancel_ = new QPushButton;
     cancel_->setObjectName("cancel");
     connect(cancel_, &QPushButton::clicked, this, [this] {
-        if (!recordClicks::tooSoonToCancel()) {
+        if (!recordClicks::tooSoonAfterStart()) {
             booth_.cancelRecording();
         }
     });
     save_ = new QPushButton;
     save_->setObjectName("save");
     makeProminent(*save_);
-    connect(save_, &QPushButton::clicked, this, [this] { booth_.stopRecording(); });
+    connect(save_, &QPushButton::clicked, this, [this] {
+        if (!recordClicks::tooSoonAfterStart()) {
+            booth_.stopRecording();
+        }
+    });
     recordNext_ = new QPushButton;
     recordNext_->setObjectName("recordNext");
     // The block selected at the click: the same one the bar shows, since it is redrawn on every change.

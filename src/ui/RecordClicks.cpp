@@ -18,7 +18,7 @@ void started()
     lastStart().start();
 }
 
-bool tooSoonToCancel()
+bool tooSoonAfterStart()
 {
     return lastStart().isValid() && lastStart().elapsed() < QApplication::doubleClickInterval();
 }

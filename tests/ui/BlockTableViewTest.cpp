@@ -219,6 +219,8 @@ TEST_F(TableTest, PaintedButtonsOfTheAudioCellAct)
             return g.recordLine.center().toPoint();
         case AudioPart::stripCancel:
             return g.cancel.center().toPoint();
+        case AudioPart::stripSave:
+            return g.save.center().toPoint();
         default:
             return g.frame.center().toPoint();
         }
@@ -234,11 +236,14 @@ TEST_F(TableTest, PaintedButtonsOfTheAudioCellAct)
     EXPECT_EQ(booth.selectedRecordingID(), "b");
     EXPECT_EQ(shownRow(), 0) << "recording a line leaves the selected block as it was";
 
-    // A Cancel right after the record click is the second half of a double-click, and is not taken.
+    // A Cancel or a Save right after the record click is the second half of a double-click, and is not taken.
     const int interval = QApplication::doubleClickInterval();
     QApplication::setDoubleClickInterval(60000);
     click(view.viewport(), partOf(1, AudioPart::stripCancel));
     EXPECT_TRUE(booth.pendingTake().has_value());
+    click(view.viewport(), partOf(1, AudioPart::stripSave));
+    EXPECT_TRUE(booth.audio().recording());
+    EXPECT_TRUE(booth.takes().empty());
     QApplication::setDoubleClickInterval(0);
     click(view.viewport(), partOf(1, AudioPart::stripCancel));
     QApplication::setDoubleClickInterval(interval);

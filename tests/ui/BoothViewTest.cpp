@@ -162,6 +162,42 @@ TEST_F(BoothViewTest, ACancelClickedWithinTheDoubleClickIntervalOfTheRecordClick
     EXPECT_FALSE(booth.pendingTake().has_value());
 }
 
+// The second click of a double-click on "Record next line" lands on whatever took the button's place, Cancel or
+// Save by the language's label widths, and is not taken there: the take goes on recording, nothing is saved.
+TEST_F(BoothViewTest, TheSecondClickOfADoubleClickOnRecordNextLineIsIgnoredInEveryLanguage)
+{
+    const int interval = QApplication::doubleClickInterval();
+    for (const AppLanguage::Value language : AppLanguage::allCases) {
+        const std::string code(AppLanguage(language).rawValue());
+        InterfaceLanguage::shared().setLanguage(language);
+        QApplication::processEvents();
+        QPushButton& record = button("recordNext");
+        const QRect where(record.mapTo(&view, QPoint()), record.size());
+        QApplication::setDoubleClickInterval(60000);
+        QTest::mouseClick(&record, Qt::LeftButton);
+        ASSERT_TRUE(waitFor([&] { return booth.audio().recording(); })) << code;
+        QApplication::processEvents();
+        int underTheButton = 0;
+        for (const int x : {where.left() + 3, where.center().x(), where.right() - 3}) {
+            const QPoint point(x, where.center().y());
+            auto* second = qobject_cast<QPushButton*>(view.childAt(point));
+            if (second == nullptr) {
+                continue;
+            }
+            ++underTheButton;
+            QTest::mouseClick(second, Qt::LeftButton, {}, second->mapFrom(&view, point));
+            EXPECT_TRUE(booth.audio().recording()) << code << ": " << second->objectName().toStdString();
+            EXPECT_TRUE(booth.takes().empty()) << code << ": " << second->objectName().toStdString();
+        }
+        EXPECT_GT(underTheButton, 0) << code;
+        QApplication::setDoubleClickInterval(0);
+        QTest::mouseClick(&button("cancel"), Qt::LeftButton);
+        ASSERT_FALSE(booth.pendingTake().has_value()) << code;
+    }
+    QApplication::setDoubleClickInterval(interval);
+    InterfaceLanguage::shared().setLanguage(AppLanguage::en);
+}
+
 TEST_F(BoothViewTest, RecordNextLineWaitsForSoundMarkupAndANamedBlock)
 {
     BoothTestAccess::setBlocks(booth, {block("x", "1", "[voice:a]\nOne\n[voice:a]\nTwo"), block("b", "2", "Beta")});

@@ -54,12 +54,20 @@ protected:
     BlockTableModel& model = view.tableModel();
     const Strings& en = AppLanguage(AppLanguage::en).strings();
 
+    const int doubleClickInterval = QApplication::doubleClickInterval();
+
     void SetUp() override
     {
+        // The scripted clicks come faster than a person's: none is the second half of a double-click.
+        QApplication::setDoubleClickInterval(0);
         window.show();
         QApplication::processEvents();
     }
-    void TearDown() override { InterfaceLanguage::shared().setLanguage(AppLanguage::en); }
+    void TearDown() override
+    {
+        QApplication::setDoubleClickInterval(doubleClickInterval);
+        InterfaceLanguage::shared().setLanguage(AppLanguage::en);
+    }
 
     QPushButton& button(const char* name) const { return *view.findChild<QPushButton*>(name); }
     std::string message() const { return view.findChild<ElidedLabel*>("message")->text().toStdString(); }
