@@ -18,14 +18,25 @@ namespace qb::ui {
 namespace {
 using Column = BlockTableModel::Column;
 
+const QFont& numberFont()
+{
+    static const QFont font = theme::font(theme::body);
+    return font;
+}
+
+QRectF numberRect(const QRectF& rect)
+{
+    return rect.adjusted(TextCellMetrics::padding + 2, TextCellMetrics::padding + TextCellMetrics::insetY - 1,
+        -TextCellMetrics::padding, 0);
+}
+
 void paintNumber(QPainter& painter, const QRectF& rect, const std::string& number)
 {
-    painter.setFont(theme::font(theme::body));
+    painter.setFont(numberFont());
     painter.setPen(theme::secondary());
-    const QRectF area = rect.adjusted(TextCellMetrics::padding + 2,
-        TextCellMetrics::padding + TextCellMetrics::insetY - 1, -TextCellMetrics::padding, 0);
+    const QRectF area = numberRect(rect);
     painter.drawText(area, Qt::AlignLeft | Qt::AlignTop,
-        QFontMetricsF(painter.font()).elidedText(QString::fromStdString(number), Qt::ElideRight, area.width()));
+        QFontMetricsF(numberFont()).elidedText(QString::fromStdString(number), Qt::ElideRight, area.width()));
 }
 
 const QFont& statusFont()
@@ -80,6 +91,13 @@ QString BlockCellDelegate::cutStatusTitle(const QRectF& cell, const BlockStatus&
     const QFontMetricsF metrics(statusFont());
     const double width = statusTitleRect(cell, metrics).width();
     return metrics.elidedText(title, Qt::ElideRight, width) == title ? QString() : title;
+}
+
+QString BlockCellDelegate::cutNumber(const QRectF& cell, const std::string& number)
+{
+    const QString whole = QString::fromStdString(number);
+    return QFontMetricsF(numberFont()).elidedText(whole, Qt::ElideRight, numberRect(cell).width()) == whole ? QString()
+                                                                                                            : whole;
 }
 
 BlockCellDelegate::BlockCellDelegate(BlockTableView& view)

@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QStyledItemDelegate>
 
+#include <string>
+
 #include "controller/BlockStatus.h"
 
 namespace qb {
@@ -25,6 +27,8 @@ public:
 
     // The status's whole title when its cell cuts it short; empty when it fits.
     static QString cutStatusTitle(const QRectF& cell, const BlockStatus& status, const Strings& s);
+    // The whole block number when its cell cuts it short; empty when it fits.
+    static QString cutNumber(const QRectF& cell, const std::string& number);
 
 private:
     QColor rowBackground(int row) const;

@@ -413,11 +413,14 @@ bool BlockTableView::viewportEvent(QEvent* event)
         const auto [row, hit] = audioHitAt(help->pos());
         const Strings& s = InterfaceLanguage::shared().s();
         const QModelIndex index = indexAt(help->pos());
-        const QString cutStatus = index.isValid() && index.column() == Column::statusColumn
-            ? BlockCellDelegate::cutStatusTitle(visualRect(index), model_.status(index.row()), s)
-            : QString();
-        if (!cutStatus.isEmpty()) {
-            QToolTip::showText(help->globalPos(), plainToolTip(cutStatus), viewport(), visualRect(index));
+        QString cut;
+        if (index.isValid() && index.column() == Column::statusColumn) {
+            cut = BlockCellDelegate::cutStatusTitle(visualRect(index), model_.status(index.row()), s);
+        } else if (index.isValid() && index.column() == Column::numberColumn) {
+            cut = BlockCellDelegate::cutNumber(visualRect(index), model_.block(index.row()).number);
+        }
+        if (!cut.isEmpty()) {
+            QToolTip::showText(help->globalPos(), plainToolTip(cut), viewport(), visualRect(index));
         } else if (hit.part == AudioPart::stripCancel) {
             QToolTip::showText(help->globalPos(), plainToolTip(qs(s.stopDeleteHelp.view())), viewport());
         } else if (hit.part == AudioPart::newTake) {

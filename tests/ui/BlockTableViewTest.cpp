@@ -414,6 +414,18 @@ TEST(TableRepaints, ARowClickRedrawsTheRowsWhoseLookChangesAlone)
     EXPECT_FALSE(booth.audio().playingID().has_value());
 }
 
+// The hover help a cell of the table shows at its centre; empty when it shows none.
+std::string hoverHelp(BlockTableView& view, int row, int column)
+{
+    const QRect cell = view.visualRect(view.blockModel().index(row, column));
+    QHelpEvent help(QEvent::ToolTip, cell.center(), view.viewport()->mapToGlobal(cell.center()));
+    QApplication::sendEvent(view.viewport(), &help);
+    const QString shown = QToolTip::isVisible() ? QToolTip::text() : QString();
+    QToolTip::hideText();
+    waitFor([] { return !QToolTip::isVisible(); });
+    return shown.toStdString();
+}
+
 // A status cut short by its column shows whole as the cell's hover help; one that fits shows none.
 TEST(StatusCell, ACutStatusIsWholeInItsHoverHelp)
 {
@@ -427,17 +439,34 @@ TEST(StatusCell, ACutStatusIsWholeInItsHoverHelp)
     view.resize(1200, 600);
     view.show();
     QApplication::processEvents();
-    const auto hoverHelp = [&](int row) {
-        const QRect cell = view.visualRect(model.index(row, BlockTableModel::statusColumn));
-        QHelpEvent help(QEvent::ToolTip, cell.center(), view.viewport()->mapToGlobal(cell.center()));
-        QApplication::sendEvent(view.viewport(), &help);
-        const QString shown = QToolTip::isVisible() ? QToolTip::text() : QString();
-        QToolTip::hideText();
-        waitFor([] { return !QToolTip::isVisible(); });
-        return shown.toStdString();
-    };
-    EXPECT_EQ(hoverHelp(0), plainToolTip(QStringLiteral("Нужно перезаписать")).toStdString());
-    EXPECT_EQ(hoverHelp(1), "");
+    EXPECT_EQ(hoverHelp(view, 0, BlockTableModel::statusColumn),
+        plainToolTip(QStringLiteral("Нужно перезаписать")).toStdString());
+    EXPECT_EQ(hoverHelp(view, 1, BlockTableModel::statusColumn), "");
+}
+
+// So is a number too long for its column; one that fits shows none.
+TEST(NumberCell, ACutNumberIsWholeInItsHoverHelp)
+{
+    const struct {
+        std::string number;
+        bool cut;
+    } cases[] = {{"10000", true}, {"101.2a-extra", true}, {"<b>1</b>", true}, {"12", false}, {"1234", false}};
+    std::vector<ScriptBlock> blocks;
+    for (const auto& c : cases) {
+        blocks.push_back(block("id" + c.number, c.number, "Text"));
+    }
+    OpenProject project(blocks);
+    BlockTableModel model(*project.booth, project.lineLimit);
+    BlockTableView view(model);
+    view.resize(1200, 600);
+    view.show();
+    QApplication::processEvents();
+    for (int row = 0; row < static_cast<int>(std::size(cases)); ++row) {
+        const std::string& number = cases[row].number;
+        EXPECT_EQ(hoverHelp(view, row, BlockTableModel::numberColumn),
+            cases[row].cut ? plainToolTip(QString::fromStdString(number)).toStdString() : "")
+            << number;
+    }
 }
 
 } // namespace
