@@ -20,6 +20,8 @@ void ElidedLabel::setText(const QString& text)
     text_ = text;
     setToolTip(plainToolTip(text));
     setAccessibleName(text);
+    // Assistive technology would otherwise read the hover help's markup as the description.
+    setAccessibleDescription(text);
     updateGeometry();
     update();
 }

@@ -235,6 +235,20 @@ TEST_F(BoothViewTest, LongNamesAndMessagesNeverWidenTheWindow)
     EXPECT_EQ(view.findChild<ElidedLabel*>("message")->text().right(16).toStdString(), " <b>not bold</b>");
 }
 
+// The hover help of the title and of the status line is rich text that keeps every blank; assistive technology is
+// told the text itself.
+TEST_F(BoothViewTest, TheTitleAndTheStatusLineAreDescribedInPlainText)
+{
+    const std::string text = "A  <b>bold</b> & name";
+    BoothTestAccess::setMessage(booth, text);
+    view.findChild<ElidedLabel*>("projectName")->setText(QString::fromStdString(text));
+    for (const char* name : {"projectName", "message"}) {
+        QAccessibleInterface* label = QAccessible::queryAccessibleInterface(view.findChild<ElidedLabel*>(name));
+        EXPECT_EQ(label->text(QAccessible::Name).toStdString(), text) << name;
+        EXPECT_EQ(label->text(QAccessible::Description).toStdString(), text) << name;
+    }
+}
+
 TEST_F(BoothViewTest, TheBottomBarsCancelIsTheRecordingsOwnText)
 {
     makePending(booth, "a", true);
