@@ -14,6 +14,8 @@
 #include "localization/AppLanguage.h"
 #include "model/BoothError.h"
 #include "model/Json.h"
+#include "platform/FileSystem.h"
+#include "platform/audio/Recorder.h"
 
 namespace qb::test {
 namespace {
@@ -183,6 +185,58 @@ TEST_F(BoothRecorderFailure, AFailedSaveKeepsTheTakePendingBehindTheReason)
     EXPECT_TRUE(booth->takes().empty());
     EXPECT_TRUE(std::filesystem::exists(store.root() / "pending-take.json"));
 }
+
+// A volume that refuses a write to the take (as a FAT volume through FUSE refuses appends once the header has been
+// rewritten): with sound already in the file the take is saved as far as it got; with none there is no take to list.
+struct WriteErrorCase {
+    const char* name;
+    std::size_t framesBefore; // on disk before the failing write
+    const char* message;
+    bool listed;
+};
+
+void PrintTo(const WriteErrorCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class BoothRecorderWriteError : public BoothRecorderFailure, public ::testing::WithParamInterface<WriteErrorCase> { };
+
+TEST_P(BoothRecorderWriteError, OnlyATakeWithSoundOnDiskIsSaved)
+{
+    const WriteErrorCase& c = GetParam();
+    const Take take = makePending(*booth, "b1", true);
+    const std::filesystem::path audioFile = store.audioURL(take);
+    const platform::Recorder& recorder = *AudioControllerTestAccess::recorder(booth->audio());
+    if (c.framesBefore > 0) {
+        harness.device->feed(std::vector<std::int32_t>(c.framesBefore, 1000));
+        ASSERT_TRUE(waitFor([&] { return recorder.framesWritten() == c.framesBefore; }));
+    }
+
+    platform::testing::setFaultHook([&](std::string_view step, const std::filesystem::path& path) {
+        if (step == "write" && path == audioFile) {
+            throw platform::FileError(EPERM, "write", path);
+        }
+    });
+    harness.device->feed(std::vector<std::int32_t>(480, 2000));
+    const bool stopped = waitFor([&] { return !booth->audio().recording(); });
+    platform::testing::setFaultHook({});
+    ASSERT_TRUE(stopped);
+
+    EXPECT_EQ(booth->message(), c.message);
+    EXPECT_EQ(booth->takes().size(), c.listed ? 1u : 0u);
+    EXPECT_EQ(booth->voicedCount(), c.listed ? 1 : 0);
+    EXPECT_EQ(booth->pendingTake().has_value(), !c.listed);
+    EXPECT_EQ(std::filesystem::exists(audioFile), c.listed);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BoothRecorderWriteError,
+    ::testing::Values(WriteErrorCase {"firstWrite", 0,
+                          "Operation not permitted. Error: Audio file wasn't created. Cancel this take and check the "
+                          "microphone",
+                          false},
+        WriteErrorCase {"laterWrite", 480, "Operation not permitted. Take saved", true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BoothRecorderFailure, WithNothingPendingTheReasonGoesBeforeTheEarlierText)
 {

@@ -91,7 +91,11 @@ void Recorder::stop()
     }
     stream_->stop();
     endWriter();
-    writer_->close();
+    if (writeFailed_ && writer_->framesWritten() == 0) {
+        writer_->discard();
+    } else {
+        writer_->close();
+    }
 }
 
 void Recorder::endWriter()
@@ -212,6 +216,7 @@ void Recorder::writeLoop()
             }
         }
         if (last) {
+            writeFailed_ = failed;
             return;
         }
     }

@@ -50,6 +50,7 @@ public:
     // file is then removed.
     bool record();
     // Ends capture, writes every captured sample, finishes the header and closes the file. Nothing is reported.
+    // A file that a write error left without a single frame is removed: it holds no take, only a header.
     void stop();
 
     // Takes a new meter reading: the average power of the samples since the previous one.
@@ -81,6 +82,7 @@ private:
     std::thread writerThread_;
     bool started_ = false;
     bool stopped_ = false;
+    bool writeFailed_ = false; // set by the writer thread, read once it has ended
 
     std::mutex delegateMutex_;
     RecorderDelegate* delegate_ = nullptr;
