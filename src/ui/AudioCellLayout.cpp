@@ -36,7 +36,7 @@ AudioCellMetrics::AudioCellMetrics()
 {
 }
 
-double AudioCellMetrics::height(const std::optional<MeasuredText>& issue, const std::vector<MeasuredText>& lineTexts,
+double AudioCellMetrics::height(const std::optional<MeasuredSpan>& issue, std::span<const MeasuredSpan> lineTexts,
     std::size_t lineCount, double width) const
 {
     const double inner = width - 2 * padding;

@@ -46,7 +46,7 @@ public:
     // The cell's height at a column width from texts measured beforehand: the markup problem, else the lines' texts
     // of a marked block (an unmarked block shows none) and the number of lines. It does not depend on takes or on
     // the recorder.
-    double height(const std::optional<MeasuredText>& issue, const std::vector<MeasuredText>& lineTexts,
+    double height(const std::optional<MeasuredSpan>& issue, std::span<const MeasuredSpan> lineTexts,
         std::size_t lineCount, double width) const;
 };
 

@@ -25,57 +25,10 @@ BlockTableRowHeights::BlockTableRowHeights(
     , model_(model)
     , textMetrics_(textMetrics)
     , audioMetrics_(audioMetrics)
+    , measures_(textMetrics, audioMetrics)
 {
     idle_.setInterval(0);
     connect(&idle_, &QTimer::timeout, this, &BlockTableRowHeights::measureIdleSlice);
-}
-
-const BlockTableRowHeights::RowMeasure& BlockTableRowHeights::measureOf(int row) const
-{
-    Booth& booth = model_.booth();
-    const std::size_t blocks = booth.blocks().size();
-    if (measures_.size() != blocks) {
-        measures_.assign(blocks, {});
-    }
-    const ScriptBlock& block = model_.block(row);
-    const std::size_t at = model_.position(row);
-    RowMeasure& measure = measures_[at];
-    const std::uint64_t revision = model_.blockRevision(row);
-    if (measure.valid && measure.revision == revision) {
-        return measure;
-    }
-    measure = {};
-    measure.revision = revision;
-    measure.valid = true;
-    const BlockLines& lines = booth.blockLines(at);
-    for (const bool english : {true, false}) {
-        TextCell cell;
-        cell.value = QString::fromStdString(english ? block.english : block.russian);
-        cell.block = &block;
-        cell.marked = lines.marked;
-        TextMeasure& texts = textMetrics_.measureFor(english);
-        for (const QString& piece : shownPieces(cell)) {
-            (english ? measure.english : measure.russian).push_back(texts.measure(piece));
-        }
-    }
-    for (const bool russian : {true, false}) {
-        TextCell cell;
-        cell.value
-            = QString::fromStdString((russian ? block.videoRussian : block.videoEnglish).value_or(std::string()));
-        (russian ? measure.videoRussian : measure.videoEnglish)
-            = textMetrics_.regular.measure(shownPieces(cell).front());
-    }
-    if (const std::optional<std::string> issue = lines.issue()) {
-        measure.issue = audioMetrics_.issueMeasure.measure(QString::fromStdString(*issue));
-    } else {
-        measure.lineCount = lines.lines.size();
-        if (lines.marked) {
-            for (const VoiceSegment& segment : lines.lines) {
-                measure.lineTexts.push_back(audioMetrics_.lineMeasure.measure(QString::fromStdString(segment.text)));
-            }
-        }
-    }
-    return measure;
 }
 
 int BlockTableRowHeights::heightFor(int row) const
@@ -83,7 +36,10 @@ int BlockTableRowHeights::heightFor(int row) const
     if (row < 0 || row >= model_.rowCount()) {
         return BlockTableView::minimumRowHeight;
     }
-    const RowMeasure& measure = measureOf(row);
+    Booth& booth = model_.booth();
+    const std::size_t position = model_.position(row);
+    const RowMeasures::Row& measure = measures_.of(
+        position, booth.blocks().size(), model_.blockRevision(row), model_.block(row), booth.blockLines(position));
     const std::optional<int> lines = model_.visibleLines();
     const auto width = [&](int column) { return view_.columnWidth(column); };
     double height = BlockTableView::minimumRowHeight;
@@ -91,9 +47,9 @@ int BlockTableRowHeights::heightFor(int row) const
     height = std::max(height, textMetrics_.height(measure.russian, false, lines, width(Column::russianColumn)));
     if (!view_.isColumnHidden(Column::videoRussianColumn)) {
         height = std::max(
-            height, textMetrics_.height({measure.videoRussian}, false, lines, width(Column::videoRussianColumn)));
+            height, textMetrics_.height({&measure.videoRussian, 1}, false, lines, width(Column::videoRussianColumn)));
         height = std::max(
-            height, textMetrics_.height({measure.videoEnglish}, false, lines, width(Column::videoEnglishColumn)));
+            height, textMetrics_.height({&measure.videoEnglish, 1}, false, lines, width(Column::videoEnglishColumn)));
     }
     height = std::max(
         height, audioMetrics_.height(measure.issue, measure.lineTexts, measure.lineCount, width(Column::audioColumn)));

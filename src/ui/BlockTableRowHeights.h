@@ -8,7 +8,7 @@
 #include <optional>
 #include <vector>
 
-#include "ui/TextMeasure.h"
+#include "ui/RowMeasures.h"
 
 namespace qb::ui {
 
@@ -56,18 +56,6 @@ private:
     int measureRows(int first, int last, std::chrono::milliseconds budget = {});
     void measureIdleSlice();
 
-    // The texts of a row's block measured once.
-    struct RowMeasure {
-        std::uint64_t revision = 0;
-        bool valid = false;
-        std::vector<MeasuredText> english, russian;
-        MeasuredText videoRussian, videoEnglish;
-        std::optional<MeasuredText> issue;
-        std::vector<MeasuredText> lineTexts;
-        std::size_t lineCount = 0;
-    };
-    const RowMeasure& measureOf(int row) const;
-
     BlockTableView& view_;
     BlockTableModel& model_;
     TextCellMetrics& textMetrics_;
@@ -81,7 +69,7 @@ private:
     bool painted_ = false;
     bool idleAfterPaint_ = false;
     QTimer idle_;
-    mutable std::vector<RowMeasure> measures_;
+    mutable RowMeasures measures_;
 };
 
 } // namespace qb::ui

@@ -50,13 +50,14 @@ double TextCellMetrics::height(const TextCell& cell, double width)
     for (const QString& piece : shownPieces(cell)) {
         pieces.push_back(measure.measure(piece));
     }
-    return height(pieces, cell.primary, cell.visibleLines, width);
+    const std::vector<MeasuredSpan> spans(pieces.begin(), pieces.end());
+    return height(spans, cell.primary, cell.visibleLines, width);
 }
 
 double TextCellMetrics::height(
-    const std::vector<MeasuredText>& pieces, bool isPrimary, std::optional<int> visibleLines, double width)
+    std::span<const MeasuredSpan> pieces, bool isPrimary, std::optional<int> visibleLines, double width) const
 {
-    const TextMeasure& measure = measureFor(isPrimary);
+    const TextMeasure& measure = isPrimary ? primary : regular;
     const double textWidth = width - 2 * padding - 2 * insetX;
     double height = 2 * padding + 2 * insetY;
     for (std::size_t i = 0; i < pieces.size(); ++i) {

@@ -44,7 +44,7 @@ public:
     double height(const TextCell& cell, double width);
     // The same from the shown pieces measured beforehand.
     double height(
-        const std::vector<MeasuredText>& pieces, bool isPrimary, std::optional<int> visibleLines, double width);
+        std::span<const MeasuredSpan> pieces, bool isPrimary, std::optional<int> visibleLines, double width) const;
 };
 
 // The texts a cell shows: the voice lines' texts for a block with markers, else the whole text.

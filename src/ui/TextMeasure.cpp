@@ -3,7 +3,10 @@
 #include <QPainter>
 #include <QTextBoundaryFinder>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 
 #include "platform/Text.h"
 
@@ -37,14 +40,13 @@ namespace {
 // the paragraph's cuts. `onBreak(segment, cut)` hears each line after the first begin: at the segment's start for
 // cut 0, else at its cut-th place. Answers the paragraph's lines.
 template <typename OnBreak>
-int layParagraph(
-    const std::vector<MeasuredText::Segment>& segments, const float*& cuts, double width, OnBreak&& onBreak)
+int layParagraph(std::span<const MeasuredSegment> segments, const float*& cuts, double width, OnBreak&& onBreak)
 {
     int lines = 1;
     double x = 0;
     bool empty = true;
     for (std::size_t i = 0; i < segments.size(); ++i) {
-        const MeasuredText::Segment& segment = segments[i];
+        const MeasuredSegment& segment = segments[i];
         if (!empty && x + segment.advance > width) {
             onBreak(i, 0u);
             ++lines;
@@ -72,71 +74,214 @@ int layParagraph(
     }
     return lines;
 }
-} // namespace
 
-const TextMeasure::Word& TextMeasure::word(const QString& text)
+enum class Kind : std::uint8_t { other, word, space, mark };
+
+Kind kindOf(char16_t c)
 {
-    auto found = words_.constFind(text);
-    if (found != words_.constEnd()) {
-        return *found;
+    if ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || (c >= 0x0410 && c <= 0x044F)
+        || c == 0x0401 || c == 0x0451) {
+        return Kind::word;
     }
-    Word word;
-    word.advance = static_cast<float>(metrics_.horizontalAdvance(text));
-    if (word.advance > cutWidth) {
-        QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
-        for (qsizetype at = graphemes.toNextBoundary(); at > 0 && at < text.size(); at = graphemes.toNextBoundary()) {
-            word.cuts.push_back(static_cast<float>(metrics_.horizontalAdvance(text.left(at))));
-            word.cutAt.push_back(at);
-        }
+    if (c == u' ') {
+        return Kind::space;
     }
-    return *words_.insert(text, std::move(word));
+    if (c == u',' || c == u'.' || c == u';' || c == u':' || c == u'!' || c == u'?') {
+        return Kind::mark;
+    }
+    return Kind::other;
 }
 
-void TextMeasure::measureParagraph(QStringView paragraph, std::vector<MeasuredText::Segment>& segments,
+bool isDigit(char16_t c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+// Most script text is Latin or Cyrillic letters, digits, spaces and sentence punctuation that closes a word, where
+// a line breaks only after a run of spaces. False for any other paragraph, which the full line breaker takes.
+bool plainLineBreaks(QStringView paragraph, std::vector<qsizetype>& ends)
+{
+    ends.clear();
+    const qsizetype n = paragraph.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        switch (kindOf(paragraph[i].unicode())) {
+        case Kind::other:
+            return false;
+        case Kind::mark:
+            // A mark after a space or at the start, or one followed by a letter ("e.g", "3.5"), has rules of its own.
+            if (i == 0 || kindOf(paragraph[i - 1].unicode()) == Kind::space
+                || (i + 1 < n && kindOf(paragraph[i + 1].unicode()) == Kind::word)) {
+                return false;
+            }
+            break;
+        case Kind::space:
+            if (i + 1 < n && paragraph[i + 1] != u' ') {
+                // A number's parts across spaces ("7, 7") are kept together by rules of their own.
+                if (isDigit(paragraph[i + 1].unicode())) {
+                    qsizetype before = i;
+                    while (before > 0 && kindOf(paragraph[before - 1].unicode()) != Kind::word) {
+                        --before;
+                    }
+                    if (before > 0 && isDigit(paragraph[before - 1].unicode())) {
+                        return false;
+                    }
+                }
+                ends.push_back(i + 1);
+            }
+            break;
+        case Kind::word:
+            break;
+        }
+    }
+    if (n > 0) {
+        ends.push_back(n);
+    }
+    return true;
+}
+} // namespace
+
+void lineBreaks(QStringView paragraph, std::vector<qsizetype>& ends)
+{
+    if (plainLineBreaks(paragraph, ends)) {
+        return;
+    }
+    ends.clear();
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, paragraph.data(), paragraph.size());
+    for (qsizetype end = breaks.toNextBoundary(); end > 0; end = breaks.toNextBoundary()) {
+        ends.push_back(end);
+    }
+}
+
+const TextMeasure::Word& TextMeasure::word(QStringView text)
+{
+    const std::size_t hash = qHash(text, 0);
+    if (!slots_.empty()) {
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t at = hash & mask; slots_[at] != 0; at = (at + 1) & mask) {
+            const Word& found = words_[slots_[at] - 1];
+            if (found.hash == hash && found.textLength == static_cast<std::size_t>(text.size())
+                && (found.textLength == 0
+                    || std::memcmp(chars_.data() + found.textStart, text.data(), found.textLength * sizeof(char16_t))
+                        == 0)) {
+                return found;
+            }
+        }
+    }
+    const QString string = text.toString();
+    Word word;
+    word.textStart = static_cast<std::uint32_t>(chars_.size());
+    word.textLength = static_cast<std::uint32_t>(text.size());
+    word.hash = hash;
+    word.advance = static_cast<float>(metrics_.horizontalAdvance(string));
+    word.firstCut = static_cast<std::uint32_t>(cuts_.size());
+    if (word.advance > cutWidth) {
+        QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, string);
+        for (qsizetype at = graphemes.toNextBoundary(); at > 0 && at < string.size(); at = graphemes.toNextBoundary()) {
+            cuts_.push_back(static_cast<float>(metrics_.horizontalAdvance(string.left(at))));
+            cutAt_.push_back(static_cast<std::uint32_t>(at));
+        }
+    }
+    word.cutCount = static_cast<std::uint32_t>(cuts_.size()) - word.firstCut;
+    const auto* chars = reinterpret_cast<const char16_t*>(text.data());
+    chars_.insert(chars_.end(), chars, chars + text.size());
+    words_.push_back(word);
+    if (2 * words_.size() > slots_.size()) {
+        growWords();
+    } else {
+        const std::size_t mask = slots_.size() - 1;
+        std::size_t at = hash & mask;
+        while (slots_[at] != 0) {
+            at = (at + 1) & mask;
+        }
+        slots_[at] = static_cast<std::uint32_t>(words_.size());
+    }
+    return words_.back();
+}
+
+void TextMeasure::growWords()
+{
+    slots_.assign(std::bit_ceil(std::max<std::size_t>(1024, 4 * words_.size())), 0);
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = 0; i < words_.size(); ++i) {
+        std::size_t at = words_[i].hash & mask;
+        while (slots_[at] != 0) {
+            at = (at + 1) & mask;
+        }
+        slots_[at] = static_cast<std::uint32_t>(i + 1);
+    }
+}
+
+void TextMeasure::measureParagraph(QStringView paragraph, std::vector<MeasuredSegment>& segments,
     std::vector<float>& cuts, std::vector<qsizetype>* starts, std::vector<qsizetype>* cutAt)
 {
-    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, paragraph.data(), paragraph.size());
+    lineBreaks(paragraph, breaks_);
     qsizetype start = 0;
-    for (qsizetype end = breaks.toNextBoundary(); end > 0; end = breaks.toNextBoundary()) {
+    for (const qsizetype end : breaks_) {
         qsizetype text = end;
         while (text > start && paragraph[text - 1] == QLatin1Char(' ')) {
             --text;
         }
-        const Word& measured = word(paragraph.mid(start, text - start).toString());
-        segments.push_back({measured.advance, static_cast<float>((end - text) * space_),
-            static_cast<std::uint32_t>(measured.cuts.size())});
-        cuts.insert(cuts.end(), measured.cuts.begin(), measured.cuts.end());
+        const Word& measured = word(paragraph.sliced(start, text - start));
+        MeasuredSegment segment;
+        segment.advance = measured.advance;
+        segment.blanks = static_cast<float>((end - text) * space_);
+        segment.cuts = measured.cutCount;
+        segments.push_back(segment);
+        const auto first = cuts_.begin() + measured.firstCut;
+        cuts.insert(cuts.end(), first, first + measured.cutCount);
         if (starts != nullptr) {
             starts->push_back(start);
-            for (const qsizetype at : measured.cutAt) {
-                cutAt->push_back(start + at);
+            for (std::uint32_t k = 0; k < measured.cutCount; ++k) {
+                cutAt->push_back(start + cutAt_[measured.firstCut + k]);
             }
         }
         start = end;
     }
 }
 
+void TextMeasure::measureInto(QStringView text, std::vector<MeasuredSegment>& segments, std::vector<float>& cuts)
+{
+    // The paragraphs as paragraphsOf gives them, without a string of their own.
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && !text::isNewline(text[i].unicode())) {
+            continue;
+        }
+        const std::size_t first = segments.size();
+        measureParagraph(text.sliced(start, i - start), segments, cuts);
+        if (segments.size() == first) {
+            segments.emplace_back();
+        }
+        segments[first].opensParagraph = 1;
+        start = i + 1;
+    }
+}
+
 MeasuredText TextMeasure::measure(const QString& text)
 {
     MeasuredText measured;
-    for (const QString& paragraph : paragraphsOf(text)) {
-        measured.paragraphs.emplace_back();
-        measureParagraph(paragraph, measured.paragraphs.back(), measured.cuts);
-    }
+    measureInto(text, measured.segments, measured.cuts);
     return measured;
 }
 
-int TextMeasure::lineCount(const MeasuredText& text, double width, std::optional<int> maxLines) const
+int TextMeasure::lineCount(MeasuredSpan text, double width, std::optional<int> maxLines) const
 {
     const int limit = maxLines && *maxLines > 0 ? *maxLines : 0;
     const double usable = std::max(width, 1.0);
-    const float* cuts = text.cuts.data();
+    const float* cuts = text.cuts;
+    const std::span<const MeasuredSegment> segments = text.segments;
     int lines = 0;
-    for (const std::vector<MeasuredText::Segment>& paragraph : text.paragraphs) {
-        lines += layParagraph(paragraph, cuts, usable, [](std::size_t, std::uint32_t) {});
+    std::size_t first = 0;
+    while (first < segments.size()) {
+        std::size_t end = first + 1;
+        while (end < segments.size() && segments[end].opensParagraph == 0) {
+            ++end;
+        }
+        lines += layParagraph(segments.subspan(first, end - first), cuts, usable, [](std::size_t, std::uint32_t) {});
         if (limit > 0 && lines >= limit) {
             return limit;
         }
+        first = end;
     }
     return std::max(lines, 1);
 }
@@ -149,7 +294,7 @@ std::vector<QString> TextMeasure::wrapLines(const QString& text, double width, s
     const QStringList paragraphs = paragraphsOf(text);
     for (qsizetype p = 0; p < paragraphs.size(); ++p) {
         const QString& paragraph = paragraphs[p];
-        std::vector<MeasuredText::Segment> segments;
+        std::vector<MeasuredSegment> segments;
         std::vector<float> cuts;
         std::vector<qsizetype> starts;
         std::vector<qsizetype> cutAt;

@@ -2,29 +2,41 @@
 
 #include <QFont>
 #include <QFontMetricsF>
-#include <QHash>
 #include <QString>
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 class QPainter;
 
 namespace qb::ui {
 
+// One run of a measured text between two places a line may break.
+struct MeasuredSegment {
+    float advance = 0; // without the blanks that end it, which may hang past the line's end
+    float blanks = 0;
+    std::uint32_t cuts : 31 = 0; // places between graphemes it may be cut at, held in the text's cuts in order
+    std::uint32_t opensParagraph : 1 = 0;
+};
+
 // A text's paragraphs as the advances of the runs between the places a line may break, measured once so that
 // wrapping it again at another width costs no text layout. The painter wraps with the same runs and the same rule,
-// so a row is always as tall as the lines drawn in it.
+// so a row is always as tall as the lines drawn in it. Each paragraph begins with a segment that opens it (an empty
+// one for an empty paragraph); `cuts` holds, for each segment wide enough to be cut, the advance up to each place it
+// may be cut at. A view: the segments and cuts live in the caller's storage.
+struct MeasuredSpan {
+    std::span<const MeasuredSegment> segments;
+    const float* cuts = nullptr;
+};
+
+// A measured text that owns its segments and cuts.
 struct MeasuredText {
-    struct Segment {
-        float advance = 0; // without the blanks that end it, which may hang past the line's end
-        float blanks = 0;
-        std::uint32_t cuts = 0; // places between graphemes it may be cut at, held in `cuts` in order
-    };
-    std::vector<std::vector<Segment>> paragraphs;
-    // For each segment wide enough to be cut, the advance up to each place it may be cut at.
+    std::vector<MeasuredSegment> segments;
     std::vector<float> cuts;
+
+    operator MeasuredSpan() const { return {segments, cuts.data()}; }
 };
 
 class TextMeasure final {
@@ -36,8 +48,10 @@ public:
     static constexpr double cutWidth = 100;
 
     MeasuredText measure(const QString& text);
+    // Appends the text's segments and cuts to the caller's storage, as `measure` gives them.
+    void measureInto(QStringView text, std::vector<MeasuredSegment>& segments, std::vector<float>& cuts);
     // Lines the text takes at this width, at most `maxLines` when given.
-    int lineCount(const MeasuredText& text, double width, std::optional<int> maxLines) const;
+    int lineCount(MeasuredSpan text, double width, std::optional<int> maxLines) const;
     // The lines of a text as they are drawn at this width: at most `maxLines`, the last one ending in an ellipsis
     // when text is left over.
     std::vector<QString> wrapLines(const QString& text, double width, std::optional<int> maxLines);
@@ -46,22 +60,38 @@ public:
     const QFont& font() const { return font_; }
 
 private:
+    // A word measured once: its advance and, when it is wide enough to be cut, where its cuts are in `cuts_` and
+    // `cutAt_`. Its text is `chars_[textStart, textStart + textLength)`.
     struct Word {
+        std::uint32_t textStart = 0;
+        std::uint32_t textLength = 0;
+        std::size_t hash = 0;
         float advance = 0;
-        std::vector<float> cuts;
-        std::vector<qsizetype> cutAt; // the characters the cuts fall before
+        std::uint32_t firstCut = 0;
+        std::uint32_t cutCount = 0;
     };
     // Appends a paragraph's segments; `starts`, when given, gets where each begins and `cutAt` where each cut falls.
-    void measureParagraph(QStringView paragraph, std::vector<MeasuredText::Segment>& segments, std::vector<float>& cuts,
+    void measureParagraph(QStringView paragraph, std::vector<MeasuredSegment>& segments, std::vector<float>& cuts,
         std::vector<qsizetype>* starts = nullptr, std::vector<qsizetype>* cutAt = nullptr);
-    const Word& word(const QString& text);
+    const Word& word(QStringView text);
+    void growWords();
 
     QFont font_;
     QFontMetricsF metrics_;
     double space_;
     double lineHeight_;
-    QHash<QString, Word> words_;
+    // The words measured so far, in one open-addressed table over flat storage: a lookup allocates nothing.
+    std::vector<Word> words_;
+    std::vector<std::uint32_t> slots_; // index into words_ plus one; 0 for an empty slot
+    std::vector<char16_t> chars_;
+    std::vector<float> cuts_;
+    std::vector<qsizetype> cutAt_; // the characters the cuts fall before
+    std::vector<qsizetype> breaks_; // scratch: a paragraph's line breaks
 };
+
+// The places after which a line may break in a paragraph, its end included, in order: those QTextBoundaryFinder
+// finds, worked out without it for the common text of letters, digits, spaces and sentence punctuation.
+void lineBreaks(QStringView paragraph, std::vector<qsizetype>& ends);
 
 // The paragraphs of a text as the painter breaks them: at every line-break character.
 QStringList paragraphsOf(const QString& text);

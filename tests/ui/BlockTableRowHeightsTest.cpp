@@ -10,7 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "BoothTestAccess.h"
 #include "UiTestSupport.h"
+#include "localization/InterfaceLanguage.h"
 #include "ui/BlockTableModel.h"
 #include "ui/BlockTableView.h"
 
@@ -159,6 +161,76 @@ TEST(TableRowHeights, TheHeightHoldsExactlyTheLinesThePainterLaysOut)
             }
         }
     }
+}
+
+// The row measures are kept per block in arrays for the whole table. Whatever changed, every row is as tall as a
+// table that measures it from scratch makes it.
+TEST(TableRowHeights, KeptMeasuresFollowEveryChangeAsAFreshTableMeasuresIt)
+{
+    const auto script = [](const std::string& word, int count) {
+        std::vector<ScriptBlock> blocks;
+        for (int i = 0; i < count; ++i) {
+            const std::string n = std::to_string(i);
+            std::string text;
+            for (int k = 0; k <= i % 9; ++k) {
+                text += word + " number " + n + " goes on, ";
+            }
+            blocks.push_back(block("r" + std::to_string(i), std::to_string(i + 1),
+                i % 5 == 0 ? "[voice:a" + n + "]\n" + text + "\n[voice:b" + n + "]\n" + word : text,
+                i % 5 == 0 ? "[voice:a" + n + "]\nДа.\n[voice:b" + n + "]\nДа." : word + " " + n));
+        }
+        return blocks;
+    };
+    OpenProject project(script("first", 300));
+    Booth& booth = *project.booth;
+    BlockTableModel model(booth, project.lineLimit);
+    BlockTableView view(model);
+    view.resize(900, 400);
+    view.show();
+
+    const auto expectFresh = [&](const std::string& when) {
+        ASSERT_TRUE(waitFor([&] { return view.rowHeights().complete(); })) << when;
+        BlockTableModel freshModel(booth, project.lineLimit);
+        BlockTableView fresh(freshModel);
+        for (int column = 0; column < BlockTableModel::columnTotal; ++column) {
+            fresh.setColumnHidden(column, view.isColumnHidden(column));
+            fresh.horizontalHeader()->resizeSection(column, view.columnWidth(column));
+        }
+        ASSERT_EQ(model.rowCount(), freshModel.rowCount()) << when;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            EXPECT_EQ(view.rowHeights().heightFor(row), fresh.rowHeights().heightFor(row)) << when << ", row " << row;
+            EXPECT_EQ(view.rowHeight(row), view.rowHeights().heightFor(row)) << when << ", row " << row;
+        }
+    };
+    expectFresh("at first");
+
+    std::vector<ScriptBlock> edited = booth.blocks();
+    edited[3].english = "Short now.";
+    edited[7].english = "[voice:x]\nA line of its own.\n[voice:y]\nAnd another.";
+    edited[10].english = "Preamble\n[voice:a]\nFirst.";
+    BoothTestAccess::setBlocks(booth, edited);
+    expectFresh("after an edit of three blocks");
+
+    // Every block anew, the same number of them: the store drops the old measures.
+    BoothTestAccess::setBlocks(booth, script("second", 300));
+    expectFresh("after every block changed");
+
+    booth.splitIntoSentences("r4");
+    expectFresh("after a split");
+
+    view.horizontalHeader()->resizeSection(BlockTableModel::englishColumn, 600);
+    view.setShowVideoColumns(true);
+    expectFresh("after a column resize");
+
+    InterfaceLanguage::shared().setLanguage(AppLanguage::ru);
+    expectFresh("in another language");
+    InterfaceLanguage::shared().setLanguage(AppLanguage::en);
+
+    ProjectStore other = project.harness.makeProject(script("third", 300), {}, "Other");
+    booth.open(other);
+    expectFresh("after another project of as many blocks");
+    booth.open(*project.store);
+    expectFresh("after reopening the first project");
 }
 
 } // namespace

@@ -1,0 +1,174 @@
+#include "ui/RowMeasures.h"
+
+#include <algorithm>
+
+#include "controller/BlockLines.h"
+#include "model/Models.h"
+#include "ui/AudioCellLayout.h"
+#include "ui/TextCells.h"
+
+namespace qb::ui {
+
+RowMeasures::RowMeasures(TextCellMetrics& text, AudioCellMetrics& audio)
+    : text_(text)
+    , audio_(audio)
+{
+}
+
+void RowMeasures::clear()
+{
+    entries_.clear();
+    pieces_.clear();
+    chunks_.clear();
+    cuts_.clear();
+    liveSegments_ = 0;
+    deadSegments_ = 0;
+}
+
+RowMeasures::Piece RowMeasures::place(std::uint32_t count)
+{
+    if (chunks_.empty() || chunks_.back().capacity - chunks_.back().size < count) {
+        Chunk chunk;
+        // A text longer than a chunk gets one of its own.
+        chunk.capacity = std::max(chunkSize, count);
+        chunk.segments = std::make_unique_for_overwrite<MeasuredSegment[]>(chunk.capacity);
+        chunks_.push_back(std::move(chunk));
+    }
+    Piece piece;
+    piece.chunk = static_cast<std::uint32_t>(chunks_.size() - 1);
+    piece.firstSegment = chunks_.back().size;
+    piece.segmentCount = count;
+    chunks_.back().size += count;
+    liveSegments_ += count;
+    return piece;
+}
+
+void RowMeasures::appendPiece(TextMeasure& measure, QStringView text)
+{
+    measured_.clear();
+    const auto firstCut = static_cast<std::uint32_t>(cuts_.size());
+    measure.measureInto(text, measured_, cuts_);
+    Piece piece = place(static_cast<std::uint32_t>(measured_.size()));
+    piece.firstCut = firstCut;
+    std::copy(measured_.begin(), measured_.end(), chunks_[piece.chunk].segments.get() + piece.firstSegment);
+    pieces_.push_back(piece);
+}
+
+void RowMeasures::measure(Entry& entry, const ScriptBlock& block, const BlockLines& lines)
+{
+    entry.firstPiece = static_cast<std::uint32_t>(pieces_.size());
+    for (const bool english : {true, false}) {
+        TextCell cell;
+        cell.value = QString::fromStdString(english ? block.english : block.russian);
+        cell.block = &block;
+        cell.marked = lines.marked;
+        const std::vector<QString> pieces = shownPieces(cell);
+        for (const QString& piece : pieces) {
+            appendPiece(text_.measureFor(english), piece);
+        }
+        (english ? entry.english : entry.russian) = static_cast<std::uint32_t>(pieces.size());
+    }
+    for (const bool russian : {true, false}) {
+        TextCell cell;
+        cell.value
+            = QString::fromStdString((russian ? block.videoRussian : block.videoEnglish).value_or(std::string()));
+        appendPiece(text_.regular, shownPieces(cell).front());
+    }
+    entry.issue = false;
+    entry.lineTexts = 0;
+    entry.lineCount = 0;
+    if (const std::optional<std::string> issue = lines.issue()) {
+        entry.issue = true;
+        appendPiece(audio_.issueMeasure, QString::fromStdString(*issue));
+    } else {
+        entry.lineCount = static_cast<std::uint32_t>(lines.lines.size());
+        if (lines.marked) {
+            for (const VoiceSegment& segment : lines.lines) {
+                appendPiece(audio_.lineMeasure, QString::fromStdString(segment.text));
+            }
+            entry.lineTexts = entry.lineCount;
+        }
+    }
+}
+
+void RowMeasures::compactIfSparse()
+{
+    if (deadSegments_ < 4096 || deadSegments_ < liveSegments_) {
+        return;
+    }
+    std::vector<Piece> pieces;
+    std::vector<float> cuts;
+    pieces.reserve(pieces_.size());
+    std::vector<Chunk> chunks = std::move(chunks_);
+    chunks_.clear();
+    liveSegments_ = 0;
+    deadSegments_ = 0;
+    for (Entry& entry : entries_) {
+        if (!entry.valid) {
+            continue;
+        }
+        const std::uint32_t first = entry.firstPiece;
+        entry.firstPiece = static_cast<std::uint32_t>(pieces.size());
+        for (std::uint32_t i = 0; i < entry.pieces(); ++i) {
+            const Piece& old = pieces_[first + i];
+            const MeasuredSegment* from = chunks[old.chunk].segments.get() + old.firstSegment;
+            std::uint32_t cutCount = 0;
+            for (std::uint32_t k = 0; k < old.segmentCount; ++k) {
+                cutCount += from[k].cuts;
+            }
+            Piece piece = place(old.segmentCount);
+            piece.firstCut = static_cast<std::uint32_t>(cuts.size());
+            std::copy(from, from + old.segmentCount, chunks_[piece.chunk].segments.get() + piece.firstSegment);
+            cuts.insert(cuts.end(), cuts_.begin() + old.firstCut, cuts_.begin() + old.firstCut + cutCount);
+            pieces.push_back(piece);
+        }
+    }
+    pieces_ = std::move(pieces);
+    cuts_ = std::move(cuts);
+}
+
+const RowMeasures::Row& RowMeasures::of(std::size_t position, std::size_t blockCount, std::uint64_t revision,
+    const ScriptBlock& block, const BlockLines& lines)
+{
+    if (entries_.size() != blockCount) {
+        // The blocks moved (a split, another script): their measures would be found under other positions.
+        clear();
+        entries_.resize(blockCount);
+    }
+    Entry& entry = entries_[position];
+    if (!entry.valid || entry.revision != revision) {
+        if (entry.valid) {
+            for (std::uint32_t i = 0; i < entry.pieces(); ++i) {
+                liveSegments_ -= pieces_[entry.firstPiece + i].segmentCount;
+                deadSegments_ += pieces_[entry.firstPiece + i].segmentCount;
+            }
+            entry.valid = false;
+            compactIfSparse();
+        }
+        measure(entry, block, lines);
+        entry.revision = revision;
+        entry.valid = true;
+    }
+
+    spans_.clear();
+    for (std::uint32_t i = 0; i < entry.pieces(); ++i) {
+        const Piece& piece = pieces_[entry.firstPiece + i];
+        spans_.push_back({std::span<const MeasuredSegment>(
+                              chunks_[piece.chunk].segments.get() + piece.firstSegment, piece.segmentCount),
+            cuts_.data() + piece.firstCut});
+    }
+    const std::span<const MeasuredSpan> spans = spans_;
+    std::size_t at = 0;
+    row_.english = spans.subspan(at, entry.english);
+    at += entry.english;
+    row_.russian = spans.subspan(at, entry.russian);
+    at += entry.russian;
+    row_.videoRussian = spans[at++];
+    row_.videoEnglish = spans[at++];
+    row_.issue = entry.issue ? std::optional<MeasuredSpan>(spans[at++]) : std::nullopt;
+    row_.lineTexts = spans.subspan(at, entry.lineTexts);
+    row_.lineCount = entry.lineCount;
+    return row_;
+}
+
+} // namespace qb::ui

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QStringView>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "ui/TextMeasure.h"
+
+namespace qb {
+struct BlockLines;
+struct ScriptBlock;
+} // namespace qb
+
+namespace qb::ui {
+
+class AudioCellMetrics;
+class TextCellMetrics;
+
+// The texts of the script's blocks as the table's rows measure them, measured once per block revision and held in
+// flat arrays for the whole table: no allocation per row, and freed as a few blocks. The segments go into chunks of
+// a fixed size, so the store grows without copying what it holds or reserving twice what it needs.
+class RowMeasures final {
+public:
+    RowMeasures(TextCellMetrics& text, AudioCellMetrics& audio);
+
+    // What a block measures: its script texts' shown pieces, its video texts, its markup problem or, for a marked
+    // block, its lines' texts, and how many lines it has.
+    struct Row {
+        std::span<const MeasuredSpan> english, russian;
+        MeasuredSpan videoRussian, videoEnglish;
+        std::optional<MeasuredSpan> issue;
+        std::span<const MeasuredSpan> lineTexts;
+        std::size_t lineCount = 0;
+    };
+    // The block at `position` of a script of `blockCount` blocks, measured anew unless it was at this revision.
+    // Valid until the next call.
+    const Row& of(std::size_t position, std::size_t blockCount, std::uint64_t revision, const ScriptBlock& block,
+        const BlockLines& lines);
+    // Forgets every measure, as after a change of the interface language, which the markup problems are in.
+    void clear();
+
+    // The segments it holds, dead ones included.
+    std::size_t segmentCount() const { return liveSegments_ + deadSegments_; }
+
+private:
+    struct Piece {
+        std::uint32_t chunk = 0;
+        std::uint32_t firstSegment = 0; // in its chunk
+        std::uint32_t segmentCount = 0;
+        std::uint32_t firstCut = 0;
+    };
+    struct Chunk {
+        std::unique_ptr<MeasuredSegment[]> segments;
+        std::uint32_t size = 0;
+        std::uint32_t capacity = 0;
+    };
+    static constexpr std::uint32_t chunkSize = 1u << 16;
+    struct Entry {
+        std::uint64_t revision = 0;
+        std::uint32_t firstPiece = 0;
+        std::uint32_t english = 0;
+        std::uint32_t russian = 0;
+        std::uint32_t lineTexts = 0;
+        std::uint32_t lineCount = 0;
+        bool valid = false;
+        bool issue = false;
+
+        std::uint32_t pieces() const { return english + russian + 2 + (issue ? 1 : 0) + lineTexts; }
+    };
+    void measure(Entry& entry, const ScriptBlock& block, const BlockLines& lines);
+    void appendPiece(TextMeasure& measure, QStringView text);
+    // Where `count` segments go: the last chunk when they fit, else a new one.
+    Piece place(std::uint32_t count);
+    // Copies the live measures into fresh arrays, in block order, once the dead ones outweigh them.
+    void compactIfSparse();
+
+    TextCellMetrics& text_;
+    AudioCellMetrics& audio_;
+    std::vector<Entry> entries_;
+    std::vector<Piece> pieces_;
+    std::vector<Chunk> chunks_;
+    std::vector<float> cuts_;
+    std::size_t liveSegments_ = 0;
+    std::size_t deadSegments_ = 0;
+    std::vector<MeasuredSegment> measured_; // scratch: one text's segments
+    std::vector<MeasuredSpan> spans_;
+    Row row_;
+};
+
+} // namespace qb::ui
