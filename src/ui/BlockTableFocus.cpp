@@ -80,6 +80,13 @@ void BlockTableFocus::set(int row, AudioHit hit)
         }
     }
     if (table_.hasFocus()) {
+        if (row >= 0 && name() != announcedName_) {
+            // One object stands for every painted button, and a screen reader keeps the name it first read of it: it
+            // is told of the new name before it is told of the focus.
+            announcedName_ = name();
+            QAccessibleEvent renamed(accessible_.get(), QAccessible::NameChanged);
+            QAccessible::updateAccessibility(&renamed);
+        }
         QAccessibleEvent focus(row >= 0 ? static_cast<QObject*>(accessible_.get()) : &table_, QAccessible::Focus);
         QAccessible::updateAccessibility(&focus);
     }

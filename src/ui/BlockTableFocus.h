@@ -52,6 +52,8 @@ private:
     int row_ = -1;
     AudioHit hit_;
     std::unique_ptr<FocusedPaintedButton> accessible_;
+    // The name assistive technology was last told of the stand-in object.
+    QString announcedName_;
 };
 
 } // namespace qb::ui

@@ -8,14 +8,19 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QToolTip>
+#include <QtGui/private/qguiapplication_p.h>
+#include <QtGui/qpa/qplatformaccessibility.h>
+#include <QtGui/qpa/qplatformintegration.h>
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 
 #include "AudioTestSupport.h"
 #include "UiTestSupport.h"
 #include "controller/BlockStatus.h"
+#include "localization/InterfaceLanguage.h"
 #include "ui/BlockTableModel.h"
 #include "ui/BlockTableView.h"
 #include "ui/PaintedButtonAccessible.h"
@@ -297,6 +302,106 @@ TEST_F(TableTest, PaintedButtonsAreReachedWithTabAndPressedWithSpace)
     EXPECT_EQ(focused().second.part, AudioPart::takeButton);
     QTest::keyClick(&view, Qt::Key_Space);
     EXPECT_TRUE(waitFor([&] { return booth.audio().playingID().has_value(); }));
+}
+
+// A screen reader as the desktop's accessibility clients are: it keeps the name it read of an object until it is
+// told of a change, and speaks the focused object's role and name from what it keeps.
+struct ScreenReader {
+    std::map<QObject*, QString> names;
+    std::vector<std::string> spoken;
+
+    static ScreenReader*& current()
+    {
+        static ScreenReader* reader = nullptr;
+        return reader;
+    }
+    static void update(QAccessibleEvent* event)
+    {
+        ScreenReader& reader = *current();
+        QAccessibleInterface* object = event->accessibleInterface();
+        if (object == nullptr || event->object() == nullptr) {
+            return;
+        }
+        if (event->type() == QAccessible::NameChanged) {
+            reader.names[event->object()] = object->text(QAccessible::Name);
+        } else if (event->type() == QAccessible::ObjectDestroyed) {
+            reader.names.erase(event->object());
+        } else if (event->type() == QAccessible::Focus) {
+            const auto kept = reader.names.try_emplace(event->object(), object->text(QAccessible::Name)).first;
+            reader.spoken.push_back(
+                (object->role() == QAccessible::Button ? "button " : "other ") + kept->second.toStdString());
+        }
+    }
+};
+
+// Tab through the painted buttons: each is spoken as a button under its own name, in every language.
+TEST(PaintedButtonAccessibility, EachFocusMoveIsSpokenUnderTheButtonsOwnName)
+{
+    const struct {
+        const char* what;
+        std::vector<ScriptBlock> blocks;
+        std::vector<std::string> takes;
+        bool recording;
+        std::function<std::vector<std::string>(const Strings&)> names;
+    } cases[] = {
+        {"an unmarked line with two takes", {block("a", "1", "One.")}, {"a", "a"}, false,
+            [](const Strings& s) {
+                return std::vector<std::string> {s.takeN(1), "2", std::string(s.newTake.view())};
+            }},
+        {"a marked block", {marked("m", "1", {"x", "y"})}, {"voice:y"}, false,
+            [](const Strings& s) {
+                return std::vector<std::string> {
+                    std::string(s.recordThisLine.view()), s.takeN(1), std::string(s.newTake.view())};
+            }},
+        {"the recording strip", {block("a", "1", "One.")}, {}, true,
+            [](const Strings& s) {
+                return std::vector<std::string> {std::string(s.cancelRecording.view()), std::string(s.save.view())};
+            }},
+    };
+    // Qt hands events on only while a reader is listening, which a desktop's accessibility bus tells it; the
+    // offscreen platform has no bus, so the test says so itself, as Qt's own tests do.
+    QPlatformAccessibility* platform = QGuiApplicationPrivate::platformIntegration()->accessibility();
+    ASSERT_NE(platform, nullptr);
+    const bool wasActive = platform->isActive();
+    platform->setActive(true);
+    ScreenReader reader;
+    ScreenReader::current() = &reader;
+    const QAccessible::UpdateHandler before = QAccessible::installUpdateHandler(&ScreenReader::update);
+    for (const auto& c : cases) {
+        for (const AppLanguage::Value language : {AppLanguage::en, AppLanguage::ru}) {
+            InterfaceLanguage::shared().setLanguage(language);
+            OpenProject project(c.blocks, c.takes);
+            if (c.recording) {
+                makePending(*project.booth, c.blocks.front().id, true);
+            }
+            BlockTableModel model(*project.booth, project.lineLimit);
+            BlockTableView view(model);
+            view.resize(1200, 600);
+            view.show();
+            view.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+            view.setFocus();
+            const std::vector<std::string> names = c.names(AppLanguage(language).strings());
+            std::vector<std::string> expected;
+            for (const std::string& name : names) {
+                expected.push_back("button " + name);
+            }
+            // A new table has new objects, which may reuse the addresses of the last one's.
+            reader.names.clear();
+            reader.spoken.clear();
+            for (std::size_t i = 0; i < names.size(); ++i) {
+                QTest::keyClick(&view, Qt::Key_Tab);
+            }
+            EXPECT_EQ(reader.spoken, expected) << c.what << ", " << AppLanguage(language).rawValue();
+            if (c.recording) {
+                project.booth->cancelRecording();
+            }
+        }
+    }
+    QAccessible::installUpdateHandler(before);
+    ScreenReader::current() = nullptr;
+    platform->setActive(wasActive);
+    InterfaceLanguage::shared().setLanguage(AppLanguage::en);
 }
 
 // The regions the viewport paints.
