@@ -158,6 +158,10 @@ bool BlockTableFocus::step(bool next)
     } else if (!next && current != all.begin()) {
         set((current - 1)->first, (current - 1)->second);
         return true;
+    } else if (!next) {
+        // Back from the first button to the table itself, as Tab came from there.
+        clear();
+        return true;
     }
     clear();
     return false;

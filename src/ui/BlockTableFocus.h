@@ -33,8 +33,8 @@ public:
     QRect rect() const;
     // Presses the focused painted button, as Space does.
     void press();
-    // Tab or Shift+Tab while the table has the focus: true when it moved to another painted button, false when it
-    // leaves them for the next widget.
+    // Tab or Shift+Tab while the table has the focus: true when it moved to another painted button, or back from the
+    // first one to the table itself; false when it leaves the table for the next or previous widget.
     bool step(bool next);
     // The table took the focus; with Shift+Tab it lands on the last button.
     void tableFocused(bool backwards);

@@ -59,7 +59,41 @@ protected:
     {
         return window.focusWidget() == &table && table.currentIndex().row() == model.rowOf(booth.selectedBlockID());
     }
+    // Where the keyboard focus is: the widget, and in the table the painted button that has it.
+    std::string focusPlace() const
+    {
+        const QWidget* focus = QApplication::focusWidget();
+        if (focus == &table && table.buttonFocus().onButton()) {
+            return "table: " + table.buttonFocus().name().toStdString();
+        }
+        if (focus == nullptr) {
+            return "none";
+        }
+        return focus->objectName().isEmpty() ? focus->metaObject()->className() : focus->objectName().toStdString();
+    }
+    void press(int key) { QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key)); }
 };
+
+// Tab goes once round the window, through the painted buttons of the selected row; Shift+Tab goes back the same way.
+TEST_F(KeyboardFocus, ShiftTabRetracesTab)
+{
+    window.findChild<QLineEdit*>("search")->setFocus(Qt::TabFocusReason);
+    std::vector<std::string> forward {focusPlace()};
+    do {
+        press(Qt::Key_Tab);
+        forward.push_back(focusPlace());
+    } while (forward.back() != forward.front() && forward.size() < 40);
+    ASSERT_EQ(forward.back(), forward.front());
+    ASSERT_NE(std::find(forward.begin(), forward.end(), "table: Record this line"), forward.end());
+
+    std::vector<std::string> backward {focusPlace()};
+    while (backward.size() < forward.size()) {
+        press(Qt::Key_Backtab);
+        backward.push_back(focusPlace());
+    }
+    std::reverse(backward.begin(), backward.end());
+    EXPECT_EQ(backward, forward);
+}
 
 TEST_F(KeyboardFocus, TheWindowOpensWithTheFocusOnTheSelectedRow)
 {
