@@ -1,5 +1,6 @@
 #include "ui/BoothView.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -9,6 +10,8 @@
 #include <QThread>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <utility>
 
 #include "controller/Booth.h"
 #include "localization/InterfaceLanguage.h"
@@ -154,7 +157,7 @@ QWidget* BoothView::makeBottomBar()
     cancel_ = new QPushButton;
     cancel_->setObjectName("cancel");
     connect(cancel_, &QPushButton::clicked, this, [this] {
-        if (!recordClicks::tooSoonAfterStart()) {
+        if (!std::exchange(clickedByMouse_, false) || !recordClicks::tooSoonAfterStart()) {
             booth_.cancelRecording();
         }
     });
@@ -162,7 +165,7 @@ QWidget* BoothView::makeBottomBar()
     save_->setObjectName("save");
     makeProminent(*save_);
     connect(save_, &QPushButton::clicked, this, [this] {
-        if (!recordClicks::tooSoonAfterStart()) {
+        if (!std::exchange(clickedByMouse_, false) || !recordClicks::tooSoonAfterStart()) {
             booth_.stopRecording();
         }
     });
@@ -170,8 +173,11 @@ QWidget* BoothView::makeBottomBar()
     recordNext_->setObjectName("recordNext");
     // The block selected at the click: the same one the bar shows, since it is redrawn on every change.
     connect(recordNext_, &QPushButton::clicked, this, [this] {
+        const bool byMouse = std::exchange(clickedByMouse_, false);
         if (booth_.blockPosition(booth_.selectedBlockID())) {
-            recordClicks::started();
+            if (byMouse) {
+                recordClicks::started();
+            }
             booth_.record(booth_.selectedBlockID());
         }
     });
@@ -183,9 +189,21 @@ QWidget* BoothView::makeBottomBar()
     row->addWidget(format_);
     for (QPushButton* button : {cancel_, save_, recordNext_}) {
         button->setFocusPolicy(Qt::TabFocus);
+        button->installEventFilter(this);
         row->addWidget(button);
     }
     return bar;
+}
+
+bool BoothView::eventFilter(QObject* watched, QEvent* event)
+{
+    // Whether the bar's buttons are being clicked or pressed with a key.
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
+        clickedByMouse_ = true;
+    } else if (event->type() == QEvent::KeyPress) {
+        clickedByMouse_ = false;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void BoothView::retranslate()
@@ -221,12 +239,36 @@ void BoothView::refresh()
     level_->setVisible(recording);
 
     const bool pending = booth_.pendingTake().has_value();
+    const std::optional<std::size_t> selected = pending ? std::nullopt : booth_.blockPosition(booth_.selectedBlockID());
+    const bool canRecord = selected && !locked && !booth_.blockLines(*selected).problem;
+    keepFocusInPlace(pending, selected.has_value() && canRecord);
     cancel_->setVisible(pending);
     save_->setVisible(pending);
     setButton(*save_, qs(recording ? s.save.view() : s.retrySave.view()), QStringLiteral("checkmark"), Qt::white);
-    const std::optional<std::size_t> selected = pending ? std::nullopt : booth_.blockPosition(booth_.selectedBlockID());
     recordNext_->setVisible(selected.has_value());
-    recordNext_->setEnabled(selected && !locked && !booth_.blockLines(*selected).problem);
+    recordNext_->setEnabled(canRecord);
+}
+
+void BoothView::keepFocusInPlace(bool pending, bool canRecord)
+{
+    // A bar button that goes away or turns off with the focus would hand it on along the window's chain, round to
+    // the search field, where the next Space filters the table: it goes where the next step is instead.
+    QWidget* focus = QApplication::focusWidget();
+    const bool stays = focus == recordNext_ ? canRecord : pending;
+    if ((focus != cancel_ && focus != save_ && focus != recordNext_) || stays) {
+        return;
+    }
+    if (pending) {
+        save_->setVisible(true);
+        save_->setFocus(Qt::OtherFocusReason);
+    } else if (canRecord) {
+        recordNext_->setVisible(true);
+        recordNext_->setEnabled(true);
+        recordNext_->setFocus(Qt::OtherFocusReason);
+    } else {
+        // A recording starting, or nothing left to press: the table, at the selected row, which is the one recorded.
+        table_->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void BoothView::showProject()

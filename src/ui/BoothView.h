@@ -34,16 +34,24 @@ public:
     BlockTableView& table() const { return *table_; }
     BlockTableModel& tableModel() const { return *model_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QWidget* makeHeader();
     QWidget* makeBottomBar();
     void retranslate();
     void refresh();
+    // Moves the keyboard focus off a bottom-bar button that the coming state hides or turns off.
+    void keepFocusInPlace(bool pending, bool canRecord);
     void showProject();
 
     Booth& booth_;
     ScriptTextLineLimit& scriptTextLineLimit_;
     bool showVideoColumns_ = false;
+    // The bar's button being clicked was pressed with the mouse, not a key: only a click can be the second half of a
+    // double-click.
+    bool clickedByMouse_ = false;
 
     BlockTableModel* model_;
     BlockTableView* table_;

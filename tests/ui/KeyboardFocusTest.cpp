@@ -95,6 +95,46 @@ TEST_F(KeyboardFocus, ShiftTabRetracesTab)
     EXPECT_EQ(backward, forward);
 }
 
+// Space on a button of the bottom bar that then goes away leaves the focus where the next step is, not in the
+// search field, where the next Space would filter the table.
+TEST_F(KeyboardFocus, SpaceOnABottomBarButtonThatGoesAwayLeavesTheFocusOnTheNextStep)
+{
+    auto* search = window.findChild<QLineEdit*>("search");
+    const auto bar = [&](const char* name) { return window.findChild<QPushButton*>(name); };
+    const struct {
+        const char* pressed;
+        std::function<void()> arrange;
+        const char* next;
+    } cases[] = {
+        {"recordNext", [] {}, "blockTable"},
+        {"save", [&] { makePending(booth, "a", true); }, "recordNext"},
+        {"cancel", [&] { makePending(booth, "a", true); }, "recordNext"},
+        // A Retry save that fails stays, and keeps the focus.
+        {"save", [&] { makePending(booth, "a", false); }, "save"},
+    };
+    for (const auto& c : cases) {
+        c.arrange();
+        QApplication::processEvents();
+        bar(c.pressed)->setFocus(Qt::TabFocusReason);
+        ASSERT_EQ(focusPlace(), c.pressed);
+        press(Qt::Key_Space);
+        ASSERT_TRUE(waitFor([&] { return !booth.busy(); })) << c.pressed;
+        QApplication::processEvents();
+        EXPECT_EQ(focusPlace(), c.next) << c.pressed;
+        if (focusPlace() == "blockTable") {
+            EXPECT_TRUE(focusOnTheSelectedRow()) << c.pressed;
+        }
+        // The next Space presses what has the focus now, which may start a take of its own.
+        press(Qt::Key_Space);
+        EXPECT_EQ(search->text().toStdString(), "") << c.pressed;
+        search->clear();
+        ASSERT_TRUE(waitFor([&] { return !booth.busy(); })) << c.pressed;
+        if (booth.pendingTake()) {
+            booth.cancelRecording();
+        }
+    }
+}
+
 TEST_F(KeyboardFocus, TheWindowOpensWithTheFocusOnTheSelectedRow)
 {
     EXPECT_TRUE(focusOnTheSelectedRow()) << focusName();
