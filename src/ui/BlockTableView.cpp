@@ -262,6 +262,11 @@ void BlockTableView::mousePressEvent(QMouseEvent* event)
         event->accept();
         return;
     }
+    // The mouse now points where the work goes on; the keys' place is no longer shown.
+    if (keyboardCurrent_.isValid()) {
+        viewport()->update(rowRect(keyboardCurrent_.row()));
+        keyboardCurrent_ = QPersistentModelIndex();
+    }
     if (event->button() == Qt::LeftButton) {
         const auto [row, hit] = audioHitAt(event->position().toPoint());
         if (hit.part != AudioPart::none) {
@@ -495,12 +500,17 @@ void BlockTableView::keyPressEvent(QKeyEvent* event)
     QTableView::keyPressEvent(event);
     if (currentIndex().row() != before) {
         focus_.clear();
+        keyboardCurrent_ = currentIndex();
     }
 }
 
 void BlockTableView::focusInEvent(QFocusEvent* event)
 {
+    // Coming in without a current row, the table makes the first one current, unless a click brought the focus.
     QTableView::focusInEvent(event);
+    if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason) {
+        keyboardCurrent_ = currentIndex();
+    }
     viewport()->update(rowRect(currentIndex().row()));
     focus_.tableFocused(event->reason() == Qt::BacktabFocusReason);
 }
@@ -520,12 +530,23 @@ void BlockTableView::paintEvent(QPaintEvent* event)
     exposed_ = event->rect();
     QTableView::paintEvent(event);
     exposed_ = QRect();
-    // The keyboard focus on the table itself, not on one of its buttons: an outline around the current row.
-    if (hasFocus() && !focus_.onButton() && currentIndex().isValid()) {
+    // The keyboard focus on the table itself, not on one of its buttons: an outline around the current row, solid on
+    // the selected row. A row that is not selected (the selected block hidden by the search) is outlined only when
+    // the keys moved there, and dashed: it must not pass for the row that "Record next line" records.
+    const QModelIndex current = currentIndex();
+    const bool selected = current.isValid() && current.row() == model_.rowOf(booth().selectedBlockID());
+    const bool byKeys = current.isValid() && keyboardCurrent_.isValid() && keyboardCurrent_.row() == current.row();
+    if (hasFocus() && !focus_.onButton() && (selected || byKeys)) {
         QPainter painter(viewport());
         painter.setRenderHint(QPainter::Antialiasing);
-        const QRect row = rowRect(currentIndex().row());
-        theme::strokeRounded(painter, QRectF(row).adjusted(1.5, 1.5, -1.5, -1.5), 4, theme::focusRing(), 2);
+        const QRectF row = QRectF(rowRect(current.row())).adjusted(1.5, 1.5, -1.5, -1.5);
+        if (selected) {
+            theme::strokeRounded(painter, row, 4, theme::focusRing(), 2);
+        } else {
+            painter.setPen(QPen(theme::focusRing(), 2, Qt::DashLine));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRoundedRect(row.adjusted(1, 1, -1, -1), 4, 4);
+        }
     }
     rowHeights_.painted();
 }

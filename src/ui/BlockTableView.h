@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPersistentModelIndex>
 #include <QTableView>
 
 #include <array>
@@ -124,6 +125,8 @@ private:
     BlockCellDelegate delegate_;
     Pointer pointer_;
     bool applyingSelection_ = false;
+    // The current row, when a key put it there: a row that is not selected has the focus outline only then.
+    QPersistentModelIndex keyboardCurrent_;
     QRect exposed_;
     bool fitting_ = false;
     // A press on the header is under way: a section resized now is sized by the user.

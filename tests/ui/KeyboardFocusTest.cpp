@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <functional>
 
@@ -229,6 +232,52 @@ TEST_F(KeyboardFocus, CanBeSeenOnTheTableOnItsButtonsAndOnTheImportButton)
     EXPECT_TRUE(standsOut(none, onButton, QRect(table.viewport()->mapTo(&window, button.topLeft()), button.size())))
         << "a painted button";
     EXPECT_TRUE(standsOut(none, onImport, QRect(import->mapTo(&window, QPoint()), import->size()))) << "Import Script";
+}
+
+// With the search hiding the selected block, the table's focus outline never makes another row pass for the one
+// "Record next line" records: after a click on the row's take button and its menu it shows none; when the keys bring
+// the focus to the row it shows, dashed, not as the selected row's whole ring.
+TEST_F(KeyboardFocus, NoRowPassesForTheHiddenSelectedBlock)
+{
+    auto* search = window.findChild<QLineEdit*>("search");
+    search->setText("Bye");
+    QApplication::processEvents();
+    ASSERT_EQ(model.rowCount(), 1);
+    const QRect cell = table.visualRect(model.index(0, BlockTableModel::audioColumn));
+    const QPoint take = partRect(table.audioGeometry(table.audioState(0), cell).segments.at(0), AudioPart::takeButton)
+                            .center()
+                            .toPoint();
+    const QRect row(table.viewport()->mapTo(&window, QPoint(0, table.rowViewportPosition(0))),
+        QSize(table.viewport()->width(), table.rowHeight(0)));
+    const auto shot = [&](QWidget* focus, Qt::FocusReason reason) {
+        focus->setFocus(reason);
+        QApplication::processEvents();
+        return window.grab().toImage();
+    };
+
+    QTest::mouseClick(table.viewport(), Qt::LeftButton, {}, take);
+    answerWhenShown<QMenu>([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()); },
+        [](QMenu& menu) { menu.close(); }, std::chrono::milliseconds(10));
+    QContextMenuEvent rightClick(QContextMenuEvent::Mouse, take, table.viewport()->mapToGlobal(take));
+    QApplication::sendEvent(table.viewport(), &rightClick);
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), &table);
+    const QImage afterTheMenu = window.grab().toImage();
+    const QImage unfocused = shot(search, Qt::MouseFocusReason);
+    EXPECT_FALSE(standsOut(unfocused, afterTheMenu, row)) << "a click and a menu";
+    EXPECT_EQ(booth.selectedBlockID(), "a");
+
+    // Along the outline's top edge, a dashed line leaves gaps.
+    const QImage byKeys = shot(&table, Qt::TabFocusReason);
+    int drawn = 0;
+    const int y = row.top() + 2;
+    for (int x = row.left() + 10; x < row.right() - 10; ++x) {
+        drawn += contrast(unfocused.pixelColor(x, y), byKeys.pixelColor(x, y)) >= 3 ? 1 : 0;
+    }
+    const double share = static_cast<double>(drawn) / (row.width() - 20);
+    EXPECT_GT(share, 0.3) << "the keys' place is shown";
+    EXPECT_LT(share, 0.8) << "and not as the selected row's ring";
+    EXPECT_EQ(booth.selectedBlockID(), "a");
 }
 
 } // namespace
