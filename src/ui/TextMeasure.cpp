@@ -1,5 +1,6 @@
 #include "ui/TextMeasure.h"
 
+#include <QHashFunctions>
 #include <QPainter>
 #include <QTextBoundaryFinder>
 
@@ -154,7 +155,9 @@ void lineBreaks(QStringView paragraph, std::vector<qsizetype>& ends)
 
 const TextMeasure::Word& TextMeasure::word(QStringView text)
 {
-    const std::size_t hash = qHash(text, 0);
+    // Seeded per process: the words come from outside files, and a fixed hash would let a script pile them
+    // into one probe chain.
+    const std::size_t hash = qHash(text, QHashSeed::globalSeed());
     if (!slots_.empty()) {
         const std::size_t mask = slots_.size() - 1;
         for (std::size_t at = hash & mask; slots_[at] != 0; at = (at + 1) & mask) {
