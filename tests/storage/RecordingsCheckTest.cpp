@@ -34,16 +34,19 @@ std::size_t queuedEventLimit()
     return events;
 }
 
-// What a check made of a list: its refusal, or how many takes have no audio file.
+// What a check made of a list: its refusal, or how many takes have no audio file (and its verdict).
 std::string outcome(RecordingsCheck& check, const std::vector<Take>& takes, RecordingsCheck::Start start,
-    RecordingsCheck::Verdict* verdict = nullptr)
+    std::optional<RecordingsCheck::Verdict>* verdict = nullptr)
 {
-    RecordingsCheck::Verdict given;
-    const std::string refusal = boothError([&] { given = check.check(takes, start); });
+    std::optional<RecordingsCheck::Verdict> given;
+    const std::string refusal = boothError([&] {
+        const RecordingsCheck::Verdict made = check.check(takes, start);
+        given = made;
+    });
     if (verdict != nullptr) {
         *verdict = given;
     }
-    return refusal != "(no BoothError)" ? refusal : "missing " + std::to_string(given.missingAudio);
+    return given ? "missing " + std::to_string(given->missingAudio) : refusal;
 }
 
 // A check kept from one save to the next answers for every change of "Recordings" as a check made afresh does, and
@@ -67,7 +70,7 @@ TEST(RecordingsCheck, AKeptCheckAnswersAsAFreshOneAndKeepsItsListingWhereTheFold
             const char* name;
             std::function<void()> change;
             std::string expected;
-            bool listingKept; // where the folder is watched
+            bool listingKept; // where the folder is watched and the list passes
         };
         const Case cases[] = {
             {"nothing", [] {}, "missing 2", true},
@@ -133,15 +136,14 @@ TEST(RecordingsCheck, AKeptCheckAnswersAsAFreshOneAndKeepsItsListingWhereTheFold
 
             const bool watched = platform::WatchedFolder::watches(recordings);
             c.change();
-            RecordingsCheck::Verdict verdict;
+            std::optional<RecordingsCheck::Verdict> verdict;
             EXPECT_EQ(outcome(kept, takes, RecordingsCheck::Start::fromLastList, &verdict), c.expected);
             RecordingsCheck fresh(recordings);
             EXPECT_EQ(outcome(fresh, takes, RecordingsCheck::Start::afresh), c.expected);
-            if (watched) {
-                EXPECT_EQ(verdict.keptListing, c.listingKept);
-                if (c.listingKept && c.expected.starts_with("missing ")) {
-                    EXPECT_EQ(verdict.keptTakes, takes.size());
-                }
+            // A refusal gives no verdict; the list's takes are all shared with the list checked before.
+            if (watched && verdict) {
+                EXPECT_EQ(verdict->keptListing, c.listingKept);
+                EXPECT_EQ(verdict->keptTakes, c.listingKept ? takes.size() : 0);
             }
         }
     }
