@@ -102,15 +102,13 @@ Take newTake(const ScaleProject& project)
 void saveAfterOneTake(benchmark::State& state, int size)
 {
     ScaleProject& project = ScaleProject::of(size);
-    std::vector<Take> takes = project.takes();
-    takes.reserve(takes.size() + 1);
+    const std::vector<Take> takes = project.takes();
     for (auto _ : state) {
         state.PauseTiming();
         const Take take = newTake(project);
         state.ResumeTiming();
         project.store().complete(take, takes);
         state.PauseTiming();
-        takes.pop_back();
         fs::remove(project.store().root() / "Recordings" / take.fileName);
         state.ResumeTiming();
     }

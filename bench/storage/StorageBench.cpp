@@ -104,8 +104,7 @@ void BM_floor_encode_and_write_manifest(benchmark::State& state)
 void BM_ProjectStore_complete(benchmark::State& state)
 {
     const LargeProject& large = project(static_cast<int>(state.range(0)));
-    std::vector<Take> takes = large.takes();
-    takes.reserve(takes.size() + 1);
+    const std::vector<Take> takes = large.takes();
     double seconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -117,7 +116,6 @@ void BM_ProjectStore_complete(benchmark::State& state)
         large.store().complete(take, takes);
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.PauseTiming();
-        takes.pop_back();
         fs::remove(large.store().root() / "Recordings" / take.fileName);
         state.ResumeTiming();
     }

@@ -161,17 +161,10 @@ void RecordingActions::stopRecording()
         if (!platform::itemExists(store_->audioURL(take), platform::FinalLink::follow)) {
             throw BoothError(currentStrings().audioNotCreated.str());
         }
-        // The take joins the list itself, which is put back as it was if the save fails: copying a long list
-        // would cost more than the save's own work.
-        std::vector<Take> saved = state_.borrowTakes();
-        try {
-            store_->complete(take, saved);
-        } catch (...) {
-            state_.returnTakes(std::move(saved));
-            throw;
+        // Joins the list once the manifest holding it is written: never listed and pending at once.
+        if (store_->complete(take, state_.takes())) {
+            state_.appendTake(take);
         }
-        // Published together, after the manifest was written: never listed and pending at once.
-        state_.setTakes(std::move(saved), {TakeChange::appended, {}, 0});
         state_.setPendingTake(std::nullopt);
         state_.setMessage(currentStrings().takeSaved.str());
     } catch (const std::exception& error) {

@@ -89,10 +89,28 @@ void BoothState::announceBlocks()
 
 void BoothState::setTakes(std::vector<Take> value, const TakeChange& change)
 {
-    // A borrowed list is out of takes_ until it comes back here.
-    const std::size_t before = std::exchange(lentTakes_, std::nullopt).value_or(takes_.size());
-    const long long voicedBefore = voicedCount_;
+    const std::size_t before = takes_.size();
     takes_ = std::move(value);
+    followTakes(before, change);
+}
+
+void BoothState::appendTake(Take take)
+{
+    takes_.push_back(std::move(take));
+    followTakes(takes_.size() - 1, {TakeChange::appended, {}, 0});
+}
+
+void BoothState::flipMarks(std::string_view lineID, std::span<const std::size_t> flipped)
+{
+    for (const std::size_t position : flipped) {
+        takes_[position].selected = !takes_[position].selected;
+    }
+    followTakes(takes_.size(), {TakeChange::marked, std::string(lineID), 0});
+}
+
+void BoothState::followTakes(std::size_t before, const TakeChange& change)
+{
+    const long long voicedBefore = voicedCount_;
     ++projectChanges_;
     lastTakeChangeLine_.reset();
     switch (change.kind) {

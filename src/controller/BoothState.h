@@ -75,18 +75,10 @@ public:
     // An opened project's script, which passed the whole-script check, and its take list: what is derived from
     // them is worked out once for both, then each is announced as setBlocks and setTakes announce it.
     void setProject(std::vector<ScriptBlock> blocks, std::vector<Take> takes);
-    // The take list moved out to be changed in place, and put back unannounced when the change is given up;
-    // meanwhile the index still describes it.
-    std::vector<Take> borrowTakes()
-    {
-        lentTakes_ = takes_.size();
-        return std::move(takes_);
-    }
-    void returnTakes(std::vector<Take> value)
-    {
-        takes_ = std::move(value);
-        lentTakes_.reset();
-    }
+    // A saved take joins the list; the best-take marks of the line's takes at `flipped` turn over, once saved. The
+    // list changes in place, with its index, so a long list is not copied for it.
+    void appendTake(Take take);
+    void flipMarks(std::string_view lineID, std::span<const std::size_t> flipped);
     void setSelectedBlockID(std::string value);
     void setSelectedRecordingID(std::string value);
     void setMessage(std::string value);
@@ -115,6 +107,8 @@ private:
 
     // Keep the voiced count current: every block, the blocks the last script update renewed, or the blocks whose
     // status the line's takes and selection count for.
+    // Follows a change of takes_, which held `before` takes: the index, the voiced count, the announcement.
+    void followTakes(std::size_t before, const TakeChange& change);
     void recountVoiced();
     void recountVoicedRenewed();
     void recountVoiced(std::string_view lineID);
@@ -124,8 +118,6 @@ private:
     const AudioController& audio_;
     std::vector<ScriptBlock> blocks_;
     std::vector<Take> takes_;
-    // How many takes a borrowed list held when it left takes_.
-    std::optional<std::size_t> lentTakes_;
     std::string selectedBlockID_;
     std::string selectedRecordingID_;
     ScriptIndex script_;

@@ -54,26 +54,22 @@ void TakeActions::select(const Uuid& takeID)
         return;
     }
     const std::string lineID = state_.takes()[*chosen].blockID;
-    const Uuid chosenID = takeID;
-    // The marks change in the list itself and are put back if the save fails: copying a long list would cost
-    // more than the save's own work. Nothing is published in between.
-    std::vector<Take> marked = state_.borrowTakes();
-    std::vector<std::pair<std::size_t, bool>> before;
+    // The marks that change are written over the list as it is and changed in it once saved: copying a long list
+    // would cost more than the save's own work.
+    std::vector<std::size_t> flipped;
     for (const std::size_t position : state_.takeIndex().positions(lineID)) {
-        before.emplace_back(position, marked[position].selected);
-        marked[position].selected = marked[position].id == chosenID;
+        const Take& take = state_.takes()[position];
+        if (take.selected != (take.id == takeID)) {
+            flipped.push_back(position);
+        }
     }
     try {
-        store_->saveTakes(marked);
+        store_->saveTakes(state_.takes(), {flipped});
     } catch (const std::exception& error) {
-        for (const auto& [position, selected] : before) {
-            marked[position].selected = selected;
-        }
-        state_.returnTakes(std::move(marked));
         state_.report(error);
         return;
     }
-    state_.setTakes(std::move(marked), {TakeChange::marked, lineID, 0});
+    state_.flipMarks(lineID, flipped);
     state_.setMessage(currentStrings().bestTakeSelected.str());
 }
 

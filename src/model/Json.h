@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -31,6 +33,13 @@ Take readTake(std::string_view bytes);
 // that is not well-formed UTF-8 throws the JSON library's type error and nothing is written.
 std::string writeScript(const std::vector<ScriptBlock>& blocks);
 std::string writeManifest(const std::vector<Take>& takes); // the manifest object holding `takes`
+// A take list as a save changes it, written without a copy of the list: the best-take marks of the takes at
+// `flipped` (ascending positions) turned over, and `appended` after the last take.
+struct ManifestEdit {
+    std::span<const std::size_t> flipped;
+    const Take* appended = nullptr;
+};
+std::string writeManifest(const std::vector<Take>& takes, const ManifestEdit& edit);
 std::string writeTake(const Take& take);
 
 } // namespace json

@@ -34,10 +34,26 @@ public:
         list(blocks, 0, [this](const ScriptBlock& record, int level) { block(record, level); });
     }
 
-    void manifest(const std::vector<Take>& takes)
+    void manifest(const std::vector<Take>& takes, const ManifestEdit& edit)
     {
         out_ += "{\n  \"takes\": ";
-        list(takes, 1, [this](const Take& record, int level) { take(record, level); });
+        if (takes.empty() && edit.appended == nullptr) {
+            out_ += "[]";
+        } else {
+            out_ += "[\n";
+            auto flipped = edit.flipped.begin();
+            for (std::size_t i = 0; i < takes.size(); ++i) {
+                const bool flip = flipped != edit.flipped.end() && *flipped == i;
+                flipped += flip ? 1 : 0;
+                listed(i);
+                take(takes[i], 2, takes[i].selected != flip);
+            }
+            if (edit.appended != nullptr) {
+                listed(takes.size());
+                take(*edit.appended, 2);
+            }
+            out_ += "\n  ]";
+        }
         out_ += "\n}";
     }
 
@@ -77,7 +93,9 @@ public:
         endObject(level);
     }
 
-    void take(const Take& take, int level)
+    void take(const Take& take, int level) { this->take(take, level, take.selected); }
+
+    void take(const Take& take, int level, bool selected)
     {
         beginObject();
         textMember("blockID", take.blockID, level + 1);
@@ -91,11 +109,14 @@ public:
         textMember("fileName", take.fileName, level + 1);
         textMember("id", take.id.text(), level + 1);
         member("selected", level + 1);
-        out_ += take.selected ? "true" : "false";
+        out_ += selected ? "true" : "false";
         endObject(level);
     }
 
 private:
+    // The separator and indent of the manifest's record at `i`.
+    void listed(std::size_t i) { out_ += i > 0 ? ",\n    " : "    "; }
+
     void indent(int level) { out_.append(static_cast<std::size_t>(level) * 2, ' '); }
 
     void beginObject()
@@ -212,8 +233,13 @@ std::string writeScript(const std::vector<ScriptBlock>& blocks)
 
 std::string writeManifest(const std::vector<Take>& takes)
 {
+    return writeManifest(takes, {});
+}
+
+std::string writeManifest(const std::vector<Take>& takes, const ManifestEdit& edit)
+{
     Writer writer;
-    writer.manifest(takes);
+    writer.manifest(takes, edit);
     return writer.take();
 }
 

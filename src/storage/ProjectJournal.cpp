@@ -78,26 +78,17 @@ void ProjectStore::begin(const Take& take) const
     write(take, journalURL());
 }
 
-void ProjectStore::complete(const Take& take, std::vector<Take>& takes) const
+bool ProjectStore::complete(const Take& take, const std::vector<Take>& takes) const
 {
-    // The caller's list itself, not a copy of it: a long list costs more to copy than to check.
+    // The caller's list as it is, the take written after it: a long list costs more to copy than to check.
     const bool append = !listed(takes, take);
-    if (append) {
-        takes.push_back(take);
-    }
-    try {
-        saveTakes(takes);
-    } catch (...) {
-        if (append) {
-            takes.pop_back();
-        }
-        throw;
-    }
+    saveTakes(takes, {{}, append ? &take : nullptr});
     try {
         platform::removeFile(journalURL());
     } catch (const std::exception&) {
         // A journal left behind is stale now: the next begin or load removes it.
     }
+    return append;
 }
 
 void ProjectStore::cancel(const Take& take) const

@@ -73,9 +73,9 @@ void ProjectStore::write(const Take& take, const fs::path& file)
     platform::writeFileAtomically(file, json::writeTake(take));
 }
 
-void ProjectStore::write(const std::vector<Take>& manifestTakes, const fs::path& file)
+void ProjectStore::write(const std::vector<Take>& manifestTakes, const json::ManifestEdit& edit, const fs::path& file)
 {
-    platform::writeFileAtomically(file, json::writeManifest(manifestTakes));
+    platform::writeFileAtomically(file, json::writeManifest(manifestTakes, edit));
 }
 
 void ProjectStore::write(const std::vector<ScriptBlock>& blocks, const fs::path& file)
@@ -83,10 +83,11 @@ void ProjectStore::write(const std::vector<ScriptBlock>& blocks, const fs::path&
     platform::writeFileAtomically(file, json::writeScript(blocks));
 }
 
-void ProjectStore::saveTakes(const std::vector<Take>& takes) const
+void ProjectStore::saveTakes(const std::vector<Take>& takes, const json::ManifestEdit& edit) const
 {
-    recordings_->check(takes, RecordingsCheck::Start::fromLastList);
-    write(takes, manifestURL());
+    // The marks are no part of the check.
+    recordings_->check(TakeListView(takes, edit.appended), RecordingsCheck::Start::fromLastList);
+    write(takes, edit, manifestURL());
 }
 
 void ProjectStore::saveBlocks(const std::vector<ScriptBlock>& blocks) const

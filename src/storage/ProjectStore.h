@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/Json.h"
 #include "model/Models.h"
 
 namespace qb {
@@ -46,8 +47,9 @@ public:
     // Throws a BoothError only. The file need not exist.
     std::filesystem::path audioURL(const Take& take) const;
 
-    // Check, then replace the whole file; a failed check writes nothing, a failed write keeps the old file.
-    void saveTakes(const std::vector<Take>& takes) const;
+    // Check, then replace the whole file; a failed check writes nothing, a failed write keeps the old file. With
+    // `edit`, the list saved is `takes` as the edit changes it, and `takes` themselves stay as they are.
+    void saveTakes(const std::vector<Take>& takes, const json::ManifestEdit& edit = {}) const;
     void saveBlocks(const std::vector<ScriptBlock>& blocks) const;
 
     // Reads and checks the script and the take list, and settles a journal a crash left behind: its take
@@ -55,10 +57,11 @@ public:
     Loaded load() const;
 
     // The pending-take journal. `begin` records the take before its audio file is made; `complete`
-    // commits it to the take list: the caller's `takes` are the list as saved once it returns (the take appended
-    // unless its id is listed) and as they were when it throws; `cancel` deletes its audio and the journal.
+    // commits it to the take list: it saves `takes` with the take appended unless its id is listed, and tells
+    // whether it was appended (the caller's list, which it does not change, is then to follow); `cancel` deletes its
+    // audio and the journal.
     void begin(const Take& take) const;
-    void complete(const Take& take, std::vector<Take>& takes) const;
+    bool complete(const Take& take, const std::vector<Take>& takes) const;
     void cancel(const Take& take) const;
     // Removes a journal left behind whose take is one of `leaving`, listed takes about to leave the list. Once
     // unlisted, such a journal would read as a take still to be saved: it would refuse every recording and bring
@@ -80,7 +83,8 @@ private:
     std::size_t validate(const std::vector<Take>& takes) const;
     // The journal's take, the manifest and the script, each replacing its whole file.
     static void write(const Take& take, const std::filesystem::path& file);
-    static void write(const std::vector<Take>& manifestTakes, const std::filesystem::path& file);
+    static void write(
+        const std::vector<Take>& manifestTakes, const json::ManifestEdit& edit, const std::filesystem::path& file);
     static void write(const std::vector<ScriptBlock>& blocks, const std::filesystem::path& file);
 
     std::filesystem::path journalURL() const;

@@ -127,6 +127,41 @@ TEST(Json, WrittenTakeHasUpperCaseIDAndWholeSecondsInUtc)
     EXPECT_EQ(json::writeManifest({}), "{\n  \"takes\": []\n}");
 }
 
+// A save writes a list as it changes it, with no copy of the list: the same bytes as the changed copy would give.
+TEST(Json, AnEditedManifestIsTheManifestOfTheEditedList)
+{
+    std::vector<Take> takes;
+    for (int n = 0; n < 4; ++n) {
+        takes.push_back({Uuid::random(), "b" + std::to_string(n % 2), std::to_string(n) + ".wav",
+            json::parseDate("2025-03-14T09:26:53Z"), n == 1});
+    }
+    const Take added {Uuid::random(), "b1", "new.wav", json::parseDate("2025-03-15T10:00:00Z"), false};
+    struct Case {
+        const char* name;
+        std::vector<Take> listed;
+        std::vector<std::size_t> flipped;
+        bool append;
+    };
+    const Case cases[] = {
+        {"nothing changed", takes, {}, false},
+        {"a take appended", takes, {}, true},
+        {"a take appended to no takes", {}, {}, true},
+        {"marks moved at both ends", takes, {0, 1, 3}, false},
+        {"marks moved and a take appended", takes, {1, 2}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Take> edited = c.listed;
+        for (const std::size_t n : c.flipped) {
+            edited[n].selected = !edited[n].selected;
+        }
+        if (c.append) {
+            edited.push_back(added);
+        }
+        EXPECT_EQ(json::writeManifest(c.listed, {c.flipped, c.append ? &added : nullptr}), json::writeManifest(edited));
+    }
+}
+
 struct FailureCase {
     std::string text;
     std::string message;

@@ -341,12 +341,12 @@ TEST_F(Journal, CompleteCommitsTheTakeAndRemovesTheJournal)
     store().begin(take);
     recordAudio(take);
 
-    std::vector<Take> saved = {earlier};
-    store().complete(take, saved);
-    EXPECT_EQ(saved, (std::vector<Take> {earlier, take}));
-    EXPECT_EQ(manifestTakes(), saved);
+    const std::vector<Take> listed = {earlier};
+    EXPECT_TRUE(store().complete(take, listed));
+    EXPECT_EQ(listed, std::vector<Take> {earlier});
+    EXPECT_EQ(manifestTakes(), (std::vector<Take> {earlier, take}));
     EXPECT_FALSE(journalExists());
-    EXPECT_EQ(store().load().takes, saved);
+    EXPECT_EQ(store().load().takes, (std::vector<Take> {earlier, take}));
 }
 
 TEST_F(Journal, CompleteOfAListedTakeKeepsTheListedOne)
@@ -355,15 +355,14 @@ TEST_F(Journal, CompleteOfAListedTakeKeepsTheListedOne)
     Take changed = listed;
     changed.selected = true;
     writeJournal(changed);
-    std::vector<Take> takes = {listed};
-    store().complete(changed, takes);
-    EXPECT_EQ(takes, std::vector<Take> {listed});
+    const std::vector<Take> takes = {listed};
+    EXPECT_FALSE(store().complete(changed, takes));
     EXPECT_EQ(manifestTakes(), std::vector<Take> {listed});
     EXPECT_FALSE(journalExists());
 
     // No journal at all is fine too.
-    store().complete(listed, takes);
-    EXPECT_EQ(takes, std::vector<Take> {listed});
+    EXPECT_FALSE(store().complete(listed, takes));
+    EXPECT_EQ(manifestTakes(), std::vector<Take> {listed});
 }
 
 TEST_F(Journal, CompleteThatCannotSaveLeavesBothFiles)
@@ -372,14 +371,10 @@ TEST_F(Journal, CompleteThatCannotSaveLeavesBothFiles)
     writeJournal(take);
     const std::string manifestBefore = readBytes(manifestFile());
     const std::vector<Take> listed = {makeTake("a.wav")};
-    std::vector<Take> takes = listed;
-    EXPECT_EQ(boothError([&] { store().complete(take, takes); }), Strings::en.errDuplicateTakes.view());
-    EXPECT_EQ(takes, listed);
+    EXPECT_EQ(boothError([&] { store().complete(take, listed); }), Strings::en.errDuplicateTakes.view());
     {
         test::FaultAt fault("rename");
-        std::vector<Take> none;
-        EXPECT_THROW(store().complete(take, none), platform::FileError);
-        EXPECT_TRUE(none.empty());
+        EXPECT_THROW(store().complete(take, {}), platform::FileError);
     }
     EXPECT_EQ(readBytes(manifestFile()), manifestBefore);
     EXPECT_TRUE(journalExists());
@@ -390,9 +385,7 @@ TEST_F(Journal, CompleteIgnoresAFailedJournalRemoval)
     const Take take = journalledWithAudio("a.wav");
     {
         test::FaultAt fault("unlink");
-        std::vector<Take> takes;
-        store().complete(take, takes);
-        EXPECT_EQ(takes, std::vector<Take> {take});
+        EXPECT_TRUE(store().complete(take, {}));
     }
     EXPECT_TRUE(journalExists());
     EXPECT_EQ(store().load().takes, std::vector<Take> {take});

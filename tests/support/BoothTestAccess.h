@@ -26,12 +26,7 @@ public:
     static void report(Booth& booth, const std::exception& error) { booth.state_->report(error); }
     // Appends the take to the controller's own list and publishes it, as a saved recording does once its save is
     // done.
-    static void appendTake(Booth& booth, Take take)
-    {
-        std::vector<Take> takes = booth.state_->borrowTakes();
-        takes.push_back(std::move(take));
-        booth.state_->setTakes(std::move(takes), {TakeChange::appended, {}, 0});
-    }
+    static void appendTake(Booth& booth, Take take) { booth.state_->appendTake(std::move(take)); }
 };
 
 } // namespace qb
