@@ -4,6 +4,7 @@
 
 #include "audio/AudioController.h"
 #include "localization/AppLanguage.h"
+#include "platform/CheckedCaches.h"
 #include "platform/Text.h"
 
 namespace qb {
@@ -140,7 +141,6 @@ void BoothState::followTakes(std::size_t before, const TakeChange& change)
         recountVoiced();
         break;
     }
-    Q_ASSERT(takeIndex_ == TakeIndex(takes_));
     announceVoicedCount(voicedBefore);
     emit takesChanged(takes_);
     emit changed();
@@ -156,7 +156,6 @@ void BoothState::setProject(std::vector<ScriptBlock> blocks, std::vector<Take> t
     blocks_ = std::move(blocks);
     projectChanges_ += 2;
     recountVoiced();
-    Q_ASSERT(takeIndex_ == TakeIndex(takes_));
     announceVoicedCount(voicedBefore);
     emit blocksChanged(blocks_);
     emit changed();
@@ -243,8 +242,22 @@ void BoothState::recountVoiced(std::size_t position)
     }
 }
 
+long long BoothState::scannedVoicedCount() const
+{
+    const TakeIndex takes(takes_);
+    long long voiced = 0;
+    for (const ScriptBlock& block : blocks_) {
+        voiced += countsAsVoiced(
+                      blockStatus(block, BlockLines::of(block), takes, selectedRecordingKey_, audio_.recording()))
+            ? 1
+            : 0;
+    }
+    return voiced;
+}
+
 void BoothState::announceVoicedCount(long long before)
 {
+    QB_CHECK_CACHE("voiced count", voicedCount_, scannedVoicedCount());
     if (voicedCount_ != before) {
         emit voicedCountChanged(voicedCount_);
     }

@@ -114,6 +114,8 @@ private:
     void recountVoiced(std::string_view lineID);
     void recountVoiced(std::size_t position);
     void announceVoicedCount(long long before);
+    // The voiced count of a plain scan: each block's status worked out afresh.
+    long long scannedVoicedCount() const;
 
     const AudioController& audio_;
     std::vector<ScriptBlock> blocks_;

@@ -1,7 +1,9 @@
 #include "controller/ScriptIndex.h"
 
 #include <algorithm>
+#include <map>
 
+#include "platform/CheckedCaches.h"
 #include "platform/Text.h"
 
 namespace qb {
@@ -42,6 +44,7 @@ bool ScriptIndex::update(
         }
     }
     fileCountingBlocks(takes.numberCount());
+    QB_CHECK_CACHE("script index", differenceFromScan(after), std::string());
     return sameShape;
 }
 
@@ -73,6 +76,61 @@ void ScriptIndex::fileCountingBlocks(std::size_t numberCount)
         eachNumber(blocks_[position].lines,
             [&](std::uint32_t number) { counting_[filled[number]++] = static_cast<std::uint32_t>(position); });
     }
+}
+
+std::string ScriptIndex::differenceFromScan(const std::vector<ScriptBlock>& blocks) const
+{
+    if (blocks.size() != blocks_.size()) {
+        return "the number of blocks";
+    }
+    std::map<std::string, std::size_t> firstBlocks;
+    std::map<std::string, std::size_t> firstLines;
+    std::map<std::string, std::vector<std::uint32_t>> counting;
+    const auto count = [&](const std::string& key, std::size_t position) {
+        std::vector<std::uint32_t>& blocksOfKey = counting[key];
+        if (blocksOfKey.empty() || blocksOfKey.back() != position) {
+            blocksOfKey.push_back(static_cast<std::uint32_t>(position));
+        }
+    };
+    for (std::size_t position = 0; position < blocks.size(); ++position) {
+        const ScriptBlock& block = blocks[position];
+        const BlockLines& kept = blocks_[position].lines;
+        const std::vector<VoiceSegment> lines = block.voiceSegments();
+        if (kept.lines != lines || kept.marked != block.hasVoiceMarkers()) {
+            return "the lines of block " + block.id;
+        }
+        const std::string idKey = text::canonicalKey(block.id);
+        firstBlocks.try_emplace(idKey, position);
+        count(idKey, position);
+        for (const VoiceSegment& line : lines) {
+            const std::string key = text::canonicalKey(line.id);
+            firstLines.try_emplace(key, position);
+            count(key, position);
+        }
+    }
+    for (const auto& [key, position] : firstBlocks) {
+        if (blockPosition(key) != position) {
+            return "the position of block " + key;
+        }
+    }
+    for (const auto& [key, position] : firstLines) {
+        if (lineBlockPosition(key) != position) {
+            return "the block of line " + key;
+        }
+    }
+    std::size_t counted = 0;
+    for (const auto& [key, positions] : counting) {
+        const std::optional<std::uint32_t> number = numbers_->numberOf(key);
+        const std::span<const std::uint32_t> kept = number ? blocksCounting(*number) : std::span<const std::uint32_t>();
+        if (!std::equal(kept.begin(), kept.end(), positions.begin(), positions.end())) {
+            return "the blocks counting " + key;
+        }
+        counted += positions.size();
+    }
+    if (counting_.size() != counted) {
+        return "the number of blocks counting any id";
+    }
+    return {};
 }
 
 std::span<const std::uint32_t> ScriptIndex::blocksCounting(std::uint32_t number) const

@@ -36,6 +36,10 @@ public:
     // it as a line or as their own id.
     std::span<const std::uint32_t> blocksCounting(std::uint32_t number) const;
 
+    // Where the index answers otherwise than a plain scan of `blocks` (each block's lines and markers, the first
+    // block of each id and line, the blocks each id counts for); empty when it answers alike.
+    std::string differenceFromScan(const std::vector<ScriptBlock>& blocks) const;
+
 private:
     struct Block {
         BlockLines lines;

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 
+#include "platform/CheckedCaches.h"
 #include "platform/Text.h"
 
 namespace qb {
@@ -28,6 +30,7 @@ void TakeIndex::rebuild(const std::vector<Take>& takes)
     for (std::size_t position = 0; position < takes.size(); ++position) {
         file(takes, position);
     }
+    checkAgainstScan(takes);
 }
 
 std::string_view TakeIndex::idBytes(platform::TextTable::Number position) const
@@ -89,6 +92,7 @@ void TakeIndex::number(BlockLines& lines)
 void TakeIndex::appended(const std::vector<Take>& takes)
 {
     file(takes, takes.size() - 1);
+    checkAgainstScan(takes);
 }
 
 void TakeIndex::recount(const std::vector<Take>& takes, Line& line)
@@ -112,6 +116,7 @@ void TakeIndex::marksChanged(const std::vector<Take>& takes, std::string_view li
     if (const std::optional<std::uint32_t> line = numberOf(lineID)) {
         recount(takes, lines_[*line]);
     }
+    checkAgainstScan(takes);
 }
 
 void TakeIndex::removed(const std::vector<Take>& takes, std::size_t position, std::string_view lineID)
@@ -127,6 +132,7 @@ void TakeIndex::removed(const std::vector<Take>& takes, std::size_t position, st
     if (const std::optional<std::uint32_t> line = numberOf(lineID)) {
         recount(takes, lines_[*line]);
     }
+    checkAgainstScan(takes);
 }
 
 bool TakeIndex::hasTakeKey(std::string_view key) const
@@ -183,6 +189,43 @@ std::vector<Take> TakeIndex::takesFor(const std::vector<Take>& takes, std::strin
     }
     std::stable_sort(line.begin(), line.end(), [](const Take& a, const Take& b) { return a.createdAt < b.createdAt; });
     return line;
+}
+
+void TakeIndex::checkAgainstScan(const std::vector<Take>& takes) const
+{
+    QB_CHECK_CACHE("take index", differenceFromScan(takes), std::string());
+}
+
+std::string TakeIndex::differenceFromScan(const std::vector<Take>& takes) const
+{
+    std::map<std::string, Line> lines;
+    std::map<Uuid, std::size_t> firstPositions;
+    for (std::size_t position = 0; position < takes.size(); ++position) {
+        Line& line = lines[text::canonicalKey(takes[position].blockID)];
+        line.positions.push_back(position);
+        line.selected += takes[position].selected ? 1 : 0;
+        firstPositions.try_emplace(takes[position].id, position);
+    }
+    for (const auto& [key, line] : lines) {
+        const std::optional<std::uint32_t> number = numberOfKey(key);
+        if (!number || !(lines_[*number] == line)) {
+            return "the takes of line " + key;
+        }
+    }
+    const auto filed
+        = std::count_if(lines_.begin(), lines_.end(), [](const Line& line) { return !line.positions.empty(); });
+    if (static_cast<std::size_t>(filed) != lines.size()) {
+        return "the number of lines with takes";
+    }
+    if (takeIDs_.size() != takes.size()) {
+        return "the number of take ids";
+    }
+    for (const auto& [id, position] : firstPositions) {
+        if (this->position(id) != position) {
+            return "the position of take " + id.text();
+        }
+    }
+    return {};
 }
 
 bool operator==(const TakeIndex& a, const TakeIndex& b)

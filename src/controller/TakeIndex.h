@@ -60,6 +60,10 @@ public:
 
     friend bool operator==(const TakeIndex& a, const TakeIndex& b);
 
+    // Where the index answers otherwise than a plain scan of `takes` (each take's line key, its position and mark,
+    // each id's first position); empty when it answers alike.
+    std::string differenceFromScan(const std::vector<Take>& takes) const;
+
 private:
     struct Line {
         std::vector<std::size_t> positions;
@@ -70,6 +74,7 @@ private:
     void file(const std::vector<Take>& takes, std::size_t position);
     void recount(const std::vector<Take>& takes, Line& line);
     std::optional<std::uint32_t> numberOfKey(std::string_view key) const;
+    void checkAgainstScan(const std::vector<Take>& takes) const;
 
     // Take ids come from the manifest, outside text: they are found as the text table finds texts, by a keyed hash.
     void fileID(const std::vector<Take>& takes, std::size_t position);

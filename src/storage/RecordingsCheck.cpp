@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "localization/AppLanguage.h"
+#include "platform/CheckedCaches.h"
 #include "platform/Text.h"
 #include "storage/ProjectFolder.h"
 
@@ -137,12 +138,33 @@ RecordingsCheck::Verdict RecordingsCheck::check(const TakeListView& takes, Start
     if (takes.size() <= shortList) {
         return {plainCheck(folder_, takes), false, 0};
     }
+    try {
+        const Verdict verdict = keptCheck(takes, start);
+        QB_CHECK_CACHE("kept take-list check", "missing " + std::to_string(verdict.missingAudio), plainOutcome(takes));
+        return verdict;
+    } catch (const BoothError& refusal) {
+        QB_CHECK_CACHE("kept take-list check", refusal.message(), plainOutcome(takes));
+        throw;
+    }
+}
+
+RecordingsCheck::Verdict RecordingsCheck::keptCheck(const TakeListView& takes, Start start)
+{
     const std::lock_guard<std::mutex> lock(mutex_);
     try {
         return checkFromKept(takes, start);
     } catch (...) {
         checked_.clear();
         throw;
+    }
+}
+
+std::string RecordingsCheck::plainOutcome(const TakeListView& takes) const
+{
+    try {
+        return "missing " + std::to_string(plainCheck(folder_, takes));
+    } catch (const BoothError& refusal) {
+        return refusal.message();
     }
 }
 

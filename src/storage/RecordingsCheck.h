@@ -56,6 +56,10 @@ public:
     void removeLeftovers();
 
 private:
+    // The check of a long list, from what is kept; emptied of it when the list is refused.
+    Verdict keptCheck(const TakeListView& takes, Start start);
+    // What the plain scan makes of the list: its refusal, or "missing " and the count.
+    std::string plainOutcome(const TakeListView& takes) const;
     Verdict checkFromKept(const TakeListView& takes, Start start);
     // The leading takes of `takes` still checked: same ids and names at the same places as the last list, and, while
     // the folder is the one listed then, no change reported for their files since.
