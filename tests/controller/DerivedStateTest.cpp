@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TakeTestSupport.h"
@@ -126,6 +127,50 @@ TEST_F(DerivedState, TheVoicedCountFollowsTheRecorderAndIsAnnounced)
     expectCurrent(*booth);
 
     EXPECT_EQ(announced, (std::vector<long long> {1, 2, 1, 2, 1}));
+}
+
+// A line's first take, a second one, the best-take mark moved to it, and each take's delete leave the derived state
+// as one worked out afresh: on the script's first line, its last one and a line a split has just made.
+TEST_F(DerivedState, FollowsEachTakeOfTheFirstTheLastAndAJustSplitLine)
+{
+    struct Case {
+        const char* name;
+        std::function<std::pair<std::string, std::string>()> line; // the block and the line recorded
+    };
+    const Case cases[] = {
+        {"the first line", [&] { return std::pair(blockAt(0).id, blockAt(0).id); }},
+        {"the last line", [&] { return std::pair(booth->blocks().back().id, booth->blocks().back().id); }},
+        {"a line just split off",
+            [&] {
+                booth->splitIntoSentences(blockAt(2).id);
+                return std::pair(blockAt(2).id, booth->blockLines(2).lines.back().id);
+            }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store.reset();
+        openProject();
+        const auto [blockID, lineID] = c.line();
+        expectCurrent(*booth);
+        std::vector<Uuid> made;
+        for (int n = 0; n < 2; ++n) {
+            booth->record(blockID, lineID);
+            deliverPosted();
+            ASSERT_TRUE(booth->pendingTake()) << booth->message();
+            booth->stopRecording();
+            ASSERT_EQ(booth->takes().size(), made.size() + 1) << booth->message();
+            made.push_back(booth->takes().back().id);
+            expectCurrent(*booth);
+        }
+        booth->select(made[1]);
+        ASSERT_EQ(booth->selectedTake(lineID)->id, made[1]) << booth->message();
+        expectCurrent(*booth);
+        for (const Uuid& id : made) {
+            booth->deleteTake(id);
+            expectCurrent(*booth);
+        }
+        EXPECT_TRUE(booth->takes().empty()) << booth->message();
+    }
 }
 
 TEST_F(DerivedState, FollowsASplitThatRemovesTheBlocksTakes)
