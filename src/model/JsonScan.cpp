@@ -9,10 +9,9 @@
 #include <string>
 #include <vector>
 
-#include <unicode/utf8.h>
-
 #include "model/JsonFields.h"
 #include "platform/Memory.h"
+#include "platform/Utf8.h"
 
 namespace qb::json::detail {
 namespace {
@@ -54,14 +53,7 @@ bool wellFormed(const std::uint8_t* bytes, std::size_t i, std::size_t end)
             ++i;
             continue;
         }
-        // Two bytes, as Cyrillic and most Latin letters take, at once.
-        if (end - i >= 2 && bytes[i] >= 0xC2 && bytes[i] < 0xE0 && (bytes[i + 1] & 0xC0) == 0x80) {
-            i += 2;
-            continue;
-        }
-        UChar32 c = 0;
-        U8_NEXT(bytes, i, end, c);
-        if (c < 0) {
+        if (utf8::next(bytes, i, end) == utf8::illFormed) {
             return false;
         }
     }

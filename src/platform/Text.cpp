@@ -16,6 +16,8 @@
 #include <unicode/utext.h>
 #include <unicode/utf8.h>
 
+#include "platform/Utf8.h"
+
 namespace qb::text {
 namespace {
 
@@ -31,9 +33,8 @@ const std::uint8_t* bytesOf(std::string_view s)
 char32_t decode(std::string_view s, std::size_t& i)
 {
     const std::size_t start = i;
-    UChar32 c = 0;
-    U8_NEXT(bytesOf(s), i, s.size(), c);
-    if (c < 0) {
+    const std::int32_t c = utf8::next(bytesOf(s), i, s.size());
+    if (c == utf8::illFormed) {
         i = start + 1;
         return invalid;
     }
@@ -217,6 +218,102 @@ const TwoByteFolds& twoByteFolds()
     return table;
 }
 
+// The case-fold key of one text, written into `out` after what it held. Folding mostly keeps the length, so the
+// key is written in place with room for one whole table entry past the rest of the text, and the room is made again
+// only when a fold is longer than its code point.
+class FoldedKey final {
+public:
+    FoldedKey(std::string& out, std::size_t textSize)
+        : out_(out)
+        , base_(out.size())
+    {
+        out_.resize(base_ + textSize + caseFoldKeyMargin);
+        o_ = out_.data() + base_;
+    }
+
+    // Eight ASCII bytes at once where they follow, else one: a byte from 'A' to 'Z' gets bit 0x20. No sum carries into
+    // the next byte, as none of them is over 0x7F.
+    void foldAscii(const std::uint8_t*& p, const std::uint8_t* end)
+    {
+        constexpr std::uint64_t ones = 0x0101010101010101;
+        std::uint64_t word = 0;
+        if (end - p >= 8) {
+            std::memcpy(&word, p, sizeof word);
+        }
+        if (word != 0 && (word & ones * 0x80) == 0) {
+            const std::uint64_t fromA = word + ones * (0x80 - 'A');
+            const std::uint64_t pastZ = word + ones * (0x80 - 'Z' - 1);
+            word |= (fromA & ~pastZ & ones * 0x80) >> 2;
+            std::memcpy(o_, &word, sizeof word);
+            o_ += sizeof word;
+            p += sizeof word;
+            return;
+        }
+        *o_++ = loweredAscii(static_cast<char>(*p++));
+    }
+
+    // A two-byte code point (Latin, Greek, Cyrillic letters) whose fold is two bytes, from its table; false for any
+    // other.
+    bool foldTwoByte(const std::uint8_t*& p, const std::uint8_t* end, const TwoByteFolds& twoByte)
+    {
+        const std::int32_t c = utf8::twoByte(p, static_cast<std::size_t>(end - p));
+        if (c == utf8::illFormed || twoByte[static_cast<std::size_t>(c)][0] == 0) {
+            return false;
+        }
+        std::memcpy(o_, twoByte[static_cast<std::size_t>(c)].data(), 2);
+        o_ += 2;
+        p += 2;
+        return true;
+    }
+
+    // Any code point through its page; false when it is ill-formed or may join its neighbours.
+    bool foldCodePoint(const std::uint8_t*& p, const std::uint8_t* end)
+    {
+        std::size_t read = 0;
+        const std::int32_t c = utf8::next(p, read, static_cast<std::size_t>(end - p));
+        if (c == utf8::illFormed) {
+            return false;
+        }
+        const FoldPage* page = foldPages[static_cast<char32_t>(c) >> 8].load(std::memory_order_acquire);
+        const FoldedCodePoint& folded = (page != nullptr ? *page : foldPage(static_cast<char32_t>(c))).points[c & 0xFF];
+        if (folded.size == 0) {
+            return false;
+        }
+        p += read;
+        if (folded.size > read) {
+            makeRoom(folded.size + static_cast<std::size_t>(end - p) + sizeof folded);
+        }
+        // The whole entry is copied, a constant size that compiles to one move; the key goes on after the fold.
+        std::memcpy(o_, &folded, sizeof folded);
+        o_ += folded.size;
+        return true;
+    }
+
+    // The key of the whole text at once, in place of what was written of it: ill-formed bytes would be read as
+    // U+FFFD and so match each other, so such a text keeps its own bytes instead.
+    void keyWhole(std::string_view s)
+    {
+        out_.resize(base_);
+        out_.append(isValidUtf8(s) ? foldWhole(s) : std::string(s));
+    }
+
+    void finish() { out_.resize(static_cast<std::size_t>(o_ - out_.data())); }
+
+private:
+    void makeRoom(std::size_t size)
+    {
+        const auto written = static_cast<std::size_t>(o_ - out_.data());
+        if (out_.size() - written < size) {
+            out_.resize(std::max(out_.size() * 2, written + size));
+            o_ = out_.data() + written;
+        }
+    }
+
+    std::string& out_;
+    std::size_t base_;
+    char* o_;
+};
+
 } // namespace
 
 bool isWhitespace(char32_t c)
@@ -334,85 +431,21 @@ std::string caseFoldKey(std::string_view s)
 
 void appendCaseFoldKey(std::string& out, std::string_view s)
 {
-    // Most texts fold one code point at a time from a table; a text with a code point that may join its
-    // neighbours in either normalisation (a combining mark, a Hangul vowel) is folded whole. Folding mostly keeps
-    // the length, so the key is written in place with room for one whole table entry past the rest of the text,
-    // and the room is made again only when a fold is longer than its code point.
-    const std::size_t base = out.size();
-    out.resize(base + s.size() + caseFoldKeyMargin);
-    char* o = out.data() + base;
-    const auto room = [&](std::size_t size) {
-        const auto written = static_cast<std::size_t>(o - out.data());
-        if (out.size() - written < size) {
-            out.resize(std::max(out.size() * 2, written + size));
-            o = out.data() + written;
-        }
-    };
-    const std::uint8_t* const begin = bytesOf(s);
-    const std::uint8_t* const end = begin + s.size();
-    const std::uint8_t* p = begin;
+    // Most texts fold one code point at a time; a text with a code point that may join its neighbours in either
+    // normalisation (a combining mark, a Hangul vowel), or with ill-formed bytes, is keyed whole.
+    FoldedKey key(out, s.size());
+    const std::uint8_t* p = bytesOf(s);
+    const std::uint8_t* const end = p + s.size();
     const TwoByteFolds& twoByte = twoByteFolds();
     while (p != end) {
-        const std::uint8_t lead = *p;
-        if (lead < 0x80) {
-            // Eight ASCII bytes at once where they follow: a byte from 'A' to 'Z' gets bit 0x20. No sum carries
-            // into the next byte, as none of them is over 0x7F.
-            constexpr std::uint64_t ones = 0x0101010101010101;
-            std::uint64_t word = 0;
-            if (end - p >= 8) {
-                std::memcpy(&word, p, sizeof word);
-            }
-            if (word != 0 && (word & ones * 0x80) == 0) {
-                const std::uint64_t fromA = word + ones * (0x80 - 'A');
-                const std::uint64_t pastZ = word + ones * (0x80 - 'Z' - 1);
-                word |= (fromA & ~pastZ & ones * 0x80) >> 2;
-                std::memcpy(o, &word, sizeof word);
-                o += sizeof word;
-                p += sizeof word;
-                continue;
-            }
-            *o++ = loweredAscii(static_cast<char>(lead));
-            ++p;
-            continue;
-        }
-        // Two-byte sequences (Latin, Greek, Cyrillic letters) mostly fold to two bytes: these come from a small
-        // table of their own (whose zeros below U+0080 leave the overlong forms C0 and C1 out); the rest go through
-        // the decoder and the pages.
-        if ((lead & 0xE0) == 0xC0 && end - p >= 2 && (p[1] & 0xC0) == 0x80) {
-            const std::array<char, 2>& folded = twoByte[(char32_t {lead} & 0x1F) << 6 | (p[1] & 0x3F)];
-            if (folded[0] != 0) {
-                std::memcpy(o, folded.data(), folded.size());
-                o += folded.size();
-                p += 2;
-                continue;
-            }
-        }
-        std::size_t at = static_cast<std::size_t>(p - begin);
-        const char32_t c = decode(s, at);
-        const std::uint8_t* const next = begin + at;
-        // Ill-formed bytes would be read as U+FFFD and so match each other; they keep their own bytes instead.
-        if (c == invalid) {
-            out.resize(base);
-            out.append(s);
+        if (*p < 0x80) {
+            key.foldAscii(p, end);
+        } else if (!key.foldTwoByte(p, end, twoByte) && !key.foldCodePoint(p, end)) {
+            key.keyWhole(s);
             return;
         }
-        const FoldPage* page = foldPages[c >> 8].load(std::memory_order_acquire);
-        const FoldedCodePoint& folded = (page != nullptr ? *page : foldPage(c)).points[c & 0xFF];
-        if (folded.size == 0) {
-            out.resize(base);
-            out.append(isValidUtf8(s) ? foldWhole(s) : std::string(s));
-            return;
-        }
-        const auto read = static_cast<std::size_t>(next - p);
-        if (folded.size > read) {
-            room(folded.size + static_cast<std::size_t>(end - next) + sizeof folded);
-        }
-        // The whole entry is copied, a constant size that compiles to one move; the key goes on after the fold.
-        std::memcpy(o, &folded, sizeof folded);
-        o += folded.size;
-        p = next;
     }
-    out.resize(static_cast<std::size_t>(o - out.data()));
+    key.finish();
 }
 
 bool canonicallyEqual(std::string_view a, std::string_view b)
