@@ -86,8 +86,22 @@ Descriptor openDataHome(const fs::path& folder, const fs::path& item)
     return fd;
 }
 
-// The folder `name` in the folder open as `parent`, made private to the user when missing. Never a link: a Trash
-// folder a link stands in for could send the item anywhere.
+// A Trash folder that someone else owns or can write to would let them read, replace or remove what the user puts
+// in it, so it is refused. Checked on the open folder, so nothing can be swapped in after the check.
+void requireOwnFolder(int fd, const fs::path& path, const fs::path& item)
+{
+    struct stat status { };
+    if (::fstat(fd, &status) != 0) {
+        throw refusal(errno, item, path);
+    }
+    if (status.st_uid != ::getuid() || (status.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
+        throw FileError(EACCES, operation, item,
+            "the Trash folder is not the user's own, or others can change it (at \"" + path.native() + "\")");
+    }
+}
+
+// The folder `name` in the folder open as `parent`, made private to the user when missing, and the user's alone.
+// Never a link: a Trash folder a link stands in for could send the item anywhere.
 Descriptor openTrashFolder(int parent, const fs::path& parentPath, const std::string& name, const fs::path& item)
 {
     const auto open = [&] { return ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); };
@@ -101,7 +115,9 @@ Descriptor openTrashFolder(int parent, const fs::path& parentPath, const std::st
     if (fd < 0) {
         throw refusal(errno, item, parentPath / name);
     }
-    return Descriptor(fd);
+    Descriptor folder(fd);
+    requireOwnFolder(folder.get(), parentPath / name, item);
+    return folder;
 }
 
 // One Trash, ready to take an item: its two folders open, and the folder the original paths it records are
@@ -145,12 +161,12 @@ TrashFolder volumeTrash(const fs::path& top, const fs::path& item)
         throw refusal(errno, item, top);
     }
     const std::string uid = std::to_string(::getuid());
-    struct stat shared { };
-    if (::fstatat(topFolder.get(), ".Trash", &shared, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(shared.st_mode)
-        && (shared.st_mode & S_ISVTX) != 0) {
+    // Checked on the folder as opened, so it cannot be swapped between the check and its use.
+    const Descriptor shared(::openat(topFolder.get(), ".Trash", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat status { };
+    if (shared.valid() && ::fstat(shared.get(), &status) == 0 && (status.st_mode & S_ISVTX) != 0) {
         try {
-            const Descriptor sharedFolder = openTrashFolder(topFolder.get(), top, ".Trash", item);
-            return openTrash(sharedFolder.get(), top / ".Trash", uid, item, top);
+            return openTrash(shared.get(), top / ".Trash", uid, item, top);
         } catch (const FileError&) {
             // The user's own Trash on the volume is the next place to try.
         }

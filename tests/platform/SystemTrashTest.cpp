@@ -241,6 +241,100 @@ TEST(SystemTrash, RefusesPromptlyAndLeavesTheItemWhereItWas)
     }
 }
 
+// A Trash folder someone else owns, or that others can write to, could let them read, replace or remove what is
+// put in it: it is never used. A user's folder in the shared Trash gives way to the user's own Trash on the volume;
+// any other is refused, naming it, with every file left as it was.
+TEST(SystemTrash, UsesOnlyTrashFoldersTheUserAloneCanChange)
+{
+    const auto givenAway = [](const fs::path& folder) {
+        fs::create_directories(folder);
+        if (::chown(folder.c_str(), 65534, 65534) != 0) {
+            ADD_FAILURE() << "cannot give " << folder << " to another user (not run as root?)";
+        }
+    };
+    const auto openToAll = [](const fs::path& folder) {
+        fs::create_directories(folder);
+        fs::permissions(folder, fs::perms::all);
+    };
+    const auto sharedTrash = [](const Scene& s) {
+        s.putVolumeApart();
+        fs::create_directories(s.volume / ".Trash");
+        fs::permissions(s.volume / ".Trash", fs::perms::all | fs::perms::sticky_bit);
+    };
+    const struct {
+        const char* name;
+        std::function<void(const Scene&)> arrange;
+        std::string trashedAs; // under the scene's folder; none when refused
+        std::string refusedAt; // the folder named in the refusal
+    } cases[] = {
+        {"the home Trash owned by another user", [&](const Scene& s) { givenAway(s.homeTrash); }, "",
+            "{folder}/data-home/Trash"},
+        {"the home Trash's files folder open to all", [&](const Scene& s) { openToAll(s.homeTrash / "files"); }, "",
+            "{folder}/data-home/Trash/files"},
+        {"the volume's Trash owned by another user",
+            [&](const Scene& s) {
+                s.putVolumeApart();
+                givenAway(s.volume / (".Trash-" + s.uid));
+            },
+            "", "{folder}/volume/.Trash-{uid}"},
+        {"the volume's Trash open to all",
+            [&](const Scene& s) {
+                s.putVolumeApart();
+                openToAll(s.volume / (".Trash-" + s.uid));
+            },
+            "", "{folder}/volume/.Trash-{uid}"},
+        {"the volume's info folder owned by another user",
+            [&](const Scene& s) {
+                s.putVolumeApart();
+                givenAway(s.volume / (".Trash-" + s.uid) / "info");
+            },
+            "", "{folder}/volume/.Trash-{uid}/info"},
+        {"the user's folder in the shared Trash owned by another user",
+            [&](const Scene& s) {
+                sharedTrash(s);
+                givenAway(s.volume / ".Trash" / s.uid);
+            },
+            "volume/.Trash-{uid}/files/take 1.wav", ""},
+        {"the user's files folder in the shared Trash open to all",
+            [&](const Scene& s) {
+                sharedTrash(s);
+                openToAll(s.volume / ".Trash" / s.uid / "files");
+            },
+            "volume/.Trash-{uid}/files/take 1.wav", ""},
+        {"a shared Trash without the sticky bit",
+            [&](const Scene& s) {
+                sharedTrash(s);
+                fs::permissions(s.volume / ".Trash", fs::perms::all);
+            },
+            "volume/.Trash-{uid}/files/take 1.wav", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene scene;
+        const fs::path take = scene.takeIn(scene.volume / "project");
+        c.arrange(scene);
+        const auto before = scene.files();
+
+        if (!c.trashedAs.empty()) {
+            platform::makeSystemTrash()->moveToTrash(take);
+            EXPECT_FALSE(fs::exists(take));
+            EXPECT_TRUE(fs::exists(scene.folder / scene.filled(c.trashedAs)));
+            continue;
+        }
+        try {
+            platform::makeSystemTrash()->moveToTrash(take);
+            ADD_FAILURE() << "moved";
+        } catch (const platform::FileError& error) {
+            EXPECT_EQ(error.error(), EACCES);
+            EXPECT_EQ(error.what(),
+                "Could not move to the Trash \"" + take.native()
+                    + "\": the Trash folder is not the user's own, or others can change it (at \""
+                    + scene.filled(c.refusedAt) + "\")");
+        }
+        EXPECT_EQ(scene.files(), before);
+    }
+}
+
 TEST(SystemTrash, AnItemThatIsNotThereIsAnError)
 {
     Scene scene;
