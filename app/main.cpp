@@ -1,7 +1,10 @@
 #include <QApplication>
+#include <QClipboard>
 #include <QIcon>
 #include <QStyleFactory>
 
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "SampleScript.h"
@@ -29,7 +32,7 @@ void dropMessage(QtMsgType, const QMessageLogContext&, const QString&)
 int main(int argc, char** argv)
 {
     qInstallMessageHandler(dropMessage);
-    QApplication app(argc, argv);
+    auto application = std::make_unique<QApplication>(argc, argv);
     QApplication::setApplicationName(qb::ui::qs(qb::platform::programName));
     QApplication::setOrganizationName(qb::ui::qs(qb::platform::organisationName));
     // One look on every desktop: tinted and accent-filled buttons follow the palette there.
@@ -59,5 +62,15 @@ int main(int argc, char** argv)
     // The window's close asks the controller and quits the loop itself.
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::exec();
-    return 0;
+
+    // The quit gate has let the window close: the take is saved, and the project's files and the settings are on
+    // disk (each is written as it changes). The project, the window and the application object are left for the
+    // system to take back with the process at once: freeing them item by item took over half a second at 100,000
+    // blocks, and closing the display connection in order waits on the display server. While the program holds
+    // the clipboard's contents the application object goes first, so that they pass to the desktop's keeper.
+    if (QGuiApplication::clipboard()->ownsClipboard()) {
+        application.reset();
+    }
+    std::fflush(nullptr);
+    std::_Exit(0);
 }

@@ -2,11 +2,15 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QProcess>
 #include <QRadioButton>
 #include <QTest>
 
 #include "UiTestSupport.h"
 #include "localization/InterfaceLanguage.h"
+#include "platform/QtSettingsStore.h"
+#include "storage/ProjectLease.h"
+#include "storage/ProjectStore.h"
 #include "ui/BoothSettingsView.h"
 #include "ui/BoothView.h"
 #include "ui/BoothWindow.h"
@@ -102,6 +106,38 @@ TEST(MainWindow, ClosingWhileRecordingSavesTheTakeFirst)
     EXPECT_TRUE(window.close());
     EXPECT_FALSE(project.booth->pendingTake().has_value());
     EXPECT_EQ(project.booth->takes().size(), 1u);
+}
+
+// The built program, started on an empty data folder and closed once it has painted: its quit leaves the memory to
+// the system, and nothing the project or the settings need unwritten. The sample project it made is whole and
+// unlocked, and the settings remember it.
+TEST(Program, AQuitLeavesTheProjectAndTheSettingsWhole)
+{
+    const ::qb::test::TempFolder folder;
+    const auto text = [](const std::filesystem::path& path) { return QString::fromStdString(path.string()); };
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(QB_QUIT_PROBE));
+    // A program built with AddressSanitizer wants its runtime loaded first, before the probe.
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+        environment.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":verify_asan_link_order=0"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), text(folder / "config"));
+    environment.insert(QStringLiteral("QUILLMOOR_BOOTH_DATA_DIR"), text(folder / "data"));
+    QProcess program;
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(QB_PROGRAM), QStringList());
+    ASSERT_TRUE(program.waitForFinished(120000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
+    EXPECT_TRUE(program.readAllStandardOutput().startsWith("closing ")) << "the window was not closed";
+
+    const std::optional<std::string> remembered
+        = platform::QtSettingsStore(text(folder / "config" / "Quillmoor" / "Quillmoor Booth.ini"))
+              .string("projectPath:" + (folder / "data").string());
+    ASSERT_TRUE(remembered.has_value());
+    const ProjectLease lease(*remembered);
+    const ProjectStore::Loaded loaded = ProjectStore(*remembered).load();
+    EXPECT_FALSE(loaded.blocks.empty());
 }
 
 TEST(MainWindow, TheSettingsWindowOpensOverTheMainWindow)
