@@ -1,6 +1,5 @@
 #include "ui/BlockTableModel.h"
 
-#include <QElapsedTimer>
 #include <QThread>
 
 #include <algorithm>
@@ -15,12 +14,6 @@
 #include "ui/StatusText.h"
 
 namespace qb::ui {
-namespace {
-
-// Never a byte of well-formed UTF-8.
-constexpr char fieldStart = '\xFF';
-
-} // namespace
 
 BlockTableModel::BlockTableModel(Booth& booth, ScriptTextLineLimit& lineLimit, QObject* parent)
     : QAbstractTableModel(parent)
@@ -44,7 +37,7 @@ BlockTableModel::BlockTableModel(Booth& booth, ScriptTextLineLimit& lineLimit, Q
     // A few milliseconds' worth of blocks per idle turn, so neither the first paint nor a click waits for them.
     folding_.setInterval(0);
     connect(&folding_, &QTimer::timeout, this, [this] {
-        nextFold_ = fold(nextFold_, std::chrono::milliseconds(4));
+        nextFold_ = searchKeys_.make(booth_, nextFold_, std::chrono::milliseconds(4));
         if (nextFold_ >= booth_.blocks().size()) {
             folding_.stop();
         }
@@ -175,53 +168,15 @@ std::vector<int> BlockTableModel::filter()
         }
         return rows;
     }
-    // A search typed before the idle turns are through makes the rest now.
-    fold(0);
-    folding_.stop();
+    // A search typed before the idle turns are through folds the blocks they have not reached, and keeps nothing
+    // of them: the idle turns go on where they were.
     const std::string needle = text::caseFoldKey(search_.toStdString());
     for (int i = 0; i < count; ++i) {
-        if (matches(static_cast<std::size_t>(i), needle)) {
+        if (searchKeys_.matches(booth_, static_cast<std::size_t>(i), needle)) {
             rows.push_back(i);
         }
     }
     return rows;
-}
-
-std::size_t BlockTableModel::fold(std::size_t first, std::chrono::milliseconds budget)
-{
-    const std::size_t count = booth_.blocks().size();
-    haystacks_.resize(count);
-    haystackRevisions_.resize(count);
-    QElapsedTimer spent;
-    spent.start();
-    std::size_t position = first;
-    while (position < count) {
-        const std::uint64_t revision = booth_.blockRevision(position);
-        if (haystackRevisions_[position] != revision) {
-            const ScriptBlock& block = booth_.blocks()[position];
-            std::string& haystack = haystacks_[position];
-            haystack.clear();
-            haystack.reserve(
-                block.number.size() + block.russian.size() + block.english.size() + 3 + text::caseFoldKeyMargin);
-            for (const std::string* field : {&block.number, &block.russian, &block.english}) {
-                haystack += fieldStart;
-                text::appendCaseFoldKey(haystack, *field);
-            }
-            haystackRevisions_[position] = revision;
-        }
-        ++position;
-        // The clock is read every few blocks only.
-        if (budget.count() > 0 && position % 64 == 0 && spent.elapsed() >= budget.count()) {
-            break;
-        }
-    }
-    return position;
-}
-
-bool BlockTableModel::matches(std::size_t block, std::string_view needle)
-{
-    // The needle is well-formed UTF-8 (a folded QString), so it never holds the byte that starts a field.
-    return haystacks_[block].find(needle) != std::string::npos;
 }
 
 int BlockTableModel::rowCount(const QModelIndex& parent) const

@@ -14,6 +14,7 @@
 
 #include "controller/BlockStatus.h"
 #include "model/Models.h"
+#include "ui/SearchKeys.h"
 
 namespace qb {
 class Booth;
@@ -94,22 +95,14 @@ private:
     void addRowsOf(std::span<const std::uint32_t> blocks, std::vector<int>& rows) const;
     std::vector<int> filter();
     QString audioDescription(int row) const;
-    bool matches(std::size_t block, std::string_view needle);
-    // Makes the searched fields of the blocks whose fields are missing or older than the block, from `first` on
-    // and with a budget as many as it allows; answers the position after the last one looked at.
-    std::size_t fold(std::size_t first, std::chrono::milliseconds budget = {});
 
     Booth& booth_;
     ScriptTextLineLimit& lineLimit_;
     QString search_;
     // Positions in the controller's script of the rows, in script order.
     std::vector<int> rows_;
-    // The searched fields of every block, case-folded, and the block revision each was made from (0 for none):
-    // made in idle turns once the blocks arrive (or at a search that comes first), and again only for the blocks
-    // that change. A block's fields are one string, each after a byte no UTF-8 text holds, so that no search
-    // matches across two of them.
-    std::vector<std::string> haystacks_;
-    std::vector<std::uint64_t> haystackRevisions_;
+    // Made in idle turns once the blocks arrive, and again only for the blocks that change.
+    SearchKeys searchKeys_;
     QTimer folding_;
     std::size_t nextFold_ = 0;
     // Revisions of the blocks last shown, to tell which rows were replaced.
