@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "controller/Booth.h"
+#include "platform/CheckedCaches.h"
 #include "platform/Text.h"
 
 namespace qb::ui {
@@ -113,14 +114,19 @@ bool SearchKeys::current(const Booth& booth, std::size_t position) const
 
 bool SearchKeys::matches(const Booth& booth, std::size_t position, std::string_view needle)
 {
-    if (current(booth, position)) {
-        const Entry& entry = entries_[position];
-        return std::string_view(buffer_).substr(entry.offset, entry.size).find(needle) != std::string_view::npos;
-    }
     const ScriptBlock& block = booth.blocks()[position];
-    scratch_.clear();
-    appendSearchKey(scratch_, block.number, block.russian, block.english);
-    return scratch_.find(needle) != std::string::npos;
+    const auto folded = [&] {
+        scratch_.clear();
+        appendSearchKey(scratch_, block.number, block.russian, block.english);
+        return scratch_.find(needle) != std::string::npos;
+    };
+    if (!current(booth, position)) {
+        return folded();
+    }
+    const Entry& entry = entries_[position];
+    const bool kept = std::string_view(buffer_).substr(entry.offset, entry.size).find(needle) != std::string_view::npos;
+    QB_CHECK_CACHE("search keys", kept, folded());
+    return kept;
 }
 
 } // namespace qb::ui
