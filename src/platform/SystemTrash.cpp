@@ -232,28 +232,46 @@ int writeInfo(int fd, std::string_view bytes)
     return ::fsync(fd) == 0 ? 0 : errno;
 }
 
-// Renames `item` to `name` in the folder open as `folder` unless something is there already (EEXIST).
-int renameNoReplace(const fs::path& item, int folder, const std::string& name, const fs::path& target)
+// The item to move: `from` in the folder open as `source`.
+struct Item {
+    int source;
+    std::string from;
+};
+
+// Renames the item to `name` in the folder open as `folder` unless something is there already (EEXIST).
+int renameNoReplace(const Item& item, int folder, const std::string& name, const fs::path& target)
 {
-    int error = detail::attempt(
-        "rename", target, [&] { return ::renameat2(AT_FDCWD, item.c_str(), folder, name.c_str(), RENAME_NOREPLACE); });
-    if (error == EINVAL || error == ENOSYS) {
-        // Some file systems (FUSE, older kernels) have no such rename: the name is checked free, then renamed to.
-        struct stat status { };
-        if (::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
-            return EEXIST;
-        }
-        if (errno != ENOENT) {
-            return errno;
-        }
-        error = ::renameat(AT_FDCWD, item.c_str(), folder, name.c_str()) == 0 ? 0 : errno;
+    const int error = detail::attempt("rename", target,
+        [&] { return ::renameat2(item.source, item.from.c_str(), folder, name.c_str(), RENAME_NOREPLACE); });
+    if (error != EINVAL && error != ENOSYS) {
+        return error;
     }
-    return error;
+    // Some file systems (FUSE, older kernels) have no such rename. Checking the name free and then renaming could
+    // replace what another program puts there in between; a hard link is never made over anything, so a file is
+    // linked in and then unlinked where it was. A folder cannot be linked and is refused.
+    struct stat status { };
+    if (::fstatat(item.source, item.from.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        return errno;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        return error;
+    }
+    if (const int linked = detail::attempt(
+            "link", target, [&] { return ::linkat(item.source, item.from.c_str(), folder, name.c_str(), 0); });
+        linked != 0) {
+        return linked;
+    }
+    if (::unlinkat(item.source, item.from.c_str(), 0) != 0) {
+        const int unlinked = errno;
+        ::unlinkat(folder, name.c_str(), 0);
+        return unlinked;
+    }
+    return 0;
 }
 
 // Moves the item into the Trash under the first free name: its info file is made first, exclusively, and removed
 // again when the item cannot follow it.
-void moveInto(const TrashFolder& trash, const fs::path& item, const fs::path& original)
+void moveInto(const TrashFolder& trash, const fs::path& item, const Item& from, const fs::path& original)
 {
     const std::string name = original.filename().native();
     const std::string info
@@ -282,7 +300,7 @@ void moveInto(const TrashFolder& trash, const fs::path& item, const fs::path& or
         fs::path where = infoPath;
         if (error == 0) {
             where = trash.path / "files" / trashedName;
-            error = renameNoReplace(item, trash.files.get(), trashedName, where);
+            error = renameNoReplace(from, trash.files.get(), trashedName, where);
             if (error == 0) {
                 return;
             }
@@ -303,13 +321,27 @@ public:
         if (::lstat(path.c_str(), &status) != 0) {
             throw FileError(errno, operation, path);
         }
-        const fs::path absolute = fs::absolute(path);
+        std::error_code failed;
+        const fs::path absolute = fs::absolute(path, failed);
+        if (failed) {
+            throw FileError(failed.value(), operation, path);
+        }
+        // The item is moved from its folder as opened here, and the path recorded is checked to lead to that same
+        // folder: a folder of the path swapped for a link meanwhile cannot send another item or a wrong path.
+        const Descriptor parent(::open(absolute.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (!parent.valid()) {
+            throw FileError(errno, operation, path);
+        }
         const fs::path folder = resolvingSymlinks(absolute.parent_path());
         const fs::path original = folder / absolute.filename();
-        const std::optional<FileIdentity> itemVolume = identityOf(folder);
+        const std::optional<FileIdentity> itemVolume = identityOf(parent.get(), folder);
         if (!itemVolume) {
             throw FileError(errno, operation, path);
         }
+        if (identityOf(folder) != itemVolume) {
+            throw FileError(EAGAIN, operation, path, "its folder was moved while it was being moved to the Trash");
+        }
+        const Item item {parent.get(), absolute.filename().native()};
 
         const std::optional<fs::path> data = dataHome();
         if (!data) {
@@ -324,11 +356,11 @@ public:
         }
         if (dataVolume && dataVolume->device == itemVolume->device) {
             const Descriptor dataFolder = openDataHome(*data, path);
-            moveInto(openTrash(dataFolder.get(), *data, "Trash", path, std::nullopt), path, original);
+            moveInto(openTrash(dataFolder.get(), *data, "Trash", path, std::nullopt), path, item, original);
         } else {
             // Never copied into the home Trash: a copy of a long take would hold the window, and a copy that
             // fails half-way leaves two.
-            moveInto(volumeTrash(volumeTop(folder, itemVolume->device), path), path, original);
+            moveInto(volumeTrash(volumeTop(folder, itemVolume->device), path), path, item, original);
         }
     }
 };

@@ -335,6 +335,74 @@ TEST(SystemTrash, UsesOnlyTrashFoldersTheUserAloneCanChange)
     }
 }
 
+// The item is moved from the folder it was found in, which the info file records: a folder in its path swapped for a
+// link meanwhile sends neither another item into the Trash nor a wrong path into the info file.
+TEST(SystemTrash, MovesTheItemFromTheFolderItWasFoundIn)
+{
+    Scene scene;
+    const fs::path take = scene.takeIn(scene.folder / "project");
+    const fs::path decoy = scene.takeIn(scene.folder / "elsewhere");
+    writeBytes(decoy, "someone else's");
+    bool swapped = false;
+    platform::testing::setFaultHook([&](std::string_view step, const fs::path&) {
+        if (step == "create" && !swapped) {
+            swapped = true;
+            fs::rename(scene.folder / "project", scene.folder / "project moved");
+            fs::create_directory_symlink(scene.folder / "elsewhere", scene.folder / "project");
+        }
+    });
+
+    platform::makeSystemTrash()->moveToTrash(take);
+
+    EXPECT_TRUE(swapped);
+    EXPECT_EQ(readBytes(decoy), "someone else's");
+    EXPECT_FALSE(fs::exists(scene.folder / "project moved" / "Recordings" / "take 1.wav"));
+    EXPECT_EQ(readBytes(scene.homeTrash / "files" / "take 1.wav"), "RIFF take 1.wav");
+    EXPECT_EQ(recordedPath(scene.homeTrash / "info" / "take 1.wav.trashinfo"),
+        scene.filled("{folder}/project/Recordings/take%201.wav"));
+}
+
+// Where the file system has no rename that refuses to replace, a file is linked into the Trash and unlinked from its
+// folder, which can never replace what is at the name; anything else is refused and left where it was.
+TEST(SystemTrash, WithoutANoReplaceRenameOnlyAFileIsMovedAndNeverOverAnother)
+{
+    {
+        SCOPED_TRACE("a folder");
+        Scene scene;
+        const fs::path folder = scene.takeIn(scene.folder / "project").parent_path();
+        failAt("rename", EINVAL);
+        const auto before = scene.files();
+
+        EXPECT_THROW(platform::makeSystemTrash()->moveToTrash(folder), platform::FileError);
+
+        EXPECT_EQ(scene.files(), before);
+    }
+    {
+        SCOPED_TRACE("a file, its name taken just before it is linked");
+        Scene scene;
+        const fs::path take = scene.takeIn(scene.folder / "project");
+        bool taken = false;
+        platform::testing::setFaultHook([&](std::string_view step, const fs::path& path) {
+            if (step == "rename") {
+                throw platform::FileError(EINVAL, "test", path);
+            }
+            if (step == "link" && !taken) {
+                taken = true;
+                writeBytes(scene.homeTrash / "files" / "take 1.wav", "someone else's");
+            }
+        });
+
+        platform::makeSystemTrash()->moveToTrash(take);
+
+        EXPECT_FALSE(fs::exists(take));
+        EXPECT_EQ(readBytes(scene.homeTrash / "files" / "take 1.wav"), "someone else's");
+        EXPECT_EQ(readBytes(scene.homeTrash / "files" / "take 1.2.wav"), "RIFF take 1.wav");
+        EXPECT_EQ(recordedPath(scene.homeTrash / "info" / "take 1.2.wav.trashinfo"),
+            scene.filled("{folder}/project/Recordings/take%201.wav"));
+        EXPECT_FALSE(fs::exists(scene.homeTrash / "info" / "take 1.wav.trashinfo"));
+    }
+}
+
 TEST(SystemTrash, AnItemThatIsNotThereIsAnError)
 {
     Scene scene;
