@@ -1,9 +1,11 @@
 #include "ui/RowMeasures.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include "controller/BlockLines.h"
 #include "model/Models.h"
+#include "platform/CheckedCaches.h"
 #include "ui/AudioCellLayout.h"
 #include "ui/TextCells.h"
 
@@ -127,6 +129,80 @@ void RowMeasures::compactIfSparse()
     cuts_ = std::move(cuts);
 }
 
+struct RowMeasures::Flat {
+    // Per text: its segments' advance, blanks, cuts and whether it opens a paragraph; the parts' sizes apart.
+    std::vector<std::tuple<float, float, std::uint32_t, std::uint32_t>> segments;
+    std::vector<float> cuts;
+    std::vector<std::size_t> shape;
+
+    void add(MeasuredSpan text)
+    {
+        std::uint32_t cutCount = 0;
+        for (const MeasuredSegment& segment : text.segments) {
+            segments.emplace_back(segment.advance, segment.blanks, segment.cuts, segment.opensParagraph);
+            cutCount += segment.cuts;
+        }
+        cuts.insert(cuts.end(), text.cuts, text.cuts + cutCount);
+        shape.push_back(text.segments.size());
+    }
+    bool operator==(const Flat&) const = default;
+};
+
+RowMeasures::Flat RowMeasures::kept() const
+{
+    Flat flat;
+    for (const std::span<const MeasuredSpan> part : {row_.english, row_.russian}) {
+        flat.shape.push_back(part.size());
+        for (const MeasuredSpan& text : part) {
+            flat.add(text);
+        }
+    }
+    flat.add(row_.videoRussian);
+    flat.add(row_.videoEnglish);
+    if (row_.issue) {
+        flat.add(*row_.issue);
+    }
+    for (const MeasuredSpan& text : row_.lineTexts) {
+        flat.add(text);
+    }
+    flat.shape.push_back(row_.lineCount);
+    return flat;
+}
+
+RowMeasures::Flat RowMeasures::scanned(const ScriptBlock& block, const BlockLines& lines) const
+{
+    Flat flat;
+    for (const bool english : {true, false}) {
+        TextCell cell;
+        cell.value = QString::fromStdString(english ? block.english : block.russian);
+        cell.block = &block;
+        cell.marked = lines.marked;
+        const std::vector<QString> pieces = shownPieces(cell);
+        flat.shape.push_back(pieces.size());
+        for (const QString& piece : pieces) {
+            flat.add(text_.measureFor(english).measure(piece));
+        }
+    }
+    for (const std::optional<std::string>* video : {&block.videoRussian, &block.videoEnglish}) {
+        TextCell cell;
+        cell.value = QString::fromStdString(video->value_or(std::string()));
+        flat.add(text_.regular.measure(shownPieces(cell).front()));
+    }
+    std::size_t lineCount = 0;
+    if (const std::optional<std::string> issue = lines.issue()) {
+        flat.add(audio_.issueMeasure.measure(QString::fromStdString(*issue)));
+    } else {
+        lineCount = lines.lines.size();
+        if (lines.marked) {
+            for (const VoiceSegment& segment : lines.lines) {
+                flat.add(audio_.lineMeasure.measure(QString::fromStdString(segment.text)));
+            }
+        }
+    }
+    flat.shape.push_back(lineCount);
+    return flat;
+}
+
 const RowMeasures::Row& RowMeasures::of(std::size_t position, std::size_t blockCount, std::uint64_t revision,
     const ScriptBlock& block, const BlockLines& lines)
 {
@@ -168,6 +244,7 @@ const RowMeasures::Row& RowMeasures::of(std::size_t position, std::size_t blockC
     row_.issue = entry.issue ? std::optional<MeasuredSpan>(spans[at++]) : std::nullopt;
     row_.lineTexts = spans.subspan(at, entry.lineTexts);
     row_.lineCount = entry.lineCount;
+    QB_CHECK_CACHE("row measures", kept(), scanned(block, lines));
     return row_;
 }
 

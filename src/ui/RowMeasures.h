@@ -73,6 +73,10 @@ private:
         std::uint32_t pieces() const { return english + russian + 2 + (issue ? 1 : 0) + lineTexts; }
     };
     void measure(Entry& entry, const ScriptBlock& block, const BlockLines& lines);
+    // The row as kept, and as measuring the block from scratch gives it, written out alike to be compared.
+    struct Flat;
+    Flat kept() const;
+    Flat scanned(const ScriptBlock& block, const BlockLines& lines) const;
     void appendPiece(TextMeasure& measure, QStringView text);
     // Where `count` segments go: the last chunk when they fit, else a new one.
     Piece place(std::uint32_t count);
