@@ -101,10 +101,13 @@ void requireOwnFolder(int fd, const fs::path& path, const fs::path& item)
 }
 
 // The folder `name` in the folder open as `parent`, made private to the user when missing, and the user's alone.
-// Never a link: a Trash folder a link stands in for could send the item anywhere.
-Descriptor openTrashFolder(int parent, const fs::path& parentPath, const std::string& name, const fs::path& item)
+// A link is followed only when `followLink`: elsewhere a Trash folder a link stands in for could send the item
+// anywhere.
+Descriptor openTrashFolder(
+    int parent, const fs::path& parentPath, const std::string& name, const fs::path& item, bool followLink = false)
 {
-    const auto open = [&] { return ::openat(parent, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC); };
+    const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (followLink ? 0 : O_NOFOLLOW);
+    const auto open = [&] { return ::openat(parent, name.c_str(), flags); };
     int fd = open();
     if (fd < 0 && errno == ENOENT) {
         if (::mkdirat(parent, name.c_str(), 0700) != 0 && errno != EEXIST) {
@@ -129,10 +132,12 @@ struct TrashFolder {
     std::optional<fs::path> pathsFrom;
 };
 
+// The home Trash may be a link the user made in the user's own data folder (`followLink`); what it leads to is
+// checked as any Trash folder.
 TrashFolder openTrash(int parent, const fs::path& parentPath, const std::string& name, const fs::path& item,
-    std::optional<fs::path> pathsFrom)
+    std::optional<fs::path> pathsFrom, bool followLink = false)
 {
-    const Descriptor trash = openTrashFolder(parent, parentPath, name, item);
+    const Descriptor trash = openTrashFolder(parent, parentPath, name, item, followLink);
     const fs::path path = parentPath / name;
     Descriptor files = openTrashFolder(trash.get(), path, "files", item);
     Descriptor info = openTrashFolder(trash.get(), path, "info", item);
@@ -356,7 +361,7 @@ public:
         }
         if (dataVolume && dataVolume->device == itemVolume->device) {
             const Descriptor dataFolder = openDataHome(*data, path);
-            moveInto(openTrash(dataFolder.get(), *data, "Trash", path, std::nullopt), path, item, original);
+            moveInto(openTrash(dataFolder.get(), *data, "Trash", path, std::nullopt, true), path, item, original);
         } else {
             // Never copied into the home Trash: a copy of a long take would hold the window, and a copy that
             // fails half-way leaves two.

@@ -141,6 +141,16 @@ TEST(SystemTrash, MovesTheItemInUnderAFreeNameAfterItsInfoFile)
                 return s.takeIn(s.folder / "project");
             },
             "data-home/Trash/files/take 1.2.wav", "{folder}/project/Recordings/take%201.wav"},
+        // The user's own choice, in the user's own data folder; the folder it leads to is checked as any Trash.
+        {"a home Trash that is a link to a folder of the user's",
+            [](const Scene& s) {
+                fs::create_directories(s.dataHome);
+                fs::create_directory(s.folder / "my trash");
+                fs::permissions(s.folder / "my trash", fs::perms::owner_all);
+                fs::create_directory_symlink(s.folder / "my trash", s.homeTrash);
+                return s.takeIn(s.folder / "project");
+            },
+            "my trash/files/take 1.wav", "{folder}/project/Recordings/take%201.wav"},
         // On another volume than the data folder: that volume's own Trash, which records paths from its top.
         {"another volume",
             [](const Scene& s) {
