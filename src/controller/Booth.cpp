@@ -9,8 +9,12 @@
 #include <stdexcept>
 #include <utility>
 
-#include "controller/BoothActions.h"
+#include "controller/ProjectActions.h"
 #include "controller/ProjectPaths.h"
+#include "controller/RecordingActions.h"
+#include "controller/SelectionActions.h"
+#include "controller/SplitActions.h"
+#include "controller/TakeActions.h"
 #include "localization/AppLanguage.h"
 #include "platform/ProgramName.h"
 
@@ -38,48 +42,36 @@ BoothServices checked(BoothServices services)
 
 Booth::Booth(
     std::filesystem::path baseRoot, platform::SettingsStore& defaults, bool loadInitial, BoothServices services)
-    : services_(checked(std::move(services)))
+    : BoothState(currentStrings().readyToRecord.str(), std::string(platform::programName))
+    , services_(checked(std::move(services)))
 {
     Q_ASSERT(onMainThread());
     audio_ = std::make_unique<AudioController>(services_.audioDevice);
-    state_ = std::make_unique<BoothState>(
-        *audio_, currentStrings().readyToRecord.str(), std::string(platform::programName));
-    // The published state announces through the controller's own signals.
-    connect(state_.get(), &BoothState::blocksChanged, this, &Booth::blocksChanged);
-    connect(state_.get(), &BoothState::takesChanged, this, &Booth::takesChanged);
-    connect(state_.get(), &BoothState::selectedBlockIDChanged, this, &Booth::selectedBlockIDChanged);
-    connect(state_.get(), &BoothState::selectedRecordingIDChanged, this, &Booth::selectedRecordingIDChanged);
-    connect(state_.get(), &BoothState::messageChanged, this, &Booth::messageChanged);
-    connect(state_.get(), &BoothState::busyChanged, this, &Booth::busyChanged);
-    connect(state_.get(), &BoothState::pendingTakeChanged, this, &Booth::pendingTakeChanged);
-    connect(state_.get(), &BoothState::projectNameChanged, this, &Booth::projectNameChanged);
-    connect(state_.get(), &BoothState::voicedCountChanged, this, &Booth::voicedCountChanged);
-    connect(state_.get(), &BoothState::changed, this, &Booth::changed);
-    project_ = std::make_unique<ProjectActions>(
-        *state_, *audio_, std::move(baseRoot), defaults, *services_.panels, *services_.trash, services_.sampleScript);
-    recording_ = std::make_unique<RecordingActions>(*state_, project_->store(), *audio_, *services_.microphone);
-    selection_ = std::make_unique<SelectionActions>(*state_, *audio_);
-    takeActions_ = std::make_unique<TakeActions>(*state_, project_->store(), *audio_, *services_.trash);
-    split_ = std::make_unique<SplitActions>(*state_, project_->store(), *audio_, *services_.trash, confirmTakeRemoval);
-    confirmTakeRemoval = [panels = services_.panels](const ScriptBlock& block, long long takeCount) {
-        const Strings& strings = currentStrings();
-        return panels->askWarning(strings.splitAlertTitle(block.number, takeCount), strings.splitAlertBody.str(),
-            strings.splitAlertConfirm.str(), strings.cancel.str());
-    };
+    project_ = std::make_unique<ProjectActions>(ProjectState(*this), *audio_, std::move(baseRoot), defaults,
+        *services_.panels, *services_.trash, services_.sampleScript);
+    recording_
+        = std::make_unique<RecordingActions>(RecordingState(*this), project_->store(), *audio_, *services_.microphone);
+    selection_ = std::make_unique<SelectionActions>(SelectionState(*this), *audio_);
+    takeActions_ = std::make_unique<TakeActions>(TakeState(*this), project_->store(), *audio_, *services_.trash);
+    split_ = std::make_unique<SplitActions>(SplitState(*this), project_->store(), *audio_, *services_.trash,
+        [panels = services_.panels](const ScriptBlock& block, long long takeCount) {
+            const Strings& strings = currentStrings();
+            return panels->askWarning(strings.splitAlertTitle(block.number, takeCount), strings.splitAlertBody.str(),
+                strings.splitAlertConfirm.str(), strings.cancel.str());
+        });
 
-    // A recording starting or stopping and playback changing redraw what observes only the controller; the meter's
-    // ticks do not.
-    const auto forward = [this] {
+    // The recorder starting or stopping and playback changing are changes of the controller, announced at the end
+    // of the action that caused them, or at once when the audio object changed on its own; the meter's ticks are not.
+    connect(audio_.get(), &AudioController::recordingChanged, this, [this](bool recording) {
         Q_ASSERT(onMainThread());
-        emit changed();
-    };
-    // The recorder starting or stopping changes the status of the block being recorded.
-    const auto recordingChanged = [this] {
+        const Action action(*this);
+        recorderChanged(recording);
+    });
+    connect(audio_.get(), &AudioController::playingIDChanged, this, [this](const std::optional<Uuid>& playingID) {
         Q_ASSERT(onMainThread());
-        state_->recorderChanged();
-    };
-    connect(audio_.get(), &AudioController::recordingChanged, this, recordingChanged);
-    connect(audio_.get(), &AudioController::playingIDChanged, this, forward);
+        const Action action(*this);
+        playbackChanged(playingID);
+    });
 
     audio_->onRecordingError = [booth = QPointer<Booth>(this)](const std::string& reason) {
         if (booth) {
@@ -88,6 +80,7 @@ Booth::Booth(
     };
 
     if (loadInitial) {
+        const Action action(*this);
         project_->openInitialProject();
     }
 }
@@ -95,6 +88,8 @@ Booth::Booth(
 Booth::~Booth()
 {
     audio_->onRecordingError = nullptr;
+    // The audio object goes first and may stop as it goes: nothing is announced any more.
+    audio_->disconnect(this);
 }
 
 std::filesystem::path Booth::defaultRoot()
@@ -105,86 +100,119 @@ std::filesystem::path Booth::defaultRoot()
     return std::filesystem::path(QDir::homePath().toStdString()) / "Movies" / platform::programName;
 }
 
-const std::optional<ProjectStore>& Booth::store() const
+void Booth::announce(const BoothChange& change)
 {
-    return project_->store();
+    emit changed(change);
+}
+
+const Booth::ConfirmTakeRemoval& Booth::confirmTakeRemoval() const
+{
+    return split_->confirm();
+}
+
+void Booth::setConfirmTakeRemoval(ConfirmTakeRemoval confirm)
+{
+    split_->setConfirm(std::move(confirm));
+}
+
+std::optional<std::filesystem::path> Booth::projectFolder() const
+{
+    if (const std::optional<ProjectStore>& store = project_->store()) {
+        return store->root();
+    }
+    return std::nullopt;
 }
 
 void Booth::open(const ProjectStore& store)
 {
+    const Action action(*this);
     project_->open(store);
 }
 
 void Booth::openProject()
 {
+    const Action action(*this);
     project_->openProject();
 }
 
 void Booth::importScenario()
 {
+    const Action action(*this);
     project_->importScenario();
 }
 
 bool Booth::prepareToQuit()
 {
+    const Action action(*this);
     return project_->prepareToQuit(*recording_);
 }
 
 void Booth::record(std::string_view blockID)
 {
+    const Action action(*this);
     recording_->record(blockID);
 }
 
 void Booth::record(std::string_view blockID, std::string_view lineID)
 {
+    const Action action(*this);
     recording_->record(blockID, lineID);
 }
 
 void Booth::stopRecording()
 {
+    const Action action(*this);
     recording_->stopRecording();
 }
 
 void Booth::cancelRecording()
 {
+    const Action action(*this);
     recording_->cancelRecording();
 }
 
 void Booth::selectBlock(std::string_view id)
 {
+    const Action action(*this);
     selection_->selectBlock(id);
 }
 
 void Booth::selectSegment(std::string_view blockID, std::string_view lineID)
 {
+    const Action action(*this);
     selection_->selectSegment(blockID, lineID);
 }
 
 void Booth::togglePlayback(const Uuid& takeID)
 {
+    const Action action(*this);
     takeActions_->togglePlayback(takeID);
 }
 
 void Booth::select(const Uuid& takeID)
 {
+    const Action action(*this);
     takeActions_->select(takeID);
 }
 
 void Booth::deleteTake(const Uuid& takeID)
 {
+    const Action action(*this);
     takeActions_->deleteTake(takeID);
 }
 
 void Booth::splitIntoSentences(std::string_view blockID)
 {
+    const Action action(*this);
     split_->splitIntoSentences(blockID);
 }
 
 void Booth::recordingFailed(const std::string& reason)
 {
+    const Action action(*this);
     // Saves the take as far as it was recorded; its outcome stays readable behind the reason.
     stopRecording();
-    state_->setMessage(reason + ". " + state_->message());
+    setMessage(reason + ". " + message());
 }
 
 } // namespace qb

@@ -41,16 +41,19 @@ struct BoothServices {
     std::function<std::optional<std::string>()> sampleScript;
 };
 
-// The one controller of the process: the open project's observable state, and every action on it. Lives on the
-// main thread; its actions run there, and each reports its failures in `message` instead of throwing (only `open`
-// throws, for its callers to report).
+// The one controller of the process: the open project's observable state (BoothState, whose reads it answers), and
+// every action on it. Lives on the main thread; its actions run there, and each reports its failures in `message`
+// instead of throwing (only `open` throws, for its callers to report).
 //
-// Every published value announces each assignment (also of an equal value) after it is stored: its own signal,
-// then changed(). changed() also follows every assignment of the audio object's `recording` and `playingID`.
-class Booth final : public QObject {
+// Each action, and each step that runs on its own later (a recording's start, an import's result, the recorder or
+// the player changing), announces once at its end what it changed: changed(), after every change is stored. The
+// audio object's meter ticks are no change of the controller.
+class Booth final : public QObject, public BoothState {
     Q_OBJECT
 
 public:
+    using ConfirmTakeRemoval = std::function<bool(const ScriptBlock& block, long long takeCount)>;
+
     // `defaults` must outlive the controller. With `loadInitial`, opens the project remembered for `baseRoot`,
     // else the project in `baseRoot` itself, else a new project made from the sample script. Throws
     // std::invalid_argument when a service is missing.
@@ -61,28 +64,16 @@ public:
     // home folder. Creates nothing.
     static std::filesystem::path defaultRoot();
 
-    // Published state.
-    const std::vector<ScriptBlock>& blocks() const { return state_->blocks(); }
-    const std::vector<Take>& takes() const { return state_->takes(); }
-    const std::string& selectedBlockID() const { return state_->selectedBlockID(); }
-    const std::string& selectedRecordingID() const { return state_->selectedRecordingID(); }
-    const std::string& message() const { return state_->message(); }
-    bool busy() const { return state_->busy(); }
-    const std::optional<Take>& pendingTake() const { return state_->pendingTake(); }
-    const std::string& projectName() const { return state_->projectName(); }
-
     // Asked with the block and the number of its takes before a split removes them; true = go ahead. By default
     // a warning alert.
-    std::function<bool(const ScriptBlock& block, long long takeCount)> confirmTakeRemoval;
+    const ConfirmTakeRemoval& confirmTakeRemoval() const;
+    void setConfirmTakeRemoval(ConfirmTakeRemoval confirm);
 
-    AudioController& audio() const { return *audio_; }
-    // The open project; nothing until one has opened.
-    const std::optional<ProjectStore>& store() const;
-
-    // An operation is under way or a take is pending: every action that changes the project stays out.
-    bool locked() const { return state_->locked(); }
-    // The first block whose id is selectedBlockID.
-    std::optional<ScriptBlock> selectedBlock() const { return state_->selectedBlock(); }
+    // The recorder, the player and the level meter, to read and to observe for the meter's ticks; they change
+    // only through the actions below.
+    const AudioController& audio() const { return *audio_; }
+    // The open project's folder; nothing until one has opened.
+    std::optional<std::filesystem::path> projectFolder() const;
 
     // Opening projects, import, quit.
 
@@ -116,69 +107,17 @@ public:
     // Selects the block and the line as given, neither looked up.
     void selectSegment(std::string_view blockID, std::string_view lineID);
 
-    // The status of the script's block at `position`.
-    BlockStatus status(std::size_t position) const { return state_->status(position); }
-    // The script texts of the block at `position` are tinted as still to be recorded.
-    bool needsRecording(std::size_t position) const { return qb::needsRecording(status(position)); }
-    // The number of the script's blocks that count as voiced, kept current with every change of the blocks, the
-    // takes, the selected line and the recorder; voicedCountChanged announces each new value.
-    long long voicedCount() const { return state_->voicedCount(); }
-    // The line is being recorded: the recorder runs and the line is the selected one.
-    bool isRecording(std::string_view lineID) const { return state_->isRecording(lineID); }
-    std::optional<Take> selectedTake(std::string_view lineID) const { return state_->selectedTake(lineID); }
-    // The line's takes, oldest first.
-    std::vector<Take> takes(std::string_view lineID) const { return state_->takes(lineID); }
-
-    // What is derived from the blocks and takes, kept current with them: the views read it instead of working
-    // it out again. Positions are those of `blocks()` and `takes()`.
-    const BlockLines& blockLines(std::size_t position) const { return state_->script().lines(position); }
-    // Changes exactly when the block at the position is replaced by a different one.
-    std::uint64_t blockRevision(std::size_t position) const { return state_->script().revision(position); }
-    // The first block with the id, and the block holding the line, under canonical equivalence.
-    std::optional<std::size_t> blockPosition(std::string_view id) const { return state_->script().blockPosition(id); }
-    std::optional<std::size_t> lineBlockPosition(std::string_view lineID) const
-    {
-        return state_->script().lineBlockPosition(lineID);
-    }
-    const TakeIndex& takeIndex() const { return state_->takeIndex(); }
-    // The blocks that show the line, or the take's line: their cells mark the line selected or being recorded, and
-    // show its takes. Empty for a line no block has and a take that is not listed.
-    std::span<const std::uint32_t> blocksShowingLine(std::string_view lineID) const
-    {
-        return state_->blocksShowingLine(lineID);
-    }
-    std::span<const std::uint32_t> blocksShowingTake(const Uuid& takeID) const
-    {
-        return state_->blocksShowingTake(takeID);
-    }
-    // The blocks whose status and lines' takes the last change of the take list touched, while takesChanged is
-    // announced; nothing when any block may have changed (another list).
-    std::optional<std::span<const std::uint32_t>> blocksOfLastTakeChange() const
-    {
-        return state_->blocksOfLastTakeChange();
-    }
-
 signals:
-    void blocksChanged(const std::vector<qb::ScriptBlock>& blocks);
-    void takesChanged(const std::vector<qb::Take>& takes);
-    void selectedBlockIDChanged(const std::string& selectedBlockID);
-    void selectedRecordingIDChanged(const std::string& selectedRecordingID);
-    void messageChanged(const std::string& message);
-    void busyChanged(bool busy);
-    void pendingTakeChanged(const std::optional<qb::Take>& pendingTake);
-    void projectNameChanged(const std::string& projectName);
-    void voicedCountChanged(long long voicedCount);
-    void changed();
+    void changed(const qb::BoothChange& change);
 
 private:
     Q_DISABLE_COPY_MOVE(Booth)
     friend class BoothTestAccess;
 
+    void announce(const BoothChange& change) override;
     void recordingFailed(const std::string& reason);
 
     std::unique_ptr<AudioController> audio_;
-    // Made after the audio object, whose recorder it asks about.
-    std::unique_ptr<BoothState> state_;
     BoothServices services_;
     // Holds the open project, which the actions after it read: made before them, gone after them. Waits for an
     // import's reader as it goes.

@@ -1,29 +1,73 @@
 #include "controller/BoothState.h"
 
+#include <QtGlobal>
+
 #include <utility>
 
-#include "audio/AudioController.h"
 #include "localization/AppLanguage.h"
 #include "platform/CheckedCaches.h"
 #include "platform/Text.h"
 
 namespace qb {
 
-namespace {
-// Stores the value, then announces it through its own signal and changed(): on every assignment.
-template <typename T, typename Signal> void publish(BoothState& state, T& field, T value, Signal signal)
+BoothState::Action::Action(BoothState& state)
+    : state_(state)
 {
-    field = std::move(value);
-    emit(state.*signal)(field);
-    emit state.changed();
+    if (state_.actions_++ == 0) {
+        state_.voicedAtStart_ = state_.voicedCount_;
+    }
 }
-} // namespace
 
-BoothState::BoothState(const AudioController& audio, std::string message, std::string projectName)
-    : audio_(audio)
-    , message_(std::move(message))
+BoothState::Action::~Action()
+{
+    if (--state_.actions_ == 0) {
+        state_.endAction();
+    }
+}
+
+BoothState::Question::Question(BoothState& state)
+    : state_(state)
+    , actions_(std::exchange(state.actions_, 0))
+{
+    state_.endAction();
+}
+
+BoothState::Question::~Question()
+{
+    state_.actions_ = actions_;
+    state_.voicedAtStart_ = state_.voicedCount_;
+}
+
+BoothState::BoothState(std::string message, std::string projectName)
+    : message_(std::move(message))
     , projectName_(std::move(projectName))
 {
+}
+
+void BoothState::changed(BoothChange::Value value)
+{
+    // A change outside an action would never be announced.
+    Q_ASSERT(actions_ > 0);
+    change_.values |= value;
+}
+
+void BoothState::touchBlocks(std::span<const std::uint32_t> blocks, std::vector<std::uint32_t>& into)
+{
+    into.insert(into.end(), blocks.begin(), blocks.end());
+}
+
+void BoothState::endAction()
+{
+    QB_CHECK_CACHE("voiced count", voicedCount_, scannedVoicedCount());
+    if (voicedCount_ != voicedAtStart_) {
+        change_.values |= BoothChange::voicedCount;
+    }
+    if (change_.empty()) {
+        return;
+    }
+    // Taken out first: an observer may start an action of its own, which gathers afresh.
+    const BoothChange change = std::exchange(change_, BoothChange());
+    announce(change);
 }
 
 std::optional<ScriptBlock> BoothState::selectedBlock() const
@@ -38,13 +82,12 @@ std::optional<ScriptBlock> BoothState::selectedBlock() const
 
 BlockStatus BoothState::status(std::size_t position) const
 {
-    return blockStatus(
-        blocks_[position], script_.lines(position), takeIndex_, selectedRecordingKey_, audio_.recording());
+    return blockStatus(blocks_[position], script_.lines(position), takeIndex_, selectedRecordingKey_, recording_);
 }
 
 bool BoothState::isRecording(std::string_view lineID) const
 {
-    return audio_.recording() && text::canonicallyEqual(selectedRecordingID_, lineID);
+    return recording_ && text::canonicallyEqual(selectedRecordingID_, lineID);
 }
 
 std::optional<Take> BoothState::selectedTake(std::string_view lineID) const
@@ -64,28 +107,19 @@ void BoothState::report(const std::exception& error)
 
 void BoothState::setBlocks(std::vector<ScriptBlock> value)
 {
-    storeBlocks(std::move(value));
-    announceBlocks();
-}
-
-void BoothState::storeBlocks(std::vector<ScriptBlock> value)
-{
-    voicedBefore_ = voicedCount_;
     const bool kept = script_.update(blocks_, value, takeIndex_);
     blocks_ = std::move(value);
     ++projectChanges_;
+    changed(BoothChange::blocks);
     if (kept) {
         recountVoicedRenewed();
+        for (const std::size_t position : script_.renewed()) {
+            change_.remeasured.push_back(static_cast<std::uint32_t>(position));
+        }
     } else {
         recountVoiced();
+        change_.newScript = true;
     }
-}
-
-void BoothState::announceBlocks()
-{
-    announceVoicedCount(voicedBefore_);
-    emit blocksChanged(blocks_);
-    emit changed();
 }
 
 void BoothState::setTakes(std::vector<Take> value, const TakeChange& change)
@@ -111,65 +145,54 @@ void BoothState::flipMarks(std::string_view lineID, std::span<const std::size_t>
 
 void BoothState::followTakes(std::size_t before, const TakeChange& change)
 {
-    const long long voicedBefore = voicedCount_;
     ++projectChanges_;
-    lastTakeChangeLine_.reset();
+    changed(BoothChange::takes);
+    // The line the change was confined to: the rows of its blocks show other takes; nothing when the list changed
+    // as a whole.
+    std::optional<std::string_view> line;
     switch (change.kind) {
     case TakeChange::appended:
         if (takes_.size() == before + 1) {
             takeIndex_.appended(takes_);
-            recountVoiced(takes_.back().blockID);
-            lastTakeChangeLine_ = takes_.back().blockID;
+            line = takes_.back().blockID;
             break;
         }
         takeIndex_.rebuild(takes_);
-        recountVoiced();
         break;
     case TakeChange::marked:
         takeIndex_.marksChanged(takes_, change.lineID);
-        recountVoiced(change.lineID);
-        lastTakeChangeLine_ = change.lineID;
+        line = change.lineID;
         break;
     case TakeChange::removed:
         takeIndex_.removed(takes_, change.position, change.lineID);
-        recountVoiced(change.lineID);
-        lastTakeChangeLine_ = change.lineID;
+        line = change.lineID;
         break;
     case TakeChange::replaced:
         // Rebuilt rather than made anew: the blocks' lines keep the numbers it gave them.
         takeIndex_.rebuild(takes_);
-        recountVoiced();
         break;
     }
-    announceVoicedCount(voicedBefore);
-    emit takesChanged(takes_);
-    emit changed();
+    if (line) {
+        recountVoiced(*line);
+        touchBlocks(blocksShowingLine(*line), change_.remeasured);
+    } else {
+        recountVoiced();
+        change_.everyRow = true;
+    }
 }
 
 void BoothState::setProject(std::vector<ScriptBlock> blocks, std::vector<Take> takes)
 {
-    const long long voicedBefore = voicedCount_;
     takes_ = std::move(takes);
     takeIndex_.rebuild(takes_);
-    lastTakeChangeLine_.reset();
     script_.update(blocks_, blocks, takeIndex_, ScriptCheck::passed);
     blocks_ = std::move(blocks);
     projectChanges_ += 2;
     recountVoiced();
-    announceVoicedCount(voicedBefore);
-    emit blocksChanged(blocks_);
-    emit changed();
-    emit takesChanged(takes_);
-    emit changed();
-}
-
-std::optional<std::span<const std::uint32_t>> BoothState::blocksOfLastTakeChange() const
-{
-    if (!lastTakeChangeLine_) {
-        return std::nullopt;
-    }
-    // The same blocks whose voiced count the change was counted again for.
-    return blocksShowingLine(*lastTakeChangeLine_);
+    changed(BoothChange::blocks);
+    changed(BoothChange::takes);
+    // Another project: shown afresh, even where a block equals the one shown at its place.
+    change_.newScript = true;
 }
 
 std::span<const std::uint32_t> BoothState::blocksShowingLine(std::string_view lineID) const
@@ -186,28 +209,46 @@ std::span<const std::uint32_t> BoothState::blocksShowingTake(const Uuid& takeID)
 
 void BoothState::setSelectedBlockID(std::string value)
 {
-    publish(*this, selectedBlockID_, std::move(value), &BoothState::selectedBlockIDChanged);
+    selectedBlockID_ = std::move(value);
+    changed(BoothChange::selectedBlock);
 }
 
 void BoothState::setSelectedRecordingID(std::string value)
 {
-    const long long voicedBefore = voicedCount_;
     const std::string before = std::exchange(selectedRecordingID_, std::move(value));
     selectedRecordingKey_ = text::canonicalKey(selectedRecordingID_);
-    // While the recorder runs, the block of the line it leaves and that of the line it takes change status.
+    changed(BoothChange::selectedLine);
+    // The line's tint and border, and while the recorder runs the status of its blocks, leave the rows of the line it
+    // was and come to those of the line it is.
     recountVoiced(before);
     recountVoiced(selectedRecordingID_);
-    announceVoicedCount(voicedBefore);
-    emit selectedRecordingIDChanged(selectedRecordingID_);
-    emit changed();
+    touchBlocks(blocksShowingLine(before), change_.restyled);
+    touchBlocks(blocksShowingLine(selectedRecordingID_), change_.restyled);
 }
 
-void BoothState::recorderChanged()
+void BoothState::recorderChanged(bool recording)
 {
-    const long long before = voicedCount_;
+    recording_ = recording;
+    changed(BoothChange::recorder);
+    change_.everyRow = true;
+    // The status of the line being recorded changes.
     recountVoiced(selectedRecordingID_);
-    announceVoicedCount(before);
-    emit changed();
+}
+
+void BoothState::playbackChanged(const std::optional<Uuid>& playingID)
+{
+    changed(BoothChange::playback);
+    // Announced on every assignment: one that stops nothing changes no row.
+    if (playingID == playingID_) {
+        return;
+    }
+    if (playingID_) {
+        touchBlocks(blocksShowingTake(*playingID_), change_.restyled);
+    }
+    playingID_ = playingID;
+    if (playingID_) {
+        touchBlocks(blocksShowingTake(*playingID_), change_.restyled);
+    }
 }
 
 void BoothState::recountVoiced()
@@ -247,40 +288,37 @@ long long BoothState::scannedVoicedCount() const
     const TakeIndex takes(takes_);
     long long voiced = 0;
     for (const ScriptBlock& block : blocks_) {
-        voiced += countsAsVoiced(
-                      blockStatus(block, BlockLines::of(block), takes, selectedRecordingKey_, audio_.recording()))
+        voiced += countsAsVoiced(blockStatus(block, BlockLines::of(block), takes, selectedRecordingKey_, recording_))
             ? 1
             : 0;
     }
     return voiced;
 }
 
-void BoothState::announceVoicedCount(long long before)
-{
-    QB_CHECK_CACHE("voiced count", voicedCount_, scannedVoicedCount());
-    if (voicedCount_ != before) {
-        emit voicedCountChanged(voicedCount_);
-    }
-}
-
 void BoothState::setMessage(std::string value)
 {
-    publish(*this, message_, std::move(value), &BoothState::messageChanged);
+    message_ = std::move(value);
+    changed(BoothChange::message);
 }
 
 void BoothState::setBusy(bool value)
 {
-    publish(*this, busy_, value, &BoothState::busyChanged);
+    busy_ = value;
+    changed(BoothChange::busy);
+    change_.everyRow = true;
 }
 
 void BoothState::setPendingTake(std::optional<Take> value)
 {
-    publish(*this, pendingTake_, std::move(value), &BoothState::pendingTakeChanged);
+    pendingTake_ = std::move(value);
+    changed(BoothChange::pendingTake);
+    change_.everyRow = true;
 }
 
 void BoothState::setProjectName(std::string value)
 {
-    publish(*this, projectName_, std::move(value), &BoothState::projectNameChanged);
+    projectName_ = std::move(value);
+    changed(BoothChange::projectName);
 }
 
 } // namespace qb

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QObject>
-
 #include <cstdint>
 #include <exception>
 #include <optional>
@@ -11,13 +9,12 @@
 #include <vector>
 
 #include "controller/BlockStatus.h"
+#include "controller/BoothChange.h"
 #include "controller/ScriptIndex.h"
 #include "controller/TakeIndex.h"
 #include "model/Models.h"
 
 namespace qb {
-
-class AudioController;
 
 // How a new take list differs from the published one, so the take index follows it without being made again.
 struct TakeChange {
@@ -27,15 +24,41 @@ struct TakeChange {
 };
 
 // The controller's published state and what is derived from it, kept current together: each block's lines, the
-// take index, the voiced count. Every assignment of a published value (also of an equal one) is announced after
-// it is stored: its own signal, then changed(). The controller owns it and hands it to its actions.
-class BoothState final : public QObject {
-    Q_OBJECT
-
+// take index, the voiced count. Everything reads it; only the parts of it handed to the actions (BoothStateParts.h)
+// change it. What an action changed is gathered as it goes and announced once, when the outermost action ends, so
+// no observer runs in the middle of one.
+class BoothState {
 public:
-    // `audio` tells whether the recorder runs, which the status of the line being recorded depends on.
-    BoothState(const AudioController& audio, std::string message, std::string projectName);
+    // One action from its first change to its end; the outermost one announces what they all changed.
+    class Action final {
+    public:
+        explicit Action(BoothState& state);
+        ~Action();
+        Action(const Action&) = delete;
+        Action& operator=(const Action&) = delete;
 
+    private:
+        BoothState& state_;
+    };
+
+    // A modal question within an action, whose loop serves other events: what the action changed so far is
+    // announced before it opens, and each step run by its loop announces on its own.
+    class Question final {
+    public:
+        explicit Question(BoothState& state);
+        ~Question();
+        Question(const Question&) = delete;
+        Question& operator=(const Question&) = delete;
+
+    private:
+        BoothState& state_;
+        int actions_;
+    };
+
+    BoothState(const BoothState&) = delete;
+    BoothState& operator=(const BoothState&) = delete;
+
+    // Published state.
     const std::vector<ScriptBlock>& blocks() const { return blocks_; }
     const std::vector<Take>& takes() const { return takes_; }
     const std::string& selectedBlockID() const { return selectedBlockID_; }
@@ -46,34 +69,76 @@ public:
     const std::string& projectName() const { return projectName_; }
     // An operation is under way or a take is pending: every action that changes the project stays out.
     bool locked() const { return busy_ || pendingTake_.has_value(); }
-    // Counts every assignment of the blocks or the takes, so a step that waited can tell they changed meanwhile.
-    std::uint64_t projectChanges() const { return projectChanges_; }
+    // The first block whose id is selectedBlockID.
+    std::optional<ScriptBlock> selectedBlock() const;
 
+    // Derived state, kept current with its sources: the views read it instead of working it out again. Positions
+    // are those of `blocks()` and `takes()`.
     const ScriptIndex& script() const { return script_; }
     const TakeIndex& takeIndex() const { return takeIndex_; }
+    const BlockLines& blockLines(std::size_t position) const { return script_.lines(position); }
+    // Changes exactly when the block at the position is replaced by a different one.
+    std::uint64_t blockRevision(std::size_t position) const { return script_.revision(position); }
+    // The first block with the id, and the block holding the line, under canonical equivalence.
+    std::optional<std::size_t> blockPosition(std::string_view id) const { return script_.blockPosition(id); }
+    std::optional<std::size_t> lineBlockPosition(std::string_view lineID) const
+    {
+        return script_.lineBlockPosition(lineID);
+    }
     // The key of the selected recording line under canonical equivalence.
     const std::string& selectedRecordingKey() const { return selectedRecordingKey_; }
-    std::optional<ScriptBlock> selectedBlock() const;
+    // The block's line at `line` is the selected recording line.
+    bool isSelectedLine(std::size_t position, std::size_t line) const
+    {
+        return script_.lines(position).lineKeys[line] == selectedRecordingKey_;
+    }
+    // The status of the script's block at `position`.
     BlockStatus status(std::size_t position) const;
+    // The script texts of the block at `position` are tinted as still to be recorded.
+    bool needsRecording(std::size_t position) const { return qb::needsRecording(status(position)); }
+    // The number of the script's blocks that count as voiced, kept current with every change of the blocks, the
+    // takes, the selected line and the recorder.
     long long voicedCount() const { return voicedCount_; }
+    // The recorder runs.
+    bool recording() const { return recording_; }
+    // The line is being recorded: the recorder runs and the line is the selected one.
     bool isRecording(std::string_view lineID) const;
     std::optional<Take> selectedTake(std::string_view lineID) const;
+    // The line's takes, oldest first.
     std::vector<Take> takes(std::string_view lineID) const;
     // The blocks holding the line as a line or as their id: those whose status and cells its takes and its
-    // selection count for. The same for the line of a listed take.
+    // selection count for. The same for the line of a listed take. Empty for a line no block has and a take that is
+    // not listed.
     std::span<const std::uint32_t> blocksShowingLine(std::string_view lineID) const;
     std::span<const std::uint32_t> blocksShowingTake(const Uuid& takeID) const;
-    // The blocks whose status and lines' takes the last change of the take list touched, while takesChanged is
-    // announced; nothing when any block may have changed (another list).
-    std::optional<std::span<const std::uint32_t>> blocksOfLastTakeChange() const;
+    // Counts every assignment of the blocks or the takes, so a step that waited in a modal loop can tell they changed
+    // meanwhile.
+    std::uint64_t projectChanges() const { return projectChanges_; }
+
+protected:
+    BoothState(std::string message, std::string projectName);
+    virtual ~BoothState() = default;
+
+    // Called once at the end of each outermost action that changed something.
+    virtual void announce(const BoothChange& change) = 0;
+
+    // The audio object's recording flag and playing take, each assignment of which is a change of the controller.
+    void recorderChanged(bool recording);
+    void playbackChanged(const std::optional<Uuid>& playingID);
+    void setMessage(std::string value);
+
+private:
+    friend class ProjectState;
+    friend class RecordingState;
+    friend class SelectionState;
+    friend class TakeState;
+    friend class SplitState;
+    friend class BoothTestAccess;
 
     void setBlocks(std::vector<ScriptBlock> value);
-    // The two halves of setBlocks: the script and what is derived from it stored, then announced.
-    void storeBlocks(std::vector<ScriptBlock> value);
-    void announceBlocks();
     void setTakes(std::vector<Take> value, const TakeChange& change = {});
     // An opened project's script, which passed the whole-script check, and its take list: what is derived from
-    // them is worked out once for both, then each is announced as setBlocks and setTakes announce it.
+    // them is worked out once for both.
     void setProject(std::vector<ScriptBlock> blocks, std::vector<Take> takes);
     // A saved take joins the list; the best-take marks of the line's takes at `flipped` turn over, once saved. The
     // list changes in place, with its index, so a long list is not copied for it.
@@ -81,43 +146,28 @@ public:
     void flipMarks(std::string_view lineID, std::span<const std::size_t> flipped);
     void setSelectedBlockID(std::string value);
     void setSelectedRecordingID(std::string value);
-    void setMessage(std::string value);
     void setBusy(bool value);
     void setPendingTake(std::optional<Take> value);
     void setProjectName(std::string value);
     // The error sink: "Error: " and the error's description into the status line, nothing else.
     void report(const std::exception& error);
-    // The recorder started or stopped: the status of the line being recorded changes.
-    void recorderChanged();
 
-signals:
-    void blocksChanged(const std::vector<qb::ScriptBlock>& blocks);
-    void takesChanged(const std::vector<qb::Take>& takes);
-    void selectedBlockIDChanged(const std::string& selectedBlockID);
-    void selectedRecordingIDChanged(const std::string& selectedRecordingID);
-    void messageChanged(const std::string& message);
-    void busyChanged(bool busy);
-    void pendingTakeChanged(const std::optional<qb::Take>& pendingTake);
-    void projectNameChanged(const std::string& projectName);
-    void voicedCountChanged(long long voicedCount);
-    void changed();
-
-private:
-    Q_DISABLE_COPY_MOVE(BoothState)
+    // Gathers what the running action changed.
+    void changed(BoothChange::Value value);
+    void touchBlocks(std::span<const std::uint32_t> blocks, std::vector<std::uint32_t>& into);
+    void endAction();
 
     // Keep the voiced count current: every block, the blocks the last script update renewed, or the blocks whose
     // status the line's takes and selection count for.
-    // Follows a change of takes_, which held `before` takes: the index, the voiced count, the announcement.
+    // Follows a change of takes_, which held `before` takes: the index, the voiced count, the rows.
     void followTakes(std::size_t before, const TakeChange& change);
     void recountVoiced();
     void recountVoicedRenewed();
     void recountVoiced(std::string_view lineID);
     void recountVoiced(std::size_t position);
-    void announceVoicedCount(long long before);
     // The voiced count of a plain scan: each block's status worked out afresh.
     long long scannedVoicedCount() const;
 
-    const AudioController& audio_;
     std::vector<ScriptBlock> blocks_;
     std::vector<Take> takes_;
     std::string selectedBlockID_;
@@ -127,14 +177,18 @@ private:
     std::string selectedRecordingKey_;
     std::vector<bool> voiced_;
     long long voicedCount_ = 0;
-    long long voicedBefore_ = 0; // the count before storeBlocks, for announceBlocks
-    // The line the last change of the take list was confined to; nothing when it changed as a whole.
-    std::optional<std::string> lastTakeChangeLine_;
     std::uint64_t projectChanges_ = 0;
     std::string message_;
     bool busy_ = false;
     std::optional<Take> pendingTake_;
     std::string projectName_;
+    bool recording_ = false;
+    std::optional<Uuid> playingID_;
+
+    // The running actions, and what they changed so far.
+    int actions_ = 0;
+    BoothChange change_;
+    long long voicedAtStart_ = 0;
 };
 
 } // namespace qb

@@ -4,7 +4,6 @@
 
 #include "controller/Booth.h"
 #include "model/VoiceStatusWords.h"
-#include "platform/Text.h"
 
 namespace qb::ui {
 
@@ -53,9 +52,10 @@ AudioCellState audioCellState(const Booth& booth, std::size_t position)
         return state;
     }
     const std::optional<Uuid>& playingID = booth.audio().playingID();
-    for (const VoiceSegment& segment : lines.lines) {
+    for (std::size_t at = 0; at < lines.lines.size(); ++at) {
+        const VoiceSegment& segment = lines.lines[at];
         SegmentState line;
-        line.selected = text::canonicallyEqual(booth.selectedRecordingID(), segment.id);
+        line.selected = booth.isSelectedLine(position, at);
         line.isRecording = booth.isRecording(segment.id);
         line.takes = booth.takes(segment.id);
         line.shown = shownTake(line.takes, booth.selectedTake(segment.id));

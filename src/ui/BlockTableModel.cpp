@@ -20,20 +20,9 @@ BlockTableModel::BlockTableModel(Booth& booth, ScriptTextLineLimit& lineLimit, Q
     , booth_(booth)
     , lineLimit_(lineLimit)
 {
-    // Each change redraws what it can alter: a take change its lines' rows, the status line's message nothing.
-    connect(&booth_, &Booth::blocksChanged, this, &BlockTableModel::blocksChanged);
-    connect(&booth_, &Booth::takesChanged, this, &BlockTableModel::takesChanged);
-    connect(&booth_, &Booth::selectedBlockIDChanged, this, [this] { emit rowsRestyled({}); });
-    connect(&booth_, &Booth::selectedRecordingIDChanged, this, &BlockTableModel::recordingLineChanged);
-    connect(&booth_.audio(), &AudioController::playingIDChanged, this, &BlockTableModel::playingTakeChanged);
-    connect(&booth_, &Booth::busyChanged, this, &BlockTableModel::contentChanged);
-    connect(&booth_, &Booth::pendingTakeChanged, this, &BlockTableModel::contentChanged);
-    connect(&booth_.audio(), &AudioController::recordingChanged, this, &BlockTableModel::contentChanged);
-    connect(&lineLimit_, &ScriptTextLineLimit::changed, this, &BlockTableModel::contentChanged);
-    connect(&InterfaceLanguage::shared(), &InterfaceLanguage::languageChanged, this, [this] {
-        emit headerDataChanged(Qt::Horizontal, statusColumn, audioColumn);
-        emit contentChanged();
-    });
+    connect(&booth_, &Booth::changed, this, &BlockTableModel::follow);
+    connect(&InterfaceLanguage::shared(), &InterfaceLanguage::languageChanged, this,
+        [this] { emit headerDataChanged(Qt::Horizontal, statusColumn, audioColumn); });
     // A few milliseconds' worth of blocks per idle turn, so neither the first paint nor a click waits for them.
     folding_.setInterval(0);
     connect(&folding_, &QTimer::timeout, this, [this] {
@@ -42,9 +31,8 @@ BlockTableModel::BlockTableModel(Booth& booth, ScriptTextLineLimit& lineLimit, Q
             folding_.stop();
         }
     });
-    shownRecordingLine_ = booth_.selectedRecordingID();
-    shownPlayingTake_ = booth_.audio().playingID();
-    blocksChanged();
+    rows_ = filter();
+    folding_.start();
 }
 
 void BlockTableModel::setSearch(const QString& search)
@@ -58,103 +46,39 @@ void BlockTableModel::setSearch(const QString& search)
     }
 }
 
-void BlockTableModel::blocksChanged()
+void BlockTableModel::follow(const BoothChange& change)
 {
     Q_ASSERT(QThread::currentThread() == thread());
-    nextFold_ = 0;
-    folding_.start();
-    const std::size_t count = booth_.blocks().size();
-    std::vector<std::uint64_t> revisions(count);
-    for (std::size_t position = 0; position < count; ++position) {
-        revisions[position] = booth_.blockRevision(position);
-    }
-    const std::vector<int> rows = filter();
-    if (rows != rows_ || revisions.size() != shownRevisions_.size()) {
-        beginResetModel();
-        rows_ = rows;
-        shownRevisions_ = std::move(revisions);
-        endResetModel();
-        return;
-    }
-    // Same rows: only the blocks that differ are measured and drawn again (a split, for instance); another script
-    // of the same length is shown afresh.
-    std::vector<int> replaced;
-    for (int row = 0; row < static_cast<int>(rows_.size()); ++row) {
-        const auto at = static_cast<std::size_t>(rows_[static_cast<std::size_t>(row)]);
-        if (shownRevisions_[at] != revisions[at]) {
-            replaced.push_back(row);
+    if (change.has(BoothChange::blocks)) {
+        nextFold_ = 0;
+        folding_.start();
+        // Another script is shown afresh; a changed block may now match the search or no longer.
+        std::vector<int> rows = filter();
+        if (change.newScript || rows != rows_) {
+            beginResetModel();
+            rows_ = std::move(rows);
+            endResetModel();
+            return;
         }
     }
-    shownRevisions_ = std::move(revisions);
-    if (replaced.size() > 16) {
-        beginResetModel();
-        endResetModel();
-        return;
-    }
-    showChangedRows(replaced);
-}
-
-void BlockTableModel::takesChanged()
-{
-    // The controller names the blocks a take change touched; another take list may touch every row.
-    const std::optional<std::span<const std::uint32_t>> touched = booth_.blocksOfLastTakeChange();
-    if (!touched) {
-        emit contentChanged();
-        return;
-    }
-    std::vector<int> rows;
-    addRowsOf(*touched, rows);
-    showChangedRows(rows);
-}
-
-void BlockTableModel::showChangedRows(const std::vector<int>& rows)
-{
     // Cell by cell: a view takes a range of several cells as a reason to draw every row again.
-    for (const int row : rows) {
+    for (const int row : rowsOf(change.remeasured)) {
         for (int column = 0; column < columnTotal; ++column) {
             emit dataChanged(index(row, column), index(row, column));
         }
     }
-    emit rowsChanged(rows);
 }
 
-void BlockTableModel::recordingLineChanged()
+std::vector<int> BlockTableModel::rowsOf(std::span<const std::uint32_t> blocks) const
 {
-    // The line's tint and border, and while recording the status of its blocks, leave the rows of the line it was
-    // and come to those of the line it is.
     std::vector<int> rows;
-    addRowsOf(booth_.blocksShowingLine(shownRecordingLine_), rows);
-    shownRecordingLine_ = booth_.selectedRecordingID();
-    addRowsOf(booth_.blocksShowingLine(shownRecordingLine_), rows);
-    emit rowsRestyled(rows);
-}
-
-void BlockTableModel::playingTakeChanged()
-{
-    // Announced on every assignment: a click that stops nothing changes no row.
-    const std::optional<Uuid>& playing = booth_.audio().playingID();
-    if (playing == shownPlayingTake_) {
-        return;
-    }
-    std::vector<int> rows;
-    if (shownPlayingTake_) {
-        addRowsOf(booth_.blocksShowingTake(*shownPlayingTake_), rows);
-    }
-    shownPlayingTake_ = playing;
-    if (playing) {
-        addRowsOf(booth_.blocksShowingTake(*playing), rows);
-    }
-    emit rowsRestyled(rows);
-}
-
-void BlockTableModel::addRowsOf(std::span<const std::uint32_t> blocks, std::vector<int>& rows) const
-{
     for (const std::uint32_t position : blocks) {
         if (const int row = rowOfPosition(position);
             row >= 0 && std::find(rows.begin(), rows.end(), row) == rows.end()) {
             rows.push_back(row);
         }
     }
+    return rows;
 }
 
 std::vector<int> BlockTableModel::filter()
@@ -201,7 +125,7 @@ BlockStatus BlockTableModel::status(int row) const
 
 std::uint64_t BlockTableModel::blockRevision(int row) const
 {
-    return shownRevisions_[position(row)];
+    return booth_.blockRevision(position(row));
 }
 
 bool BlockTableModel::needsRecording(int row) const

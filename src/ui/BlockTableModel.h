@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "controller/BlockStatus.h"
+#include "controller/BoothChange.h"
 #include "model/Models.h"
 #include "ui/SearchKeys.h"
 
@@ -26,7 +27,8 @@ class ScriptTextLineLimit;
 
 // The visible blocks of the script as table rows, and the values each row's cells are drawn from. Holds no
 // copy of the project: every value is read from the controller when asked, so only a change of the visible
-// rows (another script, another search) changes the model's shape.
+// rows (another script, another search) changes the model's shape. It follows each change of the controller before
+// the view does, having been connected to it first.
 class BlockTableModel final : public QAbstractTableModel {
     Q_OBJECT
 
@@ -45,6 +47,7 @@ public:
     BlockTableModel(Booth& booth, ScriptTextLineLimit& lineLimit, QObject* parent = nullptr);
 
     Booth& booth() const { return booth_; }
+    ScriptTextLineLimit& lineLimit() const { return lineLimit_; }
 
     // Filters the rows: blocks whose number, Russian or English text holds the search, ignoring letter case
     // (with full case folding: "STRASSE" finds "Straße") but not accents.
@@ -68,31 +71,19 @@ public:
 
     // The position in the controller's script of the row's block.
     std::size_t position(int row) const { return static_cast<std::size_t>(rows_[static_cast<std::size_t>(row)]); }
-    // The row's block's revision as last shown; it differs once the block was replaced.
+    // The row's block's revision; it differs once the block was replaced.
     std::uint64_t blockRevision(int row) const;
 
     // The row showing the block, -1 when it is filtered out or absent.
     int rowOf(std::string_view blockID) const;
     // The row showing the script's block at the position, -1 when it is filtered out.
     int rowOfPosition(std::size_t position) const;
-
-signals:
-    // The rows' shape is the same but what any of them shows may differ (selection, recorder, lock, language).
-    void contentChanged();
-    // Only these rows show something else: their blocks were replaced or their takes changed. Their heights may
-    // differ; the other rows are as they were.
-    void rowsChanged(const std::vector<int>& rows);
-    // Only these rows look otherwise, their texts and heights as they were: the selected line or the take playing
-    // moved. None when only the selected block did, whose rows the view's own selection redraws.
-    void rowsRestyled(const std::vector<int>& rows);
+    // The rows showing the blocks, each once, in the order the blocks come.
+    std::vector<int> rowsOf(std::span<const std::uint32_t> blocks) const;
 
 private:
-    void blocksChanged();
-    void takesChanged();
-    void showChangedRows(const std::vector<int>& rows);
-    void recordingLineChanged();
-    void playingTakeChanged();
-    void addRowsOf(std::span<const std::uint32_t> blocks, std::vector<int>& rows) const;
+    // Follows one change of the controller: the rows' shape, and the cells of the blocks it names.
+    void follow(const BoothChange& change);
     std::vector<int> filter();
     QString audioDescription(int row) const;
 
@@ -105,11 +96,6 @@ private:
     SearchKeys searchKeys_;
     QTimer folding_;
     std::size_t nextFold_ = 0;
-    // Revisions of the blocks last shown, to tell which rows were replaced.
-    std::vector<std::uint64_t> shownRevisions_;
-    // The selected line and the take playing as last shown, whose rows a change draws again beside the new ones.
-    std::string shownRecordingLine_;
-    std::optional<Uuid> shownPlayingTake_;
 };
 
 } // namespace qb::ui

@@ -13,6 +13,7 @@
 #include "localization/InterfaceLanguage.h"
 #include "ui/AudioMenus.h"
 #include "ui/BlockTableModel.h"
+#include "ui/LineLimit.h"
 #include "ui/QtText.h"
 #include "ui/RecordClicks.h"
 #include "ui/Theme.h"
@@ -115,12 +116,12 @@ void BlockTableView::connectRowHeights()
     // The markup problems' texts are in the interface language, and so are the recording strip's buttons, which
     // the audio column's width makes room for.
     connect(&InterfaceLanguage::shared(), &InterfaceLanguage::languageChanged, this, [this] {
+        followContent();
+        viewport()->update();
         rowHeights_.forgetTexts();
         fitColumns();
         rowHeights_.updateAll();
     });
-    connect(&model_, &BlockTableModel::rowsChanged, this,
-        [this](const std::vector<int>& rows) { rowHeights_.invalidate(rows); });
 }
 
 void BlockTableView::connectEditorClosing()
@@ -129,9 +130,6 @@ void BlockTableView::connectEditorClosing()
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, close);
     connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, close);
     connect(&model_, &QAbstractItemModel::modelAboutToBeReset, this, close);
-    connect(&model_, &BlockTableModel::rowsChanged, this, close);
-    // The rows may move (other heights) or look otherwise under it; the keys go back to the table.
-    connect(&booth(), &Booth::takesChanged, this, close);
     connect(&InterfaceLanguage::shared(), &InterfaceLanguage::languageChanged, this, close);
 }
 
@@ -139,26 +137,40 @@ void BlockTableView::connectViewUpdates()
 {
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { rowHeights_.measureVisibleRows(); });
     connect(&model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] { focus_.clear(); });
-    connect(&model_, &BlockTableModel::contentChanged, this, [this] {
+    connect(&booth(), &Booth::changed, this, &BlockTableView::followBooth);
+    connect(&model_.lineLimit(), &ScriptTextLineLimit::changed, this, [this] {
         followContent();
         viewport()->update();
-    });
-    // The other rows are neither measured nor drawn again.
-    connect(&model_, &BlockTableModel::rowsChanged, this, [this](const std::vector<int>& rows) {
-        for (const int row : rows) {
-            viewport()->update(rowRect(row));
-        }
-        followContent();
-    });
-    connect(&model_, &BlockTableModel::rowsRestyled, this, [this](const std::vector<int>& rows) {
-        for (const int row : rows) {
-            viewport()->update(rowRect(row));
-        }
-        followContent();
     });
     // Only the strip moves while recording, once per meter tick with that tick's levels; the recorded line may
     // belong to another block than the selected one.
     connect(&booth().audio(), &AudioController::levelHistoryChanged, this, &BlockTableView::updateRecordingStrip);
+}
+
+void BlockTableView::followBooth(const BoothChange& change)
+{
+    // The model has followed the change already: it was connected to the controller before this view was made.
+    // Only the rows the change names are measured and drawn again.
+    const std::vector<int> remeasured = model_.rowsOf(change.remeasured);
+    rowHeights_.invalidate(remeasured);
+    // The rows may move (other heights) or look otherwise under the text editor; the keys go back to the table.
+    if (change.has(BoothChange::blocks) || change.has(BoothChange::takes)) {
+        editor_.close();
+    }
+    const std::vector<int> restyled = model_.rowsOf(change.restyled);
+    if (change.everyRow) {
+        viewport()->update();
+    } else {
+        for (const std::vector<int>* rows : {&remeasured, &restyled}) {
+            for (const int row : *rows) {
+                viewport()->update(rowRect(row));
+            }
+        }
+    }
+    if (change.everyRow || !restyled.empty() || change.has(BoothChange::blocks) || change.has(BoothChange::takes)
+        || change.has(BoothChange::selectedBlock) || change.has(BoothChange::selectedLine)) {
+        followContent();
+    }
 }
 
 void BlockTableView::followContent()

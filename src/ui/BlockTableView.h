@@ -6,6 +6,7 @@
 #include <array>
 #include <utility>
 
+#include "controller/BoothChange.h"
 #include "ui/AudioCellLayout.h"
 #include "ui/AudioCellPaint.h"
 #include "ui/AudioCellParts.h"
@@ -104,6 +105,9 @@ private:
     void connectRowHeights();
     void connectEditorClosing();
     void connectViewUpdates();
+    // One change of the controller: the rows it names measured and drawn again, the text editor closed over rows
+    // that may move.
+    void followBooth(const BoothChange& change);
     // What follows any change of what the rows show: the controller's selection, and the focus off a button that
     // went away.
     void followContent();

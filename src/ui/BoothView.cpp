@@ -11,6 +11,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <filesystem>
 #include <utility>
 
 #include "controller/Booth.h"
@@ -225,7 +226,7 @@ void BoothView::refresh()
 {
     Q_ASSERT(QThread::currentThread() == thread());
     const Strings& s = InterfaceLanguage::shared().s();
-    const bool recording = booth_.audio().recording();
+    const bool recording = booth_.recording();
     const bool locked = booth_.locked();
 
     projectName_->setText(QString::fromStdString(booth_.projectName()));
@@ -273,8 +274,8 @@ void BoothView::keepFocusInPlace(bool pending, bool canRecord)
 
 void BoothView::showProject()
 {
-    if (const std::optional<ProjectStore>& store = booth_.store()) {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(store->root().string())));
+    if (const std::optional<std::filesystem::path> folder = booth_.projectFolder()) {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(folder->string())));
     }
 }
 

@@ -157,7 +157,7 @@ void LevelBar::paintEvent(QPaintEvent*)
     theme::fillRounded(painter, fill, radius, active_ ? theme::green() : theme::withAlpha(theme::secondary(), 0.25));
 }
 
-LiveLevelBar::LiveLevelBar(AudioController& audio, QWidget* parent)
+LiveLevelBar::LiveLevelBar(const AudioController& audio, QWidget* parent)
     : LevelBar(parent)
 {
     setLevel(audio.level());

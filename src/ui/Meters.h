@@ -93,7 +93,7 @@ class LiveLevelBar final : public LevelBar {
     Q_OBJECT
 
 public:
-    LiveLevelBar(AudioController& audio, QWidget* parent = nullptr);
+    LiveLevelBar(const AudioController& audio, QWidget* parent = nullptr);
 };
 
 } // namespace qb::ui

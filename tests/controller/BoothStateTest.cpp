@@ -41,7 +41,7 @@ TEST(BoothState, StartsEmptyAndReadyWithoutLoading)
     EXPECT_EQ(booth->projectName(), "Quillmoor Booth");
     EXPECT_FALSE(booth->locked());
     EXPECT_FALSE(booth->selectedBlock());
-    EXPECT_FALSE(booth->store());
+    EXPECT_FALSE(BoothTestAccess::store(*booth));
     // Nothing consulted, nothing written.
     EXPECT_EQ(sampleReads, 0);
     EXPECT_FALSE(std::filesystem::exists(harness.dataFolder()));
@@ -84,7 +84,7 @@ TEST(BoothState, LockedIsBusyOrAPendingTakeWhateverTheRecorderSays)
     const ProjectStore store = harness.makeProject({block("b1", "1", "One.")});
     booth->open(store);
     // A recorder running with neither flag set does not lock.
-    booth->audio().start(store.root() / "Recordings" / "loose.wav");
+    BoothTestAccess::audio(*booth).start(store.root() / "Recordings" / "loose.wav");
     ASSERT_TRUE(booth->audio().recording());
 
     struct Case {
@@ -148,13 +148,13 @@ TEST(BoothState, EveryPublishedAssignmentIsAnnouncedAfterItIsStored)
     BoothHarness harness;
     const auto booth = harness.makeBooth();
     std::vector<std::string> seen;
-    QObject::connect(booth.get(), &Booth::messageChanged,
-        [&](const std::string& text) { seen.push_back(text + "/" + booth->message()); });
-    QObject::connect(booth.get(), &Booth::changed, [&] { seen.push_back("changed"); });
+    QObject::connect(booth.get(), &Booth::changed,
+        [&](const BoothChange& change) { seen.push_back(std::to_string(change.values) + "/" + booth->message()); });
 
     BoothTestAccess::setMessage(*booth, "same");
     BoothTestAccess::setMessage(*booth, "same");
-    EXPECT_EQ(seen, (std::vector<std::string> {"same/same", "changed", "same/same", "changed"}));
+    const std::string message = std::to_string(BoothChange::message) + "/same";
+    EXPECT_EQ(seen, (std::vector<std::string> {message, message}));
 }
 
 class BoothRecorderFailure : public OneBlockProjectTest { };
@@ -207,7 +207,7 @@ TEST_P(BoothRecorderWriteError, OnlyATakeWithSoundOnDiskIsSaved)
     const WriteErrorCase& c = GetParam();
     const Take take = makePending(*booth, "b1", true);
     const std::filesystem::path audioFile = store.audioURL(take);
-    const platform::Recorder& recorder = *AudioControllerTestAccess::recorder(booth->audio());
+    const platform::Recorder& recorder = *AudioControllerTestAccess::recorder(BoothTestAccess::audio(*booth));
     if (c.framesBefore > 0) {
         harness.device->feed(std::vector<std::int32_t>(c.framesBefore, 1000));
         ASSERT_TRUE(waitFor([&] { return recorder.framesWritten() == c.framesBefore; }));
@@ -257,7 +257,7 @@ TEST_F(BoothRecorderFailure, OnlyTheRecordingFlagAndThePlayingTakeAreForwarded)
 {
     int announcements = 0;
     QObject::connect(booth.get(), &Booth::changed, [&] { ++announcements; });
-    AudioController& audio = booth->audio();
+    AudioController& audio = BoothTestAccess::audio(*booth);
 
     audio.start(store.root() / "Recordings" / "meter.wav"); // playback stopped, then recording
     EXPECT_EQ(announcements, 2);
@@ -279,7 +279,7 @@ TEST(BoothStartUp, AFirstStartMakesTheBuiltInSampleAProject)
     harness.sampleScript = app::builtInSampleScript;
     const auto booth = harness.makeBooth(true);
 
-    ASSERT_TRUE(booth->store()) << booth->message();
+    ASSERT_TRUE(BoothTestAccess::store(*booth)) << booth->message();
     EXPECT_EQ(booth->message(), "Project opened");
     EXPECT_EQ(booth->projectName(), "Scenario");
     EXPECT_GE(booth->blocks().size(), 6u);

@@ -25,7 +25,7 @@ protected:
 
     void expectUnchanged()
     {
-        EXPECT_EQ(booth->store(), first);
+        EXPECT_EQ(BoothTestAccess::store(*booth), first);
         EXPECT_EQ(booth->selectedBlockID(), "b2");
     }
 };
@@ -37,7 +37,7 @@ TEST_F(ChooseProjectFolder, OpensTheChosenFolder)
 
     EXPECT_EQ(harness.panels->folderMessages,
         std::vector<std::string> {"Choose a folder with scenario.json, manifest.json and Recordings"});
-    EXPECT_EQ(booth->store(), second);
+    EXPECT_EQ(BoothTestAccess::store(*booth), second);
     EXPECT_EQ(booth->projectName(), "Second");
     EXPECT_EQ(booth->message(), "Project opened");
 }

@@ -107,8 +107,11 @@ TEST_F(DerivedState, TheVoicedCountFollowsTheRecorderAndIsAnnounced)
     const Take lineA = take("voice:b2-a", true);
     openProject({take(decomposed, true), lineA, take("voice:b2-b", true)});
     std::vector<long long> announced;
-    QObject::connect(
-        booth.get(), &Booth::voicedCountChanged, booth.get(), [&](long long count) { announced.push_back(count); });
+    QObject::connect(booth.get(), &Booth::changed, booth.get(), [&](const BoothChange& change) {
+        if (change.has(BoothChange::voicedCount)) {
+            announced.push_back(booth->voicedCount());
+        }
+    });
     ASSERT_EQ(booth->voicedCount(), 2);
 
     booth->record("b2", "voice:b2-b");
@@ -176,7 +179,7 @@ TEST_F(DerivedState, FollowsEachTakeOfTheFirstTheLastAndAJustSplitLine)
 TEST_F(DerivedState, FollowsASplitThatRemovesTheBlocksTakes)
 {
     openProject({take("b3", true), take("b1", true), take("b3")});
-    booth->confirmTakeRemoval = [](const ScriptBlock&, long long) { return true; };
+    booth->setConfirmTakeRemoval([](const ScriptBlock&, long long) { return true; });
     const std::uint64_t untouched = booth->blockRevision(0);
     const std::uint64_t replaced = booth->blockRevision(2);
 

@@ -68,13 +68,13 @@ protected:
         booth->open(previous);
         const fs::path tone = harness.folder / "tone.wav";
         writeTone(tone, 0.5);
-        booth->audio().togglePlayback(takeOf(previous, "p1", false), tone);
+        BoothTestAccess::audio(*booth).togglePlayback(takeOf(previous, "p1", false), tone);
     }
 
     void expectPreviousStillOpen()
     {
         EXPECT_FALSE(booth->busy());
-        EXPECT_EQ(booth->store(), previous);
+        EXPECT_EQ(BoothTestAccess::store(*booth), previous);
         EXPECT_EQ(booth->projectName(), "Previous");
     }
 };
@@ -87,18 +87,19 @@ TEST_F(ImportScript, MakesANewProjectOfAJsonScriptAndOpensIt)
     booth->importScenario();
     EXPECT_TRUE(booth->busy());
     EXPECT_FALSE(booth->audio().playingID()); // stopped once the file was chosen
-    EXPECT_EQ(booth->store(), previous); // still open while the reader runs
+    EXPECT_EQ(BoothTestAccess::store(*booth), previous); // still open while the reader runs
     ASSERT_TRUE(waitFor([&] { return !booth->busy(); }));
 
     EXPECT_EQ(harness.panels->scriptMessages,
         std::vector<std::string> {"Create a separate project from JSON or XLSX. Existing recordings are kept"});
     EXPECT_EQ(booth->message(), "Created a separate project. The folder is available via “Show Project”");
     EXPECT_EQ(booth->projectName(), "Episode 3.final");
-    ASSERT_TRUE(booth->store());
-    EXPECT_EQ(booth->store()->root().parent_path(), projects());
+    ASSERT_TRUE(BoothTestAccess::store(*booth));
+    EXPECT_EQ(BoothTestAccess::store(*booth)->root().parent_path(), projects());
     EXPECT_EQ(booth->blocks(), script);
     EXPECT_EQ(booth->selectedBlockID(), "i1");
-    EXPECT_EQ(harness.defaults.string("projectPath:" + harness.dataFolder().string()), booth->store()->root().string());
+    EXPECT_EQ(harness.defaults.string("projectPath:" + harness.dataFolder().string()),
+        BoothTestAccess::store(*booth)->root().string());
     // The previous project is untouched and released.
     EXPECT_EQ(previous.load().blocks, std::vector<ScriptBlock> {block("p1", "1", "Previous.")});
     EXPECT_NO_THROW(ProjectLease {previous.root()});
@@ -136,7 +137,8 @@ TEST_F(ImportScript, ACancelledChooserLeavesEverythingAsItWas)
 {
     openPreviousPlaying();
     int busyChanges = 0;
-    QObject::connect(booth.get(), &Booth::busyChanged, [&] { ++busyChanges; });
+    QObject::connect(booth.get(), &Booth::changed,
+        [&](const BoothChange& change) { busyChanges += change.has(BoothChange::busy) ? 1 : 0; });
 
     booth->importScenario();
 
@@ -204,9 +206,9 @@ TEST_F(ImportScript, EveryImportMakesAFolderOfItsOwnNamedAfterTheFile)
 {
     const fs::path file = jsonFile("Episode 3 (final).json");
     importFile(file);
-    const fs::path firstFolder = booth->store()->root();
+    const fs::path firstFolder = BoothTestAccess::store(*booth)->root();
     importFile(file);
-    const fs::path secondFolder = booth->store()->root();
+    const fs::path secondFolder = BoothTestAccess::store(*booth)->root();
 
     EXPECT_NE(firstFolder, secondFolder);
     EXPECT_TRUE(fs::exists(firstFolder / "scenario.json"));
@@ -223,7 +225,7 @@ TEST_F(ImportScript, ALongNameIsShortInTheFolderAndWholeInTheProjectName)
     const std::string name(70, 'n');
     importFile(jsonFile(name + ".json"));
     EXPECT_EQ(booth->projectName(), name);
-    EXPECT_EQ(booth->store()->root().filename().string().substr(0, 61), std::string(60, 'n') + "-");
+    EXPECT_EQ(BoothTestAccess::store(*booth)->root().filename().string().substr(0, 61), std::string(60, 'n') + "-");
 }
 
 TEST_F(ImportScript, AFolderThatCannotBeMadeIsReportedAndThePreviousProjectStays)

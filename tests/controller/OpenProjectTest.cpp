@@ -40,8 +40,8 @@ protected:
 
     void expectFirstStillOpen()
     {
-        ASSERT_TRUE(booth->store());
-        EXPECT_EQ(booth->store()->root(), first.root());
+        ASSERT_TRUE(BoothTestAccess::store(*booth));
+        EXPECT_EQ(BoothTestAccess::store(*booth)->root(), first.root());
         EXPECT_EQ(booth->blocks(), script);
         EXPECT_EQ(remembered(), first.root().string());
         // Its lock is still held.
@@ -53,13 +53,12 @@ TEST_F(OpenProject, PublishesTheProjectSelectsItsFirstLineAndRemembersIt)
 {
     const Take take = takeOf(first, "b2", true, true);
     first.saveTakes({take});
-    std::vector<std::string> order;
-    QObject::connect(booth.get(), &Booth::blocksChanged, [&] { order.push_back("blocks"); });
-    QObject::connect(booth.get(), &Booth::takesChanged, [&] { order.push_back("takes"); });
-    QObject::connect(booth.get(), &Booth::selectedBlockIDChanged, [&] { order.push_back("block"); });
-    QObject::connect(booth.get(), &Booth::selectedRecordingIDChanged, [&] { order.push_back("line"); });
-    QObject::connect(booth.get(), &Booth::projectNameChanged, [&](const std::string& name) { order.push_back(name); });
-    QObject::connect(booth.get(), &Booth::messageChanged, [&] { order.push_back("message"); });
+    std::vector<BoothChange> changes;
+    std::vector<std::string> seen;
+    QObject::connect(booth.get(), &Booth::changed, [&](const BoothChange& change) {
+        changes.push_back(change);
+        seen = {booth->projectName(), booth->message(), booth->selectedRecordingID()};
+    });
 
     booth->open(first);
 
@@ -67,12 +66,16 @@ TEST_F(OpenProject, PublishesTheProjectSelectsItsFirstLineAndRemembersIt)
     EXPECT_EQ(booth->takes(), std::vector<Take> {take});
     EXPECT_EQ(booth->selectedBlockID(), "b1");
     EXPECT_EQ(booth->selectedRecordingID(), "b1");
-    EXPECT_EQ(booth->store(), first);
+    EXPECT_EQ(BoothTestAccess::store(*booth), first);
     EXPECT_EQ(remembered(), first.root().string());
     EXPECT_EQ(booth->message(), "Project opened");
-    // The folder's own name is shown first, then without its UUID.
-    const std::string folderName = first.root().filename().string();
-    EXPECT_EQ(order, (std::vector<std::string> {"blocks", "takes", "block", "line", folderName, "First", "message"}));
+    // Announced once, the project whole: the name without the folder's UUID.
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0].values,
+        BoothChange::blocks | BoothChange::takes | BoothChange::selectedBlock | BoothChange::selectedLine
+            | BoothChange::projectName | BoothChange::message | BoothChange::voicedCount | BoothChange::playback);
+    EXPECT_TRUE(changes[0].newScript);
+    EXPECT_EQ(seen, (std::vector<std::string> {"First", "Project opened", "b1"}));
     EXPECT_THROW(ProjectLease {first.root()}, BoothError);
 }
 
@@ -80,11 +83,11 @@ TEST_F(OpenProject, TheFolderHandedInIsTheOneOpenedWhenAnObserverReplacesIt)
 {
     const ProjectStore second = harness.makeProject(script, {}, "Second");
     std::optional<ProjectStore> shown = first;
-    QObject::connect(booth.get(), &Booth::blocksChanged, [&] { shown = second; });
+    QObject::connect(booth.get(), &Booth::changed, [&] { shown = second; });
 
     booth->open(*shown);
 
-    EXPECT_EQ(booth->store(), first);
+    EXPECT_EQ(BoothTestAccess::store(*booth), first);
     EXPECT_EQ(booth->projectName(), "First");
     EXPECT_EQ(remembered(), first.root().string());
 }
@@ -152,7 +155,7 @@ TEST_F(OpenProject, OpeningTheOpenFolderAgainReusesItsLockAndStartsOver)
     const fs::path tone = harness.folder / "tone.wav";
     writeTone(tone, 0.5);
     Take playing = takeOf(first, "b1", false);
-    booth->audio().togglePlayback(playing, tone);
+    BoothTestAccess::audio(*booth).togglePlayback(playing, tone);
     ASSERT_TRUE(booth->audio().playingID());
     harness.defaults.remove("projectPath:" + harness.dataFolder().string());
 
@@ -176,7 +179,7 @@ TEST_F(OpenProject, TheOpenFolderReachedThroughALinkIsTheSameFolder)
 
     EXPECT_NO_THROW(booth->open(ProjectStore(link)));
     // Reached by the folder's own path from now on, and remembered as it was asked for.
-    EXPECT_EQ(booth->store(), first);
+    EXPECT_EQ(BoothTestAccess::store(*booth), first);
     EXPECT_EQ(remembered(), link.string());
     EXPECT_EQ(booth->message(), "Project opened");
     EXPECT_THROW(ProjectLease {first.root()}, BoothError);
@@ -245,7 +248,7 @@ TEST_F(OpenProject, ThePreviousFolderIsReleasedOnceAnotherHasOpened)
     const ProjectStore second = harness.makeProject(script);
     booth->open(second);
 
-    EXPECT_EQ(booth->store(), second);
+    EXPECT_EQ(BoothTestAccess::store(*booth), second);
     EXPECT_NO_THROW(ProjectLease {first.root()});
     EXPECT_THROW(ProjectLease {second.root()}, BoothError);
     EXPECT_EQ(remembered(), second.root().string());

@@ -48,7 +48,7 @@ TEST_F(QuitGate, StopsPlaybackAndLeavesTheStatusLineWhenNothingIsPending)
 {
     const fs::path tone = harness.folder / "tone.wav";
     writeTone(tone, 0.5);
-    booth->audio().togglePlayback(takeOf(store, "b1", false), tone);
+    BoothTestAccess::audio(*booth).togglePlayback(takeOf(store, "b1", false), tone);
     ASSERT_TRUE(booth->audio().playingID());
     BoothTestAccess::setMessage(*booth, "before");
 

@@ -14,9 +14,9 @@ TEST(SplitConfirmation, TheDefaultAsksAWarningWithTheBlockNumberAndTheCount)
     ScriptBlock split = block("block-id", "12", "One. Two.");
 
     harness.panels->askAnswer = true;
-    EXPECT_TRUE(booth->confirmTakeRemoval(split, 1));
+    EXPECT_TRUE(booth->confirmTakeRemoval()(split, 1));
     harness.panels->askAnswer = false;
-    EXPECT_FALSE(booth->confirmTakeRemoval(split, 3));
+    EXPECT_FALSE(booth->confirmTakeRemoval()(split, 3));
 
     ASSERT_EQ(harness.panels->warnings.size(), 2u);
     const ScriptedPanels::Warning& first = harness.panels->warnings[0];
@@ -34,7 +34,7 @@ TEST(SplitConfirmation, TheSecondButtonIsTheGeneralCancelText)
     const Strings& russian = AppLanguage(AppLanguage::ru).strings();
     ASSERT_NE(russian.cancel.view(), russian.cancelRecording.view());
 
-    booth->confirmTakeRemoval(block("b", "4", "One. Two."), 2);
+    booth->confirmTakeRemoval()(block("b", "4", "One. Two."), 2);
 
     ASSERT_EQ(harness.panels->warnings.size(), 1u);
     EXPECT_EQ(harness.panels->warnings[0].text, russian.splitAlertTitle("4", 2));
@@ -47,7 +47,7 @@ TEST(SplitConfirmation, WithoutAWindowNothingIsRemoved)
     ScopedTestServices services;
     test::MemorySettingsStore defaults;
     Booth booth("/nonexistent", defaults, false, standInServices(std::make_shared<FakeAudioDevice>()));
-    EXPECT_FALSE(booth.confirmTakeRemoval(block("b", "1", "One. Two."), 1));
+    EXPECT_FALSE(booth.confirmTakeRemoval()(block("b", "1", "One. Two."), 1));
 }
 
 } // namespace

@@ -94,8 +94,8 @@ TEST_F(StartUp, AFirstStartMakesTheSampleAProjectAndTheNextReopensIt)
     fs::path made;
     {
         const auto booth = harness.makeBooth(true);
-        ASSERT_TRUE(booth->store()) << booth->message();
-        made = booth->store()->root();
+        ASSERT_TRUE(BoothTestAccess::store(*booth)) << booth->message();
+        made = BoothTestAccess::store(*booth)->root();
         EXPECT_EQ(made.parent_path(), harness.dataFolder() / "Projects");
         EXPECT_EQ(made.filename().string().substr(0, 9), "Scenario-");
         EXPECT_TRUE(Uuid::parse(made.filename().string().substr(9)));
@@ -109,8 +109,8 @@ TEST_F(StartUp, AFirstStartMakesTheSampleAProjectAndTheNextReopensIt)
     }
 
     const auto again = harness.makeBooth(true);
-    ASSERT_TRUE(again->store()) << again->message();
-    EXPECT_EQ(again->store()->root(), made);
+    ASSERT_TRUE(BoothTestAccess::store(*again)) << again->message();
+    EXPECT_EQ(BoothTestAccess::store(*again)->root(), made);
     EXPECT_EQ(entries(harness.dataFolder() / "Projects"), 1u);
 }
 
@@ -122,7 +122,7 @@ TEST_F(StartUp, ARememberedFolderIsTriedEvenWhenGoneAndNothingElseIs)
 
     const auto booth = harness.makeBooth(true);
 
-    EXPECT_FALSE(booth->store());
+    EXPECT_FALSE(BoothTestAccess::store(*booth));
     EXPECT_EQ(booth->message(), "Error: No access to the project folder");
     EXPECT_EQ(booth->projectName(), "Quillmoor Booth");
     EXPECT_FALSE(fs::exists(harness.dataFolder() / "Projects"));
@@ -137,7 +137,7 @@ TEST_F(StartUp, ARememberedFolderOpenElsewhereIsReportedWithoutFallingBack)
 
     const auto booth = harness.makeBooth(true);
 
-    EXPECT_FALSE(booth->store());
+    EXPECT_FALSE(BoothTestAccess::store(*booth));
     EXPECT_EQ(booth->message(), "Error: This project is already open in another window or app instance");
     EXPECT_FALSE(fs::exists(harness.dataFolder()));
 }
@@ -149,7 +149,7 @@ TEST_F(StartUp, OnlyTheEntryOfThisDataFolderCounts)
     useSample(std::nullopt);
 
     const auto booth = harness.makeBooth(true);
-    EXPECT_FALSE(booth->store());
+    EXPECT_FALSE(BoothTestAccess::store(*booth));
     EXPECT_EQ(booth->message(), "Error: Sample script not found. Open a project or import JSON/XLSX");
 }
 
@@ -158,8 +158,8 @@ TEST_F(StartUp, ADataFolderHoldingAScriptIsOpenedItself)
     writeProjectFolder(harness.dataFolder(), sample);
 
     const auto booth = harness.makeBooth(true);
-    ASSERT_TRUE(booth->store()) << booth->message();
-    EXPECT_EQ(booth->store()->root(), harness.dataFolder());
+    ASSERT_TRUE(BoothTestAccess::store(*booth)) << booth->message();
+    EXPECT_EQ(BoothTestAccess::store(*booth)->root(), harness.dataFolder());
     EXPECT_EQ(booth->projectName(), "data");
     EXPECT_EQ(harness.defaults.string(rememberedKey()), harness.dataFolder().string());
 }
@@ -170,7 +170,7 @@ TEST_F(StartUp, ADataFolderScriptThatDoesNotLoadIsReportedAndTheSampleNotTried)
     writeBytes(harness.dataFolder() / "scenario.json", "[]");
 
     const auto booth = harness.makeBooth(true);
-    EXPECT_FALSE(booth->store());
+    EXPECT_FALSE(BoothTestAccess::store(*booth));
     EXPECT_EQ(booth->message(), "Error: The script is empty");
     EXPECT_FALSE(fs::exists(harness.dataFolder() / "Projects"));
 }
@@ -182,8 +182,8 @@ TEST_F(StartUp, ADataFolderScriptThatCannotBeExaminedIsNotThereAndTheSampleIsMad
     useSample(json::writeScript(sample));
 
     const auto booth = harness.makeBooth(true);
-    ASSERT_TRUE(booth->store()) << booth->message();
-    EXPECT_EQ(booth->store()->root().parent_path(), harness.dataFolder() / "Projects");
+    ASSERT_TRUE(BoothTestAccess::store(*booth)) << booth->message();
+    EXPECT_EQ(BoothTestAccess::store(*booth)->root().parent_path(), harness.dataFolder() / "Projects");
     EXPECT_EQ(booth->blocks(), sample);
     EXPECT_EQ(booth->message(), "Project opened");
 }
@@ -204,7 +204,7 @@ TEST_F(StartUp, ASampleThatIsMissingOrUnusableCreatesNothing)
         harness.sampleScript = [bytes = c.sample] { return bytes; };
         const auto booth = harness.makeBooth(true);
         EXPECT_EQ(booth->message(), c.message);
-        EXPECT_FALSE(booth->store());
+        EXPECT_FALSE(BoothTestAccess::store(*booth));
         EXPECT_FALSE(fs::exists(harness.dataFolder()));
     }
 
@@ -223,7 +223,7 @@ TEST_F(StartUp, AFolderThatCannotBeMadeIsReported)
     useSample(json::writeScript(sample));
 
     const auto booth = harness.makeBooth(true);
-    EXPECT_FALSE(booth->store());
+    EXPECT_FALSE(BoothTestAccess::store(*booth));
     EXPECT_EQ(booth->message().rfind("Error: ", 0), 0u);
 }
 

@@ -259,7 +259,7 @@ TEST_F(TakesLeaving, SettleAJournalOfTheirOwn)
         {"deleted", [](Booth& booth, const Take& take) { booth.deleteTake(take.id); }},
         {"split away",
             [](Booth& booth, const Take&) {
-                booth.confirmTakeRemoval = [](const ScriptBlock&, long long) { return true; };
+                booth.setConfirmTakeRemoval([](const ScriptBlock&, long long) { return true; });
                 booth.splitIntoSentences(booth.blocks().at(2).id);
             }},
     };

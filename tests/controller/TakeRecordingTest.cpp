@@ -63,7 +63,7 @@ TEST_F(TakeRecording, TheTakeIsMadeBeforeAnObserverReplacesTheLinesList)
 {
     openProject();
     std::vector<VoiceSegment> lines = blockAt(1).voiceSegments();
-    QObject::connect(booth.get(), &Booth::selectedRecordingIDChanged, booth.get(), [&] {
+    QObject::connect(booth.get(), &Booth::changed, booth.get(), [&] {
         lines = {VoiceSegment {"x1", "x1", "X."}, VoiceSegment {"x2", "x2", "X."}};
     });
 

@@ -178,7 +178,7 @@ TEST_F(TakeSaveCancel, ARemovedAudioFileIsNotSaved)
 {
     startRecording();
     const Take recorded = pending();
-    booth->audio().stopRecording();
+    BoothTestAccess::audio(*booth).stopRecording();
     fs::remove(audioFile(recorded));
 
     booth->stopRecording();

@@ -19,8 +19,11 @@ public:
         d = take("b1", true);
         openProject({d});
         play(d);
-        QObject::connect(booth.get(), &Booth::selectedBlockIDChanged, booth.get(),
-            [this](const std::string& id) { blockAnnouncements.push_back(id); });
+        QObject::connect(booth.get(), &Booth::changed, booth.get(), [this](const BoothChange& change) {
+            if (change.has(BoothChange::selectedBlock)) {
+                blockAnnouncements.push_back(booth->selectedBlockID());
+            }
+        });
     }
 
     Take d;
@@ -92,7 +95,7 @@ TEST_F(TakeSelection, TheLineIsReadBeforeAnObserverReplacesItsList)
 {
     // The caller's list of lines is replaced in place by an observer of the block's selection.
     std::vector<VoiceSegment> lines = blockAt(1).voiceSegments();
-    QObject::connect(booth.get(), &Booth::selectedBlockIDChanged, booth.get(), [&] {
+    QObject::connect(booth.get(), &Booth::changed, booth.get(), [&] {
         lines = {VoiceSegment {"x1", "x1", "X."}, VoiceSegment {"x2", "x2", "X."}};
     });
 

@@ -25,10 +25,10 @@ public:
 
     void answer(bool agree)
     {
-        booth->confirmTakeRemoval = [this, agree](const ScriptBlock& block, long long takeCount) {
+        booth->setConfirmTakeRemoval([this, agree](const ScriptBlock& block, long long takeCount) {
             questions.push_back({block.number, takeCount});
             return agree;
-        };
+        });
     }
 
     std::vector<Question> questions;
@@ -276,10 +276,10 @@ TEST_F(TakeSplit, AProjectChangedDuringTheQuestionIsLeftAlone)
 {
     const Take only = take("b3", true);
     openProject({only});
-    booth->confirmTakeRemoval = [this](const ScriptBlock&, long long) {
+    booth->setConfirmTakeRemoval([this](const ScriptBlock&, long long) {
         BoothTestAccess::setBusy(*booth, true);
         return true;
-    };
+    });
 
     booth->splitIntoSentences(blockAt(2).id);
 
@@ -293,10 +293,10 @@ TEST_F(TakeSplit, TakesMarkedDuringTheQuestionKeepTheirListingAndTheirFiles)
     const Take first = take("b3", true);
     const Take second = take("b3");
     openProject({first, second});
-    booth->confirmTakeRemoval = [this, second](const ScriptBlock&, long long) {
+    booth->setConfirmTakeRemoval([this, second](const ScriptBlock&, long long) {
         booth->select(second.id);
         return true;
-    };
+    });
 
     booth->splitIntoSentences(blockAt(2).id);
 
@@ -312,12 +312,12 @@ TEST_F(TakeSplit, TakesMarkedDuringTheQuestionKeepTheirListingAndTheirFiles)
 TEST_F(TakeSplit, AQuestionThatReplacesItselfStillAnswersOnce)
 {
     openProject({take("b3", true)});
-    booth->confirmTakeRemoval = [this](const ScriptBlock& block, long long takeCount) {
+    booth->setConfirmTakeRemoval([this](const ScriptBlock& block, long long takeCount) {
         const std::string number = block.number;
-        booth->confirmTakeRemoval = nullptr;
+        booth->setConfirmTakeRemoval(nullptr);
         questions.push_back({number, takeCount});
         return true;
-    };
+    });
 
     booth->splitIntoSentences(blockAt(2).id);
 

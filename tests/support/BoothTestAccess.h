@@ -8,25 +8,60 @@
 
 #include "controller/Booth.h"
 #include "controller/BoothState.h"
+#include "controller/ProjectActions.h"
 
 namespace qb {
 
-// The tests' way to the controller's private parts: the setters and the error sink.
+// The tests' way to the controller's private parts: the setters, the error sink and the audio object's controls.
+// Each call is an action of its own, announced when it ends.
 class BoothTestAccess {
 public:
-    static void setBusy(Booth& booth, bool busy) { booth.state_->setBusy(busy); }
+    static void setBusy(Booth& booth, bool busy)
+    {
+        const BoothState::Action action(booth);
+        booth.setBusy(busy);
+    }
     static void setPendingTake(Booth& booth, std::optional<Take> take)
     {
-        booth.state_->setPendingTake(std::move(take));
+        const BoothState::Action action(booth);
+        booth.setPendingTake(std::move(take));
     }
-    static void setMessage(Booth& booth, std::string message) { booth.state_->setMessage(std::move(message)); }
-    static void setBlocks(Booth& booth, std::vector<ScriptBlock> blocks) { booth.state_->setBlocks(std::move(blocks)); }
-    static void setTakes(Booth& booth, std::vector<Take> takes) { booth.state_->setTakes(std::move(takes)); }
-    static void setSelectedBlockID(Booth& booth, std::string id) { booth.state_->setSelectedBlockID(std::move(id)); }
-    static void report(Booth& booth, const std::exception& error) { booth.state_->report(error); }
+    static void setMessage(Booth& booth, std::string message)
+    {
+        const BoothState::Action action(booth);
+        booth.setMessage(std::move(message));
+    }
+    static void setBlocks(Booth& booth, std::vector<ScriptBlock> blocks)
+    {
+        const BoothState::Action action(booth);
+        booth.setBlocks(std::move(blocks));
+    }
+    static void setTakes(Booth& booth, std::vector<Take> takes)
+    {
+        const BoothState::Action action(booth);
+        booth.setTakes(std::move(takes));
+    }
+    static void setSelectedBlockID(Booth& booth, std::string id)
+    {
+        const BoothState::Action action(booth);
+        booth.setSelectedBlockID(std::move(id));
+    }
+    static void report(Booth& booth, const std::exception& error)
+    {
+        const BoothState::Action action(booth);
+        booth.report(error);
+    }
     // Appends the take to the controller's own list and publishes it, as a saved recording does once its save is
     // done.
-    static void appendTake(Booth& booth, Take take) { booth.state_->appendTake(std::move(take)); }
+    static void appendTake(Booth& booth, Take take)
+    {
+        const BoothState::Action action(booth);
+        booth.appendTake(std::move(take));
+    }
+    // The recorder and the player themselves, which the window reaches only through the actions.
+    static AudioController& audio(Booth& booth) { return *booth.audio_; }
+    // The open project's store, which the window reaches only through the actions.
+    static const std::optional<ProjectStore>& store(const Booth& booth) { return booth.project_->store(); }
 };
 
 } // namespace qb

@@ -178,12 +178,12 @@ inline ProjectStore writeProjectFolder(
 // and, when `recording`, with the recorder running into its file.
 inline Take makePending(Booth& booth, std::string lineID, bool recording)
 {
-    const ProjectStore& store = *booth.store();
+    const ProjectStore& store = *BoothTestAccess::store(booth);
     Take take = takeOf(store, std::move(lineID), false, true);
     store.begin(take);
     BoothTestAccess::setPendingTake(booth, take);
     if (recording) {
-        booth.audio().start(store.audioURL(take));
+        BoothTestAccess::audio(booth).start(store.audioURL(take));
     }
     return take;
 }

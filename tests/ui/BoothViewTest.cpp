@@ -64,7 +64,7 @@ TEST_F(BoothViewTest, BottomBarFollowsTheRecordingState)
     EXPECT_TRUE(button("editing").isEnabled());
 
     // The recorder stopped with the take still pending: green dot, no level, Retry save.
-    booth.audio().stopRecording();
+    BoothTestAccess::audio(booth).stopRecording();
     EXPECT_FALSE(dotRecording());
     EXPECT_FALSE(shown("liveLevel"));
     EXPECT_EQ(button("save").text().toStdString(), "Retry save");
@@ -103,7 +103,7 @@ TEST_F(BoothViewTest, AMeterTickRepaintsOnlyTheStripAndTheLevelBarAndTheScreenFo
     const int scale = 1 << 23;
     const auto tickAt = [&](double amplitude) {
         project.harness.device->feed(std::vector<std::int32_t>(2880, static_cast<std::int32_t>(amplitude * scale)));
-        AudioControllerTestAccess::tick(booth.audio());
+        AudioControllerTestAccess::tick(BoothTestAccess::audio(booth));
     };
     // Once the fill's animation has run its course, the screen shows the fill of the level.
     const auto showsFill = [&](float value) {

@@ -2,8 +2,9 @@
 #include <QMetaObject>
 
 #include "audio/AudioController.h"
-#include "controller/BoothActions.h"
+#include "controller/ProjectActions.h"
 #include "controller/ProjectPaths.h"
+#include "controller/RecordingActions.h"
 #include "controller/ScriptFile.h"
 #include "localization/AppLanguage.h"
 #include "model/BoothError.h"
@@ -35,9 +36,10 @@ bool leadsToItem(const std::filesystem::path& path)
 
 } // namespace
 
-ProjectActions::ProjectActions(BoothState& state, AudioController& audio, std::filesystem::path baseRoot,
+ProjectActions::ProjectActions(ProjectState state, AudioController& audio, std::filesystem::path baseRoot,
     platform::SettingsStore& defaults, Panels& panels, platform::Trash& trash, const SampleScript& sampleScript)
-    : state_(state)
+    : changes_(state)
+    , state_(changes_.state())
     , audio_(audio)
     , baseRoot_(std::move(baseRoot))
     , defaults_(defaults)
@@ -57,8 +59,7 @@ void ProjectActions::open(const ProjectStore& requested)
     if (state_.locked()) {
         throw BoothError(currentStrings().finishRecordingFirst.str());
     }
-    // A copy: an observer may replace the argument once the script is published.
-    const std::filesystem::path requestedRoot = requested.root();
+    const std::filesystem::path& requestedRoot = requested.root();
 
     // Every step that can fail comes before the first change; a new lease not kept is released on the way out.
     std::unique_ptr<ProjectLease> newLease;
@@ -81,17 +82,18 @@ void ProjectActions::open(const ProjectStore& requested)
         // The previous folder's lock goes only now, once the new folder is locked and loaded.
         lease_ = std::move(newLease);
     }
-    state_.setProject(std::move(loaded.blocks), std::move(loaded.takes));
-    state_.setSelectedBlockID(state_.blocks().empty() ? std::string() : state_.blocks().front().id);
-    state_.setSelectedRecordingID(state_.blocks().empty() ? std::string() : state_.script().lines(0).lines.front().id);
+    changes_.setProject(std::move(loaded.blocks), std::move(loaded.takes));
+    changes_.setSelectedBlockID(state_.blocks().empty() ? std::string() : state_.blocks().front().id);
+    changes_.setSelectedRecordingID(
+        state_.blocks().empty() ? std::string() : state_.script().lines(0).lines.front().id);
 
     // Named and remembered as the folder was asked for.
     const std::string folderName = lastPathComponent(requestedRoot);
-    state_.setProjectName(folderName == platform::programName ? currentStrings().myScript.str() : folderName);
+    changes_.setProjectName(folderName == platform::programName ? currentStrings().myScript.str() : folderName);
     if (std::optional<std::string> name = withoutUuidSuffix(state_.projectName())) {
-        state_.setProjectName(std::move(*name));
+        changes_.setProjectName(std::move(*name));
     } else if (Uuid::parse(state_.projectName())) {
-        state_.setProjectName(currentStrings().scriptNBlocks(static_cast<long long>(state_.blocks().size())));
+        changes_.setProjectName(currentStrings().scriptNBlocks(static_cast<long long>(state_.blocks().size())));
     }
 
     defaults_.setValue(rememberedProjectKey(baseRoot_), absoluteFolder(requestedRoot).string());
@@ -110,7 +112,7 @@ void ProjectActions::open(const ProjectStore& requested)
         }
         message = currentStrings().couldNotSaveTake.str() + ". " + outcome + (missing == 0 ? "" : ". " + message);
     }
-    state_.setMessage(std::move(message));
+    changes_.setMessage(std::move(message));
 }
 
 void ProjectActions::openInitialProject()
@@ -132,7 +134,7 @@ void ProjectActions::openInitialProject()
         const std::vector<ScriptBlock> blocks = json::readScript(*sample);
         open(ProjectStore::create(baseRoot_ / "Projects", blocks, "Scenario"));
     } catch (const std::exception& error) {
-        state_.report(error);
+        changes_.report(error);
     }
 }
 
@@ -141,15 +143,17 @@ void ProjectActions::openProject()
     if (state_.locked()) {
         return;
     }
-    const std::optional<std::filesystem::path> folder
-        = panels_.chooseProjectFolder(currentStrings().openPanelHint.str());
+    const std::optional<std::filesystem::path> folder = [&] {
+        const BoothState::Question question = changes_.question();
+        return panels_.chooseProjectFolder(currentStrings().openPanelHint.str());
+    }();
     if (!folder) {
         return;
     }
     try {
         open(ProjectStore(*folder));
     } catch (const std::exception& error) {
-        state_.report(error);
+        changes_.report(error);
     }
 }
 
@@ -158,13 +162,16 @@ void ProjectActions::importScenario()
     if (state_.locked()) {
         return;
     }
-    const std::optional<std::filesystem::path> file = panels_.chooseScriptFile(currentStrings().importPanelHint.str());
+    const std::optional<std::filesystem::path> file = [&] {
+        const BoothState::Question question = changes_.question();
+        return panels_.chooseScriptFile(currentStrings().importPanelHint.str());
+    }();
     // The chooser's modal loop serves other events: an operation begun meanwhile owns `busy`, which the import
     // would otherwise clear under it.
     if (!file || state_.locked()) {
         return;
     }
-    state_.setBusy(true);
+    changes_.setBusy(true);
     audio_.stopPlayback();
 
     // The reader touches only the file; its result comes back as one queued call. The destructor waits for it.
@@ -186,26 +193,27 @@ void ProjectActions::importScenario()
 void ProjectActions::finishImport(
     const std::filesystem::path& file, const std::vector<ScriptBlock>& blocks, std::exception_ptr error)
 {
+    const BoothState::Action action = changes_.action();
     try {
         if (error) {
             std::rethrow_exception(error);
         }
         const ProjectStore store = ProjectStore::create(baseRoot_ / "Projects", blocks, nameWithoutExtension(file));
         // Cleared first: open refuses while busy.
-        state_.setBusy(false);
+        changes_.setBusy(false);
         open(store);
-        state_.setProjectName(nameWithoutExtension(file));
-        state_.setMessage(currentStrings().projectCreated.str());
+        changes_.setProjectName(nameWithoutExtension(file));
+        changes_.setMessage(currentStrings().projectCreated.str());
     } catch (const std::exception& failure) {
-        state_.setBusy(false);
-        state_.report(failure);
+        changes_.setBusy(false);
+        changes_.report(failure);
     }
 }
 
 bool ProjectActions::prepareToQuit(RecordingActions& recording)
 {
     if (state_.busy()) {
-        state_.setMessage(currentStrings().waitForOperation.str());
+        changes_.setMessage(currentStrings().waitForOperation.str());
         return false;
     }
     if (state_.pendingTake()) {
@@ -213,6 +221,7 @@ bool ProjectActions::prepareToQuit(RecordingActions& recording)
     }
     if (state_.pendingTake()) {
         // The status line holds why the save failed; a later request tries the save again.
+        const BoothState::Question question = changes_.question();
         panels_.showWarning(currentStrings().couldNotSaveTake.str(),
             state_.message() + "\n" + currentStrings().checkFolderAccess.str());
         return false;

@@ -1,20 +1,19 @@
-#include <QThread>
-
 #include <algorithm>
 #include <iterator>
 #include <utility>
 #include <vector>
 
 #include "audio/AudioController.h"
-#include "controller/BoothActions.h"
+#include "controller/TakeActions.h"
 #include "localization/AppLanguage.h"
 #include "platform/FileSystem.h"
 
 namespace qb {
 
 TakeActions::TakeActions(
-    BoothState& state, const std::optional<ProjectStore>& store, AudioController& audio, platform::Trash& trash)
-    : state_(state)
+    TakeState state, const std::optional<ProjectStore>& store, AudioController& audio, platform::Trash& trash)
+    : changes_(state)
+    , state_(changes_.state())
     , store_(store)
     , audio_(audio)
     , trash_(trash)
@@ -23,7 +22,6 @@ TakeActions::TakeActions(
 
 std::optional<std::size_t> TakeActions::actionablePosition(const Uuid& takeID) const
 {
-    Q_ASSERT(QThread::currentThread() == state_.thread());
     if (state_.locked() || !store_) {
         return std::nullopt;
     }
@@ -36,13 +34,11 @@ void TakeActions::togglePlayback(const Uuid& takeID)
     if (!position) {
         return;
     }
-    // A copy: the player reads the take after announcing that the previous one stopped, and an observer of that
-    // may replace the list.
-    const Take played = state_.takes()[*position];
+    const Take& played = state_.takes()[*position];
     try {
         audio_.togglePlayback(played, store_->audioURL(played));
     } catch (const std::exception& error) {
-        state_.report(error);
+        changes_.report(error);
     }
 }
 
@@ -53,7 +49,7 @@ void TakeActions::select(const Uuid& takeID)
     if (!chosen) {
         return;
     }
-    const std::string lineID = state_.takes()[*chosen].blockID;
+    const std::string& lineID = state_.takes()[*chosen].blockID;
     // The marks that change are written over the list as it is and changed in it once saved: copying a long list
     // would cost more than the save's own work.
     std::vector<std::size_t> flipped;
@@ -66,11 +62,11 @@ void TakeActions::select(const Uuid& takeID)
     try {
         store_->saveTakes(state_.takes(), {flipped});
     } catch (const std::exception& error) {
-        state_.report(error);
+        changes_.report(error);
         return;
     }
-    state_.flipMarks(lineID, flipped);
-    state_.setMessage(currentStrings().bestTakeSelected.str());
+    changes_.flipMarks(lineID, flipped);
+    changes_.setMessage(currentStrings().bestTakeSelected.str());
 }
 
 void TakeActions::deleteTake(const Uuid& takeID)
@@ -108,21 +104,21 @@ void TakeActions::deleteTake(const Uuid& takeID)
         store_->settleJournal({deleted});
         store_->saveTakes(remaining);
     } catch (const std::exception& error) {
-        state_.report(error);
+        changes_.report(error);
         return;
     }
     // The manifest no longer lists the take before its file leaves: a failed move leaves an unlisted file behind,
     // never a listed take without its audio.
-    state_.setTakes(std::move(remaining), {TakeChange::removed, deleted.blockID, deletedPosition});
+    changes_.setTakesRemoved(std::move(remaining), deleted.blockID, deletedPosition);
     try {
         if (platform::itemExists(audioFile, platform::FinalLink::follow)) {
             trash_.moveToTrash(audioFile);
         }
     } catch (const std::exception& error) {
-        state_.report(error);
+        changes_.report(error);
         return;
     }
-    state_.setMessage(currentStrings().takeMovedToTrash.str());
+    changes_.setMessage(currentStrings().takeMovedToTrash.str());
 }
 
 } // namespace qb

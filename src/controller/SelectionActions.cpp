@@ -1,21 +1,20 @@
-#include <QThread>
+#include "controller/SelectionActions.h"
 
 #include <algorithm>
 
 #include "audio/AudioController.h"
-#include "controller/BoothActions.h"
 
 namespace qb {
 
-SelectionActions::SelectionActions(BoothState& state, AudioController& audio)
-    : state_(state)
+SelectionActions::SelectionActions(SelectionState state, AudioController& audio)
+    : changes_(state)
+    , state_(changes_.state())
     , audio_(audio)
 {
 }
 
 void SelectionActions::selectBlock(std::string_view id)
 {
-    Q_ASSERT(QThread::currentThread() == state_.thread());
     if (state_.locked()) {
         return;
     }
@@ -24,27 +23,22 @@ void SelectionActions::selectBlock(std::string_view id)
     if (!position) {
         return;
     }
-    // Copied: an observer of the first assignment may replace the script.
-    const BlockLines lines = state_.script().lines(*position);
-    state_.setSelectedBlockID(std::string(id));
+    const BlockLines& lines = state_.script().lines(*position);
+    changes_.setSelectedBlockID(std::string(id));
     if (std::find(lines.lineKeys.begin(), lines.lineKeys.end(), state_.selectedRecordingKey())
         == lines.lineKeys.end()) {
-        state_.setSelectedRecordingID(lines.lines.front().id);
+        changes_.setSelectedRecordingID(lines.lines.front().id);
     }
     audio_.stopPlayback();
 }
 
 void SelectionActions::selectSegment(std::string_view blockID, std::string_view lineID)
 {
-    Q_ASSERT(QThread::currentThread() == state_.thread());
     if (state_.locked()) {
         return;
     }
-    // Copied first: the ids may live in state that an observer of the first assignment replaces.
-    std::string block(blockID);
-    std::string line(lineID);
-    state_.setSelectedBlockID(std::move(block));
-    state_.setSelectedRecordingID(std::move(line));
+    changes_.setSelectedBlockID(std::string(blockID));
+    changes_.setSelectedRecordingID(std::string(lineID));
     audio_.stopPlayback();
 }
 

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "audio/AudioController.h"
-#include "controller/BoothActions.h"
+#include "controller/RecordingActions.h"
 #include "localization/AppLanguage.h"
 #include "model/BoothError.h"
 #include "platform/FileSystem.h"
@@ -18,9 +18,10 @@
 
 namespace qb {
 
-RecordingActions::RecordingActions(BoothState& state, const std::optional<ProjectStore>& store, AudioController& audio,
-    platform::MicrophonePermission& microphone)
-    : state_(state)
+RecordingActions::RecordingActions(RecordingState state, const std::optional<ProjectStore>& store,
+    AudioController& audio, platform::MicrophonePermission& microphone)
+    : changes_(state)
+    , state_(changes_.state())
     , store_(store)
     , audio_(audio)
     , microphone_(microphone)
@@ -29,6 +30,7 @@ RecordingActions::RecordingActions(BoothState& state, const std::optional<Projec
 
 void RecordingActions::startRecording(const ProjectStore& store, const Take& take)
 {
+    const BoothState::Action action = changes_.action();
     // This runs from the event loop: a failing permission service must neither escape nor leave `busy` set.
     try {
         switch (microphone_.status()) {
@@ -42,8 +44,8 @@ void RecordingActions::startRecording(const ProjectStore& store, const Take& tak
             return;
         }
     } catch (const std::exception& error) {
-        state_.report(error);
-        state_.setBusy(false);
+        changes_.report(error);
+        changes_.setBusy(false);
         return;
     }
     beginTake(store, take);
@@ -53,32 +55,34 @@ void RecordingActions::askForMicrophone(const ProjectStore& store, const Take& t
 {
     // The answer may come on any thread, and a careless implementation might give it twice: only the first one
     // counts, and it goes on on the main thread. `busy` stays set until then.
-    // The state and these actions go together with the controller: the state's pointer tells whether they are gone.
+    // The answer is queued to these actions' own object, and dropped once they have gone with the controller.
     auto answered = std::make_shared<std::atomic_bool>(false);
-    microphone_.request([state = QPointer<BoothState>(&state_), actions = this, store, take, answered](bool granted) {
-        if (answered->exchange(true)) {
-            return;
-        }
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [state, actions, store, take, granted] {
-                if (!state) {
-                    return;
-                }
-                if (granted) {
-                    actions->beginTake(store, take);
-                } else {
-                    actions->refuseMicrophone();
-                }
-            },
-            Qt::QueuedConnection);
-    });
+    microphone_.request(
+        [context = QPointer<QObject>(&mainThread_), actions = this, store, take, answered](bool granted) {
+            if (answered->exchange(true)) {
+                return;
+            }
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [context, actions, store, take, granted] {
+                    if (!context) {
+                        return;
+                    }
+                    const BoothState::Action action = actions->changes_.action();
+                    if (granted) {
+                        actions->beginTake(store, take);
+                    } else {
+                        actions->refuseMicrophone();
+                    }
+                },
+                Qt::QueuedConnection);
+        });
 }
 
 void RecordingActions::refuseMicrophone()
 {
-    state_.setMessage(currentStrings().allowMicrophone.str());
-    state_.setBusy(false);
+    changes_.setMessage(currentStrings().allowMicrophone.str());
+    changes_.setBusy(false);
 }
 
 void RecordingActions::beginTake(const ProjectStore& store, const Take& take)
@@ -86,13 +90,13 @@ void RecordingActions::beginTake(const ProjectStore& store, const Take& take)
     try {
         store.begin(take);
         // Published before the recorder starts: from here on the take can only be saved or cancelled.
-        state_.setPendingTake(take);
+        changes_.setPendingTake(take);
         audio_.start(store.audioURL(take));
-        state_.setMessage(currentStrings().recordingInProgress.str());
+        changes_.setMessage(currentStrings().recordingInProgress.str());
     } catch (const std::exception& error) {
-        state_.report(error);
+        changes_.report(error);
     }
-    state_.setBusy(false);
+    changes_.setBusy(false);
 }
 
 void RecordingActions::record(std::string_view blockID)
@@ -106,14 +110,12 @@ void RecordingActions::record(std::string_view blockID)
     while (next < lines.lines.size() && state_.takeIndex().hasSelectedTakeNumber(lines.lineNumbers[next])) {
         ++next;
     }
-    // Copied: the line's id lives in the script, which an observer of the selection may replace.
-    const std::string lineID = lines.lines[next < lines.lines.size() ? next : 0].id;
-    record(blockID, lineID);
+    record(blockID, lines.lines[next < lines.lines.size() ? next : 0].id);
 }
 
 void RecordingActions::record(std::string_view blockID, std::string_view lineID)
 {
-    Q_ASSERT(QThread::currentThread() == state_.thread());
+    Q_ASSERT(QThread::currentThread() == mainThread_.thread());
     if (state_.locked()) {
         return;
     }
@@ -128,8 +130,6 @@ void RecordingActions::record(std::string_view blockID, std::string_view lineID)
         return;
     }
 
-    // The take is made before anything is published: the arguments and the line may belong to state that an
-    // observer replaces.
     Take take;
     take.id = Uuid::random();
     take.blockID = line->id;
@@ -139,18 +139,18 @@ void RecordingActions::record(std::string_view blockID, std::string_view lineID)
     // The first take of a line becomes its best take; so does any take of a line none of whose takes is marked.
     take.selected = !state_.takeIndex().hasSelectedTakeNumber(
         lines.lineNumbers[static_cast<std::size_t>(line - lines.lines.begin())]);
-    state_.setSelectedRecordingID(take.blockID);
-    state_.setBusy(true);
+    changes_.setSelectedRecordingID(take.blockID);
+    changes_.setBusy(true);
 
-    // The start runs after this call has returned; the queued call is dropped if the controller (which owns the
-    // state and these actions) has gone.
+    // The start runs after this call has returned; the queued call is dropped if these actions have gone with the
+    // controller.
     QMetaObject::invokeMethod(
-        &state_, [this, store = *store_, take] { startRecording(store, take); }, Qt::QueuedConnection);
+        &mainThread_, [this, store = *store_, take] { startRecording(store, take); }, Qt::QueuedConnection);
 }
 
 void RecordingActions::stopRecording()
 {
-    Q_ASSERT(QThread::currentThread() == state_.thread());
+    Q_ASSERT(QThread::currentThread() == mainThread_.thread());
     // Stopping first closes the file the recorder was writing, so it is complete before it is looked at.
     audio_.stopRecording();
     if (!state_.pendingTake() || !store_) {
@@ -163,18 +163,18 @@ void RecordingActions::stopRecording()
         }
         // Joins the list once the manifest holding it is written: never listed and pending at once.
         if (store_->complete(take, state_.takes())) {
-            state_.appendTake(take);
+            changes_.appendTake(take);
         }
-        state_.setPendingTake(std::nullopt);
-        state_.setMessage(currentStrings().takeSaved.str());
+        changes_.setPendingTake(std::nullopt);
+        changes_.setMessage(currentStrings().takeSaved.str());
     } catch (const std::exception& error) {
-        state_.report(error);
+        changes_.report(error);
     }
 }
 
 void RecordingActions::cancelRecording()
 {
-    Q_ASSERT(QThread::currentThread() == state_.thread());
+    Q_ASSERT(QThread::currentThread() == mainThread_.thread());
     audio_.stopRecording();
     if (!state_.pendingTake() || !store_) {
         return;
@@ -182,11 +182,11 @@ void RecordingActions::cancelRecording()
     try {
         store_->cancel(*state_.pendingTake());
     } catch (const std::exception& error) {
-        state_.report(error);
+        changes_.report(error);
         return;
     }
-    state_.setPendingTake(std::nullopt);
-    state_.setMessage(currentStrings().recordingCancelled.str());
+    changes_.setPendingTake(std::nullopt);
+    changes_.setMessage(currentStrings().recordingCancelled.str());
 }
 
 } // namespace qb

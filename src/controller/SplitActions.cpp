@@ -1,22 +1,21 @@
-#include <QThread>
-
 #include <algorithm>
 
 #include "audio/AudioController.h"
-#include "controller/BoothActions.h"
+#include "controller/SplitActions.h"
 #include "localization/AppLanguage.h"
 #include "model/SentenceSplitter.h"
 #include "platform/FileSystem.h"
 
 namespace qb {
 
-SplitActions::SplitActions(BoothState& state, const std::optional<ProjectStore>& store, AudioController& audio,
-    platform::Trash& trash, const Confirm& confirm)
-    : state_(state)
+SplitActions::SplitActions(SplitState state, const std::optional<ProjectStore>& store, AudioController& audio,
+    platform::Trash& trash, Confirm confirm)
+    : changes_(state)
+    , state_(changes_.state())
     , store_(store)
     , audio_(audio)
     , trash_(trash)
-    , confirm_(confirm)
+    , confirm_(std::move(confirm))
 {
 }
 
@@ -41,7 +40,6 @@ std::vector<std::string_view> lineIDsOfOtherBlocks(const ScriptIndex& script, st
 
 void SplitActions::splitIntoSentences(std::string_view blockID)
 {
-    Q_ASSERT(QThread::currentThread() == state_.thread());
     if (state_.locked() || !store_) {
         return;
     }
@@ -53,7 +51,7 @@ void SplitActions::splitIntoSentences(std::string_view blockID)
     // A copy: the question's modal loop may replace the script, and what is needed of the block outlives it.
     const ScriptBlock block = state_.blocks()[position];
     if (state_.script().lines(position).problem) {
-        state_.setMessage(currentStrings().fixMarkupFirst(block.number));
+        changes_.setMessage(currentStrings().fixMarkupFirst(block.number));
         return;
     }
     const std::vector<Take> blockTakes = takesOfBlock(position);
@@ -67,7 +65,7 @@ void SplitActions::splitIntoSentences(std::string_view blockID)
         script[position] = SentenceSplitter::split(block, existingLineIDs);
         ScriptBlock::validate(script);
     } catch (const std::exception& error) {
-        state_.report(error);
+        changes_.report(error);
         return;
     }
 
@@ -78,18 +76,15 @@ void SplitActions::splitIntoSentences(std::string_view blockID)
     try {
         store_->saveBlocks(script);
     } catch (const std::exception& error) {
-        state_.report(error);
+        changes_.report(error);
         return;
     }
-    state_.storeBlocks(std::move(script));
-    // The new lines as the index worked them out, read before an observer of the script may replace it.
+    changes_.setBlocks(std::move(script));
+    // The new lines as the index worked them out.
     const BlockLines& lines = state_.script().lines(position);
-    const auto lineCount = static_cast<long long>(lines.lines.size());
-    std::string firstLine = lines.lines.front().id;
-    state_.announceBlocks();
-    state_.setSelectedBlockID(block.id);
-    state_.setSelectedRecordingID(std::move(firstLine));
-    state_.setMessage(currentStrings().blockSplit(block.number, lineCount));
+    changes_.setSelectedBlockID(block.id);
+    changes_.setSelectedRecordingID(lines.lines.front().id);
+    changes_.setMessage(currentStrings().blockSplit(block.number, static_cast<long long>(lines.lines.size())));
 }
 
 std::vector<Take> SplitActions::takesOfBlock(std::size_t position) const
@@ -116,10 +111,16 @@ bool SplitActions::confirmAndRemoveTakes(const ScriptBlock& block, const std::ve
 {
     const ProjectStore store = *store_;
     const std::uint64_t changesBefore = state_.projectChanges();
-    // A copy: the question may assign the field while it runs.
+    // A copy: the question's modal loop may assign another one while it runs.
     const Confirm confirm = confirm_;
-    if (!confirm || !confirm(block, static_cast<long long>(blockTakes.size()))) {
+    if (!confirm) {
         return false;
+    }
+    {
+        const BoothState::Question question = changes_.question();
+        if (!confirm(block, static_cast<long long>(blockTakes.size()))) {
+            return false;
+        }
     }
     // The question runs a modal loop; should the project have changed meanwhile, the prepared script and the
     // takes counted for removal are stale (a take marked meanwhile would keep its listing and lose its file).
@@ -129,7 +130,7 @@ bool SplitActions::confirmAndRemoveTakes(const ScriptBlock& block, const std::ve
     try {
         removeTakes(blockTakes, store);
     } catch (const std::exception& error) {
-        state_.report(error);
+        changes_.report(error);
         return false;
     }
     return true;
@@ -147,7 +148,7 @@ void SplitActions::removeTakes(const std::vector<Take>& removed, const ProjectSt
     // As for a deleted take: a journal of one of them left behind by its save goes while they are still listed.
     store.settleJournal(gone);
     store.saveTakes(remaining);
-    state_.setTakes(std::move(remaining));
+    changes_.setTakes(std::move(remaining));
 
     // Only files of takes that left the list go; the takes are already out of the project, and a file that cannot
     // go to the Trash only stays behind unlisted.
