@@ -102,6 +102,40 @@ TEST(Recorder, KeepsTheHeaderValidWhileRecording)
     EXPECT_TRUE(std::equal(chunk.begin(), chunk.end(), wav.samples.end() - 2880));
 }
 
+// What a process killed mid-take leaves: read through a descriptor of its own between two packets, the take holds
+// every frame captured up to 50 ms before, under a header that covers them.
+TEST(Recorder, WhileRecordingTheFileHoldsEveryFrameCapturedUpTo50msBefore)
+{
+    const std::vector<double> readAfter {0.1, 0.3, 0.6, 1.1}; // seconds of capture
+    constexpr std::size_t packetFrames = 320; // 6.7 ms, as the test server hands them over
+    constexpr std::size_t mayLack = 2400; // 50 ms
+    TempFolder dir;
+    FakeAudioDevice device;
+    Recorder recorder(dir / "take.wav", device.makeCaptureStream());
+    ASSERT_TRUE(recorder.record());
+
+    std::vector<std::int32_t> fed;
+    for (const double seconds : readAfter) {
+        while (fed.size() < static_cast<std::size_t>(seconds * 48000)) {
+            std::vector<std::int32_t> packet(packetFrames);
+            for (std::int32_t& sample : packet) {
+                sample = static_cast<std::int32_t>(fed.size() % 65536) * 100 - 3'000'000;
+                fed.push_back(sample);
+            }
+            device.feed(packet);
+        }
+
+        SCOPED_TRACE(seconds);
+        const WavFile wav = WavFile::read(dir / "take.wav");
+        ASSERT_TRUE(wav.readable);
+        EXPECT_EQ(wav.riffSize, wav.fileSize - 8);
+        EXPECT_EQ(wav.dataSize, wav.data.size());
+        ASSERT_LE(wav.samples.size(), fed.size());
+        EXPECT_GE(wav.samples.size(), fed.size() - mayLack);
+        EXPECT_TRUE(std::equal(wav.samples.begin(), wav.samples.end(), fed.begin()));
+    }
+}
+
 // A process killed while the take file is made must not leave at the take's name a file that is no WAV: the name
 // appears only once the header is written and on the disk.
 TEST(Recorder, TheTakesNameOnlyEverHoldsAWholeHeader)
@@ -183,8 +217,8 @@ TEST(Recorder, NothingMoreReachesTheTakeAfterAFailedWrite)
     Recorder recorder(path, device.makeCaptureStream());
     recorder.setDelegate(&reports);
     ASSERT_TRUE(recorder.record());
-    device.feed(std::vector<std::int32_t>(480, 1000));
-    ASSERT_TRUE(waitForFrames(recorder, 480));
+    device.feed(std::vector<std::int32_t>(960, 1000));
+    ASSERT_TRUE(waitForFrames(recorder, 960));
 
     std::atomic_int failing {1};
     platform::testing::setFaultHook([&](std::string_view step, const std::filesystem::path& at) {
@@ -192,19 +226,19 @@ TEST(Recorder, NothingMoreReachesTheTakeAfterAFailedWrite)
             throw platform::FileError(ENOSPC, "test", at);
         }
     });
-    device.feed(std::vector<std::int32_t>(480, 2000));
+    device.feed(std::vector<std::int32_t>(960, 2000));
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (reports.encodeErrors == 0 && std::chrono::steady_clock::now() < end) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     ASSERT_EQ(reports.encodeErrors, 1);
-    device.feed(std::vector<std::int32_t>(480, 3000));
+    device.feed(std::vector<std::int32_t>(960, 3000));
     recorder.stop();
     platform::testing::setFaultHook({});
 
     const WavFile wav = WavFile::read(path);
-    EXPECT_EQ(wav.samples, std::vector<std::int32_t>(480, 1000));
-    EXPECT_EQ(wav.dataSize, 3u * 480);
+    EXPECT_EQ(wav.samples, std::vector<std::int32_t>(960, 1000));
+    EXPECT_EQ(wav.dataSize, 3u * 960);
     EXPECT_EQ(reports.encodeErrors, 1);
 }
 

@@ -218,7 +218,7 @@ TEST_P(BoothRecorderWriteError, OnlyATakeWithSoundOnDiskIsSaved)
             throw platform::FileError(EPERM, "write", path);
         }
     });
-    harness.device->feed(std::vector<std::int32_t>(480, 2000));
+    harness.device->feed(std::vector<std::int32_t>(960, 2000));
     const bool stopped = waitFor([&] { return !booth->audio().recording(); });
     platform::testing::setFaultHook({});
     ASSERT_TRUE(stopped);
@@ -235,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, BoothRecorderWriteError,
                           "Operation not permitted. Error: Audio file wasn't created. Cancel this take and check the "
                           "microphone",
                           false},
-        WriteErrorCase {"laterWrite", 480, "Operation not permitted. Take saved", true}),
+        WriteErrorCase {"laterWrite", 960, "Operation not permitted. Take saved", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(BoothRecorderFailure, WithNothingPendingTheReasonGoesBeforeTheEarlierText)

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <system_error>
 
 #include "platform/audio/TakeFormat.h"
@@ -16,12 +17,11 @@ namespace {
 
 std::atomic<std::uint64_t> nextSerial {1};
 
-// How often the writer puts what was captured into the take, its header made to cover it: what a crash of the
-// process can cost at most. Writing each packet as it came woke the writer and rewrote the header fifty times a
-// second.
-constexpr auto writeInterval = std::chrono::milliseconds(250);
-// How often the writer puts the take on the disk: what a power cut can cost at most.
+// How often the take is put on the disk: what a power cut can cost at most.
 constexpr auto syncInterval = std::chrono::milliseconds(500);
+// Captured samples are written once this many frames (20 ms) are at hand: what a crash of the process can cost at
+// most. A sound server may hand over a few milliseconds at a time, and every write also rewrites the header.
+constexpr std::size_t writeFrames = TakeFormat::sampleRate / 50;
 
 } // namespace
 
@@ -55,10 +55,10 @@ bool Recorder::record()
     if (started_) {
         return !stopped_;
     }
-    // A writer thread or a stream that cannot start (no thread, no memory, a stream that throws) is an input that
+    // A sync thread or a stream that cannot start (no thread, no memory, a stream that throws) is an input that
     // did not start: the caller reports that, not the system's text.
     try {
-        writerThread_ = std::thread(&Recorder::writeLoop, this);
+        syncThread_ = std::thread(&Recorder::syncLoop, this);
     } catch (const std::system_error&) {
         writer_->discard();
         return false;
@@ -79,7 +79,7 @@ bool Recorder::record()
 void Recorder::abandon()
 {
     stream_->stop();
-    endWriter();
+    endSync();
     // A take that never started must not look like a recorded one.
     writer_->discard();
 }
@@ -90,15 +90,19 @@ void Recorder::stop()
         return;
     }
     stream_->stop();
-    endWriter();
-    if (writeFailed_ && writer_->framesWritten() == 0) {
+    if (!failed_ && !held_.empty()) {
+        failed_ = !writer_->write(held_);
+        framesWritten_ = writer_->framesWritten();
+    }
+    endSync();
+    if (failed_ && writer_->framesWritten() == 0) {
         writer_->discard();
     } else {
         writer_->close();
     }
 }
 
-void Recorder::endWriter()
+void Recorder::endSync()
 {
     stopped_ = true;
     {
@@ -106,7 +110,7 @@ void Recorder::endWriter()
         stopping_ = true;
     }
     wake_.notify_all();
-    writerThread_.join();
+    syncThread_.join();
 }
 
 void Recorder::updateMeters()
@@ -131,26 +135,41 @@ double Recorder::currentTime() const
 void Recorder::captured(std::span<const std::int32_t> samples)
 {
     constexpr double fullScale = 1 << 23;
-    try {
+    double sum = 0;
+    for (const std::int32_t sample : samples) {
+        const double x = std::clamp(sample, TakeFormat::sampleMin, TakeFormat::sampleMax) / fullScale;
+        sum += x * x;
+    }
+    {
         std::lock_guard lock(mutex_);
-        const std::size_t first = queue_.size();
-        queue_.insert(queue_.end(), samples.begin(), samples.end());
-        double sum = 0;
-        for (std::size_t i = first; i < queue_.size(); ++i) {
-            queue_[i] = std::clamp(queue_[i], TakeFormat::sampleMin, TakeFormat::sampleMax);
-            const double x = queue_[i] / fullScale;
-            sum += x * x;
-        }
         meterSum_ += sum;
         meterCount_ += samples.size();
-    } catch (const std::bad_alloc&) {
-        // On the sound server's thread, where nothing may be thrown: samples that cannot be kept are a write error.
-        reportEncodeError(std::strerror(ENOMEM));
+    }
+    framesCaptured_ += samples.size();
+    if (failed_) {
         return;
     }
-    // Only the first samples wake the writer, so that the take holds sound at once; the rest wait for its round.
-    if (framesCaptured_.fetch_add(samples.size()) == 0) {
-        wake_.notify_one();
+    // Written here, on the stream's thread, which wakes for every packet anyway: samples handed to another thread
+    // wait for that thread's round, and are lost with the process if it dies meanwhile.
+    std::span<const std::int32_t> due = samples;
+    if (!held_.empty() || samples.size() < writeFrames) {
+        try {
+            held_.insert(held_.end(), samples.begin(), samples.end());
+        } catch (const std::bad_alloc&) {
+            // Nothing may be thrown on the sound server's thread: samples that cannot be kept are a write error.
+            fail(std::strerror(ENOMEM));
+            return;
+        }
+        if (held_.size() < writeFrames) {
+            return;
+        }
+        due = held_;
+    }
+    const bool written = writer_->write(due);
+    framesWritten_ = writer_->framesWritten();
+    held_.clear();
+    if (!written) {
+        fail(writer_->errorText());
     }
 }
 
@@ -163,6 +182,13 @@ void Recorder::captureEnded(CaptureEnd end)
         } catch (...) {
             // Out of memory on a thread of the sound server: the report is lost, nothing may be thrown here.
         }
+    }
+}
+
+void Recorder::fail(std::string_view text)
+{
+    if (!failed_.exchange(true)) {
+        reportEncodeError(text);
     }
 }
 
@@ -179,44 +205,25 @@ void Recorder::reportEncodeError(std::string_view text)
     }
 }
 
-void Recorder::writeLoop()
+void Recorder::syncLoop()
 {
-    using Clock = std::chrono::steady_clock;
-    auto lastSync = Clock::now();
-    bool failed = false;
-    bool begun = false; // the first samples have been taken
-    std::vector<std::int32_t> batch;
+    std::uint64_t synced = 0;
     for (;;) {
         bool last = false;
         {
             std::unique_lock lock(mutex_);
-            if (!begun) {
-                wake_.wait(lock, [this] { return !queue_.empty() || stopping_; });
-            } else {
-                wake_.wait_for(lock, writeInterval, [this] { return stopping_; });
-            }
-            batch.swap(queue_);
+            wake_.wait_for(lock, syncInterval, [this] { return stopping_; });
             last = stopping_;
         }
-        begun = begun || !batch.empty();
-        if (!failed && !batch.empty()) {
-            failed = !writer_->write(batch);
-            framesWritten_ = writer_->framesWritten();
-            if (failed) {
-                reportEncodeError(writer_->errorText());
-            }
-        }
-        batch.clear();
         // After a failure nothing more is written: the file keeps a valid header for what it holds.
-        if (!failed && (last || Clock::now() - lastSync >= syncInterval)) {
-            failed = !writer_->sync();
-            lastSync = Clock::now();
-            if (failed) {
-                reportEncodeError(writer_->errorText());
+        const std::uint64_t written = framesWritten_;
+        if (!failed_ && (written != synced || last)) {
+            if (const int error = writer_->sync(); error != 0) {
+                fail(std::generic_category().message(error));
             }
+            synced = written;
         }
         if (last) {
-            writeFailed_ = failed;
             return;
         }
     }

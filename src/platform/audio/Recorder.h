@@ -31,9 +31,10 @@ protected:
     ~RecorderDelegate() = default;
 };
 
-// Records one take: a capture stream feeds it, a writer thread puts the samples into the take file, and the
-// meter measures the samples between two readings. Everything but the delegate's reports belongs to one thread
-// (the main thread in the program).
+// Records one take: a capture stream feeds it, what it captures goes into the take file on the stream's thread as
+// soon as 20 ms are at hand, with the header made to cover it, and the meter measures the samples between two
+// readings. A thread of its own puts the file on the disk now and then. Everything but the delegate's reports
+// belongs to one thread (the main thread in the program).
 class Recorder final : private CaptureSink {
 public:
     // Creates the take file, which must not exist yet. Throws the system's error when it cannot.
@@ -69,32 +70,34 @@ private:
     void captured(std::span<const std::int32_t> samples) override;
     void captureEnded(CaptureEnd end) override;
 
-    void writeLoop();
-    // After a start that failed: ends capture and the writer thread, and removes the file.
+    void syncLoop();
+    // After a start that failed: ends capture and the sync thread, and removes the file.
     void abandon();
-    // Lets the writer thread write what was captured, then ends it.
-    void endWriter();
+    // Lets the sync thread put the take on the disk a last time, then ends it.
+    void endSync();
+    // Nothing more is written after the first failure, which alone is reported.
+    void fail(std::string_view text);
     void reportEncodeError(std::string_view text);
 
     const std::uint64_t serial_;
     std::unique_ptr<WavWriter> writer_;
     std::unique_ptr<CaptureStream> stream_;
-    std::thread writerThread_;
+    std::thread syncThread_;
     bool started_ = false;
     bool stopped_ = false;
-    bool writeFailed_ = false; // set by the writer thread, read once it has ended
 
     std::mutex delegateMutex_;
     RecorderDelegate* delegate_ = nullptr;
 
-    // Shared between the capture thread, the writer thread and the owner.
+    // Shared between the capture thread, the sync thread and the owner.
     std::mutex mutex_;
     std::condition_variable wake_;
-    std::vector<std::int32_t> queue_;
     bool stopping_ = false;
     double meterSum_ = 0; // sum of squares of normalised samples since the last reading
     std::uint64_t meterCount_ = 0;
 
+    std::vector<std::int32_t> held_; // captured and not yet written; the capture thread's while it runs
+    std::atomic<bool> failed_ {false};
     std::atomic<std::uint64_t> framesCaptured_ {0};
     std::atomic<std::uint64_t> framesWritten_ {0};
     float averagePower_;

@@ -158,13 +158,9 @@ bool WavWriter::write(std::span<const std::int32_t> samples)
     return true;
 }
 
-bool WavWriter::sync()
+int WavWriter::sync()
 {
-    if (fd_ >= 0 && ::fsync(fd_) != 0) {
-        fail(systemText(errno));
-        return false;
-    }
-    return true;
+    return fd_ >= 0 && ::fsync(fd_) != 0 ? errno : 0;
 }
 
 bool WavWriter::close()

@@ -13,7 +13,7 @@ namespace qb::platform {
 
 // Writes one take file. The header's sizes are rewritten after every write, so that a process that dies
 // mid-take leaves a file whose header covers everything written; sync() puts it on the disk.
-// Not thread-safe: one thread at a time.
+// Not thread-safe: one thread at a time, but for sync(), which may run beside a write.
 class WavWriter final {
 public:
     // Creates the file, which must not exist yet (an existing take is never overwritten, a symbolic link never
@@ -25,8 +25,8 @@ public:
     // 24-bit samples, clamped to the 24-bit range. False on a write error; errorText() then says why (empty when
     // memory ran out).
     bool write(std::span<const std::int32_t> samples);
-    // Flushes the file to the disk (its name is already there). False on failure.
-    bool sync();
+    // Flushes the file to the disk (its name is already there). 0, or the system's error number.
+    int sync();
     // Closes the file; false when its final header could not be written.
     bool close();
     // Closes the file and removes it.
