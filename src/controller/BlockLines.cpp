@@ -20,7 +20,30 @@ BlockLines BlockLines::of(const ScriptBlock& block, ScriptCheck check)
     }
     made.idKey = text::canonicalKey(block.id);
     made.marked = isMarkedLineID(made.lines.front().id);
+    if (made.marked) {
+        made.fromRussian = text::isBlank(block.english);
+        for (VoiceSegment& line :
+            VoiceSegment::parse(made.fromRussian ? block.english : block.russian, block.id, block.number)) {
+            made.otherSide.push_back(std::move(line.text));
+        }
+    }
     return made;
+}
+
+std::vector<std::string_view> BlockLines::shownTexts(bool english) const
+{
+    std::vector<std::string_view> texts;
+    if (!marked) {
+        return texts;
+    }
+    if (english == fromRussian) {
+        texts.assign(otherSide.begin(), otherSide.end());
+    } else {
+        for (const VoiceSegment& line : lines) {
+            texts.push_back(line.text);
+        }
+    }
+    return texts;
 }
 
 std::optional<std::string> BlockLines::issue() const

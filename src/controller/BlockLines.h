@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "model/Models.h"
@@ -20,12 +21,19 @@ struct BlockLines {
     std::string idKey; // the block's id, canonical
     bool marked = false;
     std::optional<MarkerProblem> problem;
+    // A marked block's script texts as its cells show them, line by line: the lines' own texts on the side they are
+    // read from (English, or Russian when the English is blank), and the other side split by its own markers.
+    bool fromRussian = false;
+    std::vector<std::string> otherSide;
     // The numbers a take index files the line keys and the id key under, when one has numbered them.
     std::vector<std::uint32_t> lineNumbers;
     std::uint32_t idNumber = 0;
 
     // A block of a script that passed the check has no problem, which is then not looked for again.
     static BlockLines of(const ScriptBlock& block, ScriptCheck check = ScriptCheck::notChecked);
+    // The texts a marked block's English or Russian cell shows, one a line; nothing for an unmarked block, whose
+    // cells show their whole text.
+    std::vector<std::string_view> shownTexts(bool english) const;
     // The problem's message in the current language.
     std::optional<std::string> issue() const;
 };

@@ -193,10 +193,9 @@ TextCell BlockTableView::textCell(int row, int column) const
     case Column::englishColumn:
     case Column::russianColumn:
         cell.value = QString::fromStdString(column == Column::englishColumn ? block.english : block.russian);
-        cell.block = &block;
+        cell.lines = &booth().blockLines(model_.position(row));
         cell.primary = column == Column::englishColumn;
         cell.needsRecording = model_.needsRecording(row);
-        cell.marked = booth().blockLines(model_.position(row)).marked;
         break;
     case Column::videoRussianColumn:
         cell.value = QString::fromStdString(block.videoRussian.value_or(std::string()));

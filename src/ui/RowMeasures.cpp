@@ -62,8 +62,8 @@ void RowMeasures::measure(Entry& entry, const ScriptBlock& block, const BlockLin
     for (const bool english : {true, false}) {
         TextCell cell;
         cell.value = QString::fromStdString(english ? block.english : block.russian);
-        cell.block = &block;
-        cell.marked = lines.marked;
+        cell.lines = &lines;
+        cell.primary = english;
         const std::vector<QString> pieces = shownPieces(cell);
         for (const QString& piece : pieces) {
             appendPiece(text_.measureFor(english), piece);
@@ -175,8 +175,8 @@ RowMeasures::Flat RowMeasures::scanned(const ScriptBlock& block, const BlockLine
     for (const bool english : {true, false}) {
         TextCell cell;
         cell.value = QString::fromStdString(english ? block.english : block.russian);
-        cell.block = &block;
-        cell.marked = lines.marked;
+        cell.lines = &lines;
+        cell.primary = english;
         const std::vector<QString> pieces = shownPieces(cell);
         flat.shape.push_back(pieces.size());
         for (const QString& piece : pieces) {

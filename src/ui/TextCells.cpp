@@ -19,10 +19,6 @@ namespace qb::ui {
 namespace {
 const QString emDash = QStringLiteral("—");
 
-std::vector<VoiceSegment> segmentsOf(const QString& value, const ScriptBlock& block)
-{
-    return VoiceSegment::parse(value.toStdString(), block.id, block.number);
-}
 } // namespace
 
 TextCellMetrics::TextCellMetrics()
@@ -33,10 +29,10 @@ TextCellMetrics::TextCellMetrics()
 
 std::vector<QString> shownPieces(const TextCell& cell)
 {
-    if (cell.block != nullptr && cell.marked) {
+    if (cell.marked()) {
         std::vector<QString> pieces;
-        for (const VoiceSegment& segment : segmentsOf(cell.value, *cell.block)) {
-            pieces.push_back(QString::fromStdString(segment.text));
+        for (const std::string_view text : cell.lines->shownTexts(cell.primary)) {
+            pieces.push_back(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
         }
         return pieces;
     }
@@ -97,7 +93,7 @@ void paintTextCell(QPainter& painter, const QRectF& rect, const TextCell& cell, 
     }
     const QRectF content = frame.adjusted(
         TextCellMetrics::insetX, TextCellMetrics::insetY, -TextCellMetrics::insetX, -TextCellMetrics::insetY);
-    const bool marked = cell.block != nullptr && cell.marked;
+    const bool marked = cell.marked();
     double y = content.top();
     for (std::size_t i = 0; i < pieces.size(); ++i) {
         if (i > 0) {
@@ -161,7 +157,7 @@ TextCellEditor::TextCellEditor(const TextCell& cell, TextCellMetrics& metrics, c
     TextMeasure& measure = metrics.measureFor(cell.primary);
     const double left = TextCellMetrics::padding + TextCellMetrics::insetX;
     const double width = rect.width() - 2 * left;
-    const bool marked = cell.block != nullptr && cell.marked;
+    const bool marked = cell.marked();
     double y = TextCellMetrics::padding + TextCellMetrics::insetY;
     const std::vector<QString> pieces = shownPieces(cell);
     for (std::size_t i = 0; i < pieces.size(); ++i) {

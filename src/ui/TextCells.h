@@ -9,6 +9,7 @@
 #include <optional>
 #include <vector>
 
+#include "controller/BlockLines.h"
 #include "model/Models.h"
 #include "ui/ContextMenu.h"
 #include "ui/TextMeasure.h"
@@ -21,11 +22,14 @@ namespace qb::ui {
 // One script or video text cell as the table draws it.
 struct TextCell {
     QString value;
-    const ScriptBlock* block = nullptr; // the row's block for a script text; none for a video text
-    bool primary = false;
+    // The row's block's lines as the controller worked them out, for a script text; none for a video text.
+    const BlockLines* lines = nullptr;
+    bool primary = false; // the English text
     bool needsRecording = false;
     std::optional<int> visibleLines;
-    bool marked = false; // the block is marked into voice lines, as the controller worked out
+
+    // The block is marked into voice lines, each shown apart.
+    bool marked() const { return lines != nullptr && lines->marked; }
 };
 
 class TextCellMetrics final {
@@ -47,7 +51,8 @@ public:
         std::span<const MeasuredSpan> pieces, bool isPrimary, std::optional<int> visibleLines, double width) const;
 };
 
-// The texts a cell shows: the voice lines' texts for a block with markers, else the whole text.
+// The texts a cell shows: the voice lines' texts for a block with markers, as the controller split them, else the
+// whole text.
 std::vector<QString> shownPieces(const TextCell& cell);
 
 // Paints the cell; without its text when a selectable editor lies over it. `rowBackground` is the row's own

@@ -152,7 +152,7 @@ TEST(TableRowHeights, TheHeightHoldsExactlyTheLinesThePainterLaysOut)
                     + std::to_string(limit) + ": " + std::to_string(lines) + " lines painted";
                 EXPECT_DOUBLE_EQ(view.textMetrics().height(cell, width), painted) << what;
                 // A marked block's audio column lists its lines, which may make the row taller.
-                if (cell.marked) {
+                if (cell.marked()) {
                     EXPECT_GE(view.rowHeights().heightFor(row), static_cast<int>(std::ceil(painted))) << what;
                 } else {
                     EXPECT_EQ(view.rowHeights().heightFor(row), std::max(others, static_cast<int>(std::ceil(painted))))

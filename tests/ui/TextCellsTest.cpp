@@ -16,6 +16,33 @@
 namespace qb::ui::test {
 namespace {
 
+// A script cell shows the lines the controller split its block into; each side by its own markers, whichever side the
+// block's lines are read from.
+TEST(TextCell, EachSideShowsTheLinesItsOwnMarkersMake)
+{
+    const struct {
+        const char* english;
+        const char* russian;
+        std::vector<QString> englishPieces;
+        std::vector<QString> russianPieces;
+    } cases[] = {
+        {"[voice:a]\nOne\n[voice:b]\nTwo", "[voice:a]\nОдин\n[voice:b]\nДва", {"One", "Two"}, {"Один", "Два"}},
+        {"[voice:a]\nOne\n[voice:b]\nTwo", "Без маркеров", {"One", "Two"}, {"Без маркеров"}},
+        {"", "[voice:a]\nОдин\n[voice:b]\nДва", {""}, {"Один", "Два"}},
+        {"Plain", "Просто", {"Plain"}, {"Просто"}},
+    };
+    for (const auto& c : cases) {
+        const ScriptBlock owner = block("b", "1", c.english, c.russian);
+        const BlockLines lines = BlockLines::of(owner);
+        for (const bool english : {true, false}) {
+            const TextCell cell {
+                QString::fromUtf8(english ? c.english : c.russian), &lines, english, false, std::nullopt};
+            EXPECT_EQ(shownPieces(cell), english ? c.englishPieces : c.russianPieces)
+                << c.english << " / " << c.russian;
+        }
+    }
+}
+
 TEST(CopyText, VoiceLinesWithoutMarkersElseTheTextAsItIs)
 {
     const ScriptBlock owner = block("b", "7", "unused");
@@ -65,14 +92,15 @@ TEST(TextCellHeight, EachVoiceLineKeepsItsOwnLimit)
     }
     const ScriptBlock plain = block("p", "1", tenLines);
     const ScriptBlock marked = block("m", "2", "[voice:a]\n" + tenLines + "[voice:b]\n" + tenLines);
-    TextCell cell {QString::fromStdString(plain.english), &plain, true, false, 3};
+    const BlockLines plainLines = BlockLines::of(plain);
+    TextCell cell {QString::fromStdString(plain.english), &plainLines, true, false, 3};
     const double line = metrics.primary.lineHeight();
     const double chrome = 2 * TextCellMetrics::padding + 2 * TextCellMetrics::insetY;
     EXPECT_DOUBLE_EQ(metrics.height(cell, 400), chrome + 3 * line);
     cell.visibleLines.reset();
     EXPECT_DOUBLE_EQ(metrics.height(cell, 400), chrome + 11 * line); // the last line break opens an empty line
-    TextCell markedCell {
-        QString::fromStdString(marked.english), &marked, true, false, 3, BlockLines::of(marked).marked};
+    const BlockLines markedLines = BlockLines::of(marked);
+    TextCell markedCell {QString::fromStdString(marked.english), &markedLines, true, false, 3};
     EXPECT_DOUBLE_EQ(metrics.height(markedCell, 400), chrome + 6 * line + 2 * TextCellMetrics::segmentSpacing + 1);
     TextCell empty {QString(), nullptr, false, false, std::nullopt};
     EXPECT_EQ(shownPieces(empty), std::vector<QString> {QStringLiteral("—")});
