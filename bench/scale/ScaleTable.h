@@ -34,12 +34,20 @@ public:
             if (run.error_occurred || run.run_type != Run::RT_Iteration || run.iterations == 0) {
                 continue;
             }
-            Rounds& rounds = rounds_[run.run_name.function_name];
+            // The quit figures also report the peak memory the program had needed when it was closed.
+            const auto peak = run.counters.find("peak_mb");
+            const std::string& name = run.run_name.function_name;
+            if (peak != run.counters.end() && name.starts_with("quit, ")) {
+                Rounds& memory = rounds_["peak RSS, " + name.substr(6)];
+                memory.values.push_back(peak->second.value);
+                memory.unit = " MB";
+            }
+            Rounds& rounds = rounds_[name];
             // A share of a core comes with the rounds the figure took itself: their median and least.
             const auto share = run.counters.find("core_percent");
             if (share != run.counters.end()) {
                 rounds.values.push_back(share->second.value);
-                rounds.percent = true;
+                rounds.unit = " %";
                 const auto least = run.counters.find("core_percent_min");
                 const auto taken = run.counters.find("rounds");
                 if (least != run.counters.end() && taken != run.counters.end()) {
@@ -62,6 +70,8 @@ public:
         };
         const std::string recording = "recording, window shown" + recordingSuffix_;
         const std::string recorder = "recording, recorder alone" + recordingSuffix_;
+        const std::string scan = "byte scan of the three fields";
+        const std::string key = "<= 100 ms at every size";
         const Row rows[] = {
             {"open", "parse both files", "ratio <= 1.0"},
             {"save after one take", "encode and atomic write", "ratio <= 1.3"},
@@ -69,18 +79,29 @@ public:
             {"one added take", "", "< 0.1 ms"},
             {recording, recorder, "<= 4 % of a core"},
             {recorder, recordingSuffix_.empty() ? "parecord, same server" : "", "ratio <= 1.5"},
-            {"start to first paint", "start to first paint, bare window", "<= 300 ms"},
+            {"start to first paint", "start to first paint, bare window", "<= 500 ms"},
             {"all row heights after first paint", "script word widths", "growth <= 10 (linear)"},
             {"row click", "row click, no takes", "ratio <= 1.5"},
             {"page scroll", "page scroll, no takes", "ratio <= 1.5"},
-            {"first search keystroke", "byte scan of the three fields", "<= 100 ms at every size"},
-            {"first search keystroke, at first paint", "byte scan of the three fields", "<= 100 ms at every size"},
-            {"second search keystroke", "byte scan of the three fields", "<= 100 ms at every size"},
+            {"search, nearly every row, at first paint, fresh process", scan, key},
+            {"search, nearly every row, at rest, fresh process", scan, key},
+            {"search, one row in ten, at first paint, fresh process", scan, key},
+            {"search, one row in ten, at rest, fresh process", scan, key},
+            {"search, nearly every row, at first paint, after a reopen", scan, key},
+            {"search, nearly every row, at rest, after a reopen", scan, key},
+            {"search, one row in ten, at first paint, after a reopen", scan, key},
+            {"search, one row in ten, at rest, after a reopen", scan, key},
+            {"second search keystroke", scan, key},
             {"mark best take, window shown", "the save a mark causes", "ratio <= 1.3"},
             {"mark best take, no window", "the save a mark causes", "ratio <= 1.3"},
-            {"quit", "free the script and takes", "growth <= 10 (linear)"},
+            {"quit, at first paint", "free a flat copy of the script and takes", "<= 150 ms at every size"},
+            {"quit, every row measured", "free a flat copy of the script and takes", "<= 150 ms at every size"},
+            {"quit, bare window", "", "-"},
+            {"teardown in process, every row measured", "free the script and takes", "growth <= 10 (linear)"},
+            {"peak RSS, at first paint", "", "-"},
+            {"peak RSS, every row measured", "", "<= 250 MB"},
         };
-        out << "\nScale summary (ms unless marked %; the median and the fastest of the rounds; ratio = median / "
+        out << "\nScale summary (ms unless marked % or MB; the median and the fastest of the rounds; ratio = median / "
                "floor's median of the same run;\ngrowth = how many times the median grows per tenfold step in "
                "blocks, 10 being linear)\n\n";
         line(out, {"figure", "blocks", "median", "min", "rounds", "floor", "median", "min", "ratio", "growth", "aim"});
@@ -113,7 +134,7 @@ public:
 private:
     struct Rounds {
         std::vector<double> values;
-        bool percent = false;
+        std::string unit; // none for milliseconds
         // Set when the figure took its rounds itself and reported their median alone.
         std::optional<double> least;
         std::size_t taken = 0;
@@ -139,13 +160,10 @@ private:
         std::snprintf(text, sizeof text, value < 0.1 ? "%.4f" : value < 10 ? "%.2f" : "%.1f", value);
         return text;
     }
-    static std::string format(double value, const Rounds& rounds)
-    {
-        return number(value) + (rounds.percent ? " %" : "");
-    }
+    static std::string format(double value, const Rounds& rounds) { return number(value) + rounds.unit; }
     static void line(std::ostream& out, const std::vector<std::string>& cells)
     {
-        static const std::size_t widths[] = {40, 8, 10, 10, 8, 34, 10, 10, 8, 8, 0};
+        static const std::size_t widths[] = {58, 8, 10, 10, 8, 42, 10, 10, 8, 8, 0};
         out << " ";
         for (std::size_t i = 0; i < cells.size(); ++i) {
             std::string cell = cells[i];

@@ -1,6 +1,7 @@
-// The window over a project: every row's height measured after the first paint, the first and the second key
-// typed into the search, and the quit; each beside its floor of the same run.
+// The window over a project: every row's height measured after the first paint, a search typed after a reopen and a
+// second key typed into a search, and the window and controller freed; each beside its floor of the same run.
 #include <QApplication>
+#include <QEventLoop>
 #include <QKeyEvent>
 #include <QLineEdit>
 
@@ -78,13 +79,12 @@ void scriptWordWidths(benchmark::State& state, int size)
 
 // --- search ---
 
-// One key typed into the search field, until the window has drawn what it filters.
-double typeKey(ui::BoothView& view, QLineEdit& field, char key)
+// A text typed into the search field as one key, until the window has drawn what it filters.
+double typeKey(ui::BoothView& view, QLineEdit& field, const QString& text)
 {
     const Clock::time_point start = Clock::now();
-    const QString text(QChar::fromLatin1(key));
     for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
-        QKeyEvent event(type, Qt::Key_A + (key - 'a'), Qt::NoModifier, text);
+        QKeyEvent event(type, Qt::Key_unknown, Qt::NoModifier, text);
         QApplication::sendEvent(&field, &event);
     }
     view.repaint();
@@ -92,35 +92,55 @@ double typeKey(ui::BoothView& view, QLineEdit& field, char key)
     return seconds(Clock::now() - start);
 }
 
-enum class Keystroke { firstAtRest, firstAfterPaint, second };
+QLineEdit* searchField(benchmark::State& state, ui::BoothView& view)
+{
+    auto* field = view.findChild<QLineEdit*>(QStringLiteral("search"));
+    if (field == nullptr) {
+        state.SkipWithError("no search field");
+    }
+    return field;
+}
 
-// The first key of a search in a window at rest, the same typed right after the window's first paint (before the
-// idle turns have readied anything), or the second key, typed once the window is at rest again: "s" finds nearly
-// every block, "sc" one in ten.
-void searchKeystroke(benchmark::State& state, int size, Keystroke which)
+// A search typed into a window whose project was opened again (every search key to be made anew), right after the
+// window has painted it (before the idle turns have readied anything) or once the window is at rest.
+void searchAfterReopen(benchmark::State& state, int size, const char* text, bool atRest)
 {
     ScaleProject& project = ScaleProject::of(size);
     Controller controller(project.store(), project.scratch() / "data");
+    Window window(*controller.booth);
+    QLineEdit* field = searchField(state, window.view);
     for (auto _ : state) {
-        ui::ScriptTextLineLimit lineLimit;
-        ui::BoothView view(*controller.booth, lineLimit);
-        view.resize(1320, 760);
-        view.show();
-        view.repaint();
-        if (which != Keystroke::firstAfterPaint) {
-            untilAtRest(view);
-        }
-        auto* field = view.findChild<QLineEdit*>(QStringLiteral("search"));
         if (field == nullptr) {
-            state.SkipWithError("no search field");
             return;
         }
-        double time = typeKey(view, *field, 's');
-        if (which == Keystroke::second) {
-            untilAtRest(view);
-            time = typeKey(view, *field, 'c');
+        field->clear();
+        controller.booth->open(project.store());
+        window.view.repaint();
+        // What the paint left to do, without the idle turns.
+        QApplication::processEvents(QEventLoop::X11ExcludeTimers);
+        if (atRest) {
+            untilAtRest(window.view);
         }
-        state.SetIterationTime(time);
+        state.SetIterationTime(typeKey(window.view, *field, QString::fromUtf8(text)));
+    }
+}
+
+// The second key of a search, typed once the window is at rest after the first: "s", then "c".
+void secondKeystroke(benchmark::State& state, int size)
+{
+    ScaleProject& project = ScaleProject::of(size);
+    Controller controller(project.store(), project.scratch() / "data");
+    Window window(*controller.booth);
+    QLineEdit* field = searchField(state, window.view);
+    for (auto _ : state) {
+        if (field == nullptr) {
+            return;
+        }
+        field->clear();
+        untilAtRest(window.view);
+        typeKey(window.view, *field, QStringLiteral("s"));
+        untilAtRest(window.view);
+        state.SetIterationTime(typeKey(window.view, *field, QStringLiteral("c")));
     }
 }
 
@@ -141,11 +161,11 @@ void byteScan(benchmark::State& state, int size)
     }
 }
 
-// --- quit ---
+// --- teardown ---
 
 // The main window at rest over the open project is closed, which asks the controller, and then the window and the
-// controller are freed, as the program's entry does once its loop has ended.
-void quit(benchmark::State& state, int size)
+// controller are freed, as the tests do (the program leaves them to the system: the quit figures).
+void teardown(benchmark::State& state, int size)
 {
     ScaleProject& project = ScaleProject::of(size);
     for (auto _ : state) {
@@ -163,7 +183,29 @@ void quit(benchmark::State& state, int size)
     }
 }
 
-// The floor: a copy of the project's script and takes freed.
+// The floor of the quit: the project's script and takes as one flat copy of their texts, freed.
+void freeFlatCopy(benchmark::State& state, int size)
+{
+    ScaleProject& project = ScaleProject::of(size);
+    Controller controller(project.store(), project.scratch() / "data");
+    for (auto _ : state) {
+        auto flat = std::make_unique<std::string>();
+        for (const ScriptBlock& block : controller.booth->blocks()) {
+            for (const std::string* field : {&block.id, &block.number, &block.russian, &block.english}) {
+                *flat += *field;
+            }
+        }
+        for (const Take& take : controller.booth->takes()) {
+            *flat += take.blockID;
+            *flat += take.fileName;
+        }
+        const Clock::time_point start = Clock::now();
+        flat.reset();
+        state.SetIterationTime(seconds(Clock::now() - start));
+    }
+}
+
+// The floor of the teardown: a copy of the project's script and takes freed.
 void freeScriptAndTakes(benchmark::State& state, int size)
 {
     ScaleProject& project = ScaleProject::of(size);
@@ -195,18 +237,22 @@ void registerWindowFigures(int size)
         ->Repetitions(rounds)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
-    windowRounds(
-        RegisterBenchmark(("first search keystroke" + at).c_str(), searchKeystroke, size, Keystroke::firstAtRest),
-        size);
-    windowRounds(RegisterBenchmark(("first search keystroke, at first paint" + at).c_str(), searchKeystroke, size,
-                     Keystroke::firstAfterPaint),
-        size);
-    windowRounds(
-        RegisterBenchmark(("second search keystroke" + at).c_str(), searchKeystroke, size, Keystroke::second), size);
+    for (const auto& [text, which] : searchTexts) {
+        for (const bool atRest : {false, true}) {
+            windowRounds(RegisterBenchmark(
+                             (searchFigure(which, atRest, false) + at).c_str(), searchAfterReopen, size, text, atRest),
+                size);
+        }
+    }
+    windowRounds(RegisterBenchmark(("second search keystroke" + at).c_str(), secondKeystroke, size), size);
     RegisterBenchmark(("byte scan of the three fields" + at).c_str(), byteScan, size)
         ->Repetitions(rounds)
         ->Unit(benchmark::kMillisecond);
-    windowRounds(RegisterBenchmark(("quit" + at).c_str(), quit, size), size);
+    windowRounds(RegisterBenchmark(("teardown in process, every row measured" + at).c_str(), teardown, size), size);
+    RegisterBenchmark(("free a flat copy of the script and takes" + at).c_str(), freeFlatCopy, size)
+        ->Repetitions(rounds)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
     RegisterBenchmark(("free the script and takes" + at).c_str(), freeScriptAndTakes, size)
         ->Repetitions(rounds)
         ->UseManualTime()

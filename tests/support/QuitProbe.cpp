@@ -1,6 +1,7 @@
 // Loaded into a started program (LD_PRELOAD) to quit it as a person would: once its table has first painted, it
-// closes the main window, after writing "closing" and the monotonic clock's time in nanoseconds to the standard
-// output, so that whoever started the program can tell how long the quit took to end the process. With
+// closes the main window, after writing "closing", the monotonic clock's time in nanoseconds and the process's peak
+// resident memory in kB to the standard output, so that whoever started the program can tell how long the quit took
+// to end the process, and how much memory it had needed. With
 // QB_QUIT_PROBE=rest it first waits until the program is at rest (its idle work done: the process used less than a
 // tenth of a core for half a second).
 #include <QAbstractItemView>
@@ -24,12 +25,28 @@ long long clockNs(clockid_t clock)
     return static_cast<long long>(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
+long long peakResidentKb()
+{
+    long long peak = 0;
+    if (FILE* status = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status) != nullptr) {
+            if (std::sscanf(line, "VmHWM: %lld kB", &peak) == 1) {
+                break;
+            }
+        }
+        std::fclose(status);
+    }
+    return peak;
+}
+
 void closeMainWindow()
 {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         if (auto* window = qobject_cast<QMainWindow*>(widget); window != nullptr && window->isVisible()) {
-            char line[64];
-            const int size = std::snprintf(line, sizeof line, "closing %lld\n", clockNs(CLOCK_MONOTONIC));
+            char line[96];
+            const long long peak = peakResidentKb();
+            const int size = std::snprintf(line, sizeof line, "closing %lld %lld\n", clockNs(CLOCK_MONOTONIC), peak);
             [[maybe_unused]] const ssize_t written = write(STDOUT_FILENO, line, static_cast<std::size_t>(size));
             window->close();
             return;
