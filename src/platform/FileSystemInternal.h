@@ -44,6 +44,9 @@ private:
     int fd_;
 };
 
+// Writes all of `bytes` to `fd`, going on after an interrupted call (FileWrites.cpp); 0, or the system's error number.
+int writeAll(int fd, std::string_view bytes);
+
 // The target of a name made for a temporary file (FileWrites.cpp); nothing for any other name.
 std::optional<std::string_view> temporaryTarget(std::string_view name);
 

@@ -44,15 +44,8 @@ std::string temporaryName(std::string_view name)
 
 void writeAll(int fd, std::string_view bytes, const fs::path& file)
 {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            throw FileError(errno, "write", file);
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
+    if (const int error = detail::writeAll(fd, bytes); error != 0) {
+        throw FileError(error, "write", file);
     }
 }
 
@@ -72,6 +65,21 @@ void flushFolder(int fd, const fs::path& folder, const fs::path& reported)
 }
 
 } // namespace
+
+int detail::writeAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return errno;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return 0;
+}
 
 std::optional<std::string_view> detail::temporaryTarget(std::string_view name)
 {

@@ -224,15 +224,8 @@ std::string numberedName(const std::string& name, int n)
 // Writes the info file open as `fd` and flushes it, so the item never lies in the Trash with an empty info file.
 int writeInfo(int fd, std::string_view bytes)
 {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written < 0) {
-            return errno;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
+    if (const int error = detail::writeAll(fd, bytes); error != 0) {
+        return error;
     }
     return ::fsync(fd) == 0 ? 0 : errno;
 }
