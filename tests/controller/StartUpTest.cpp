@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <optional>
 #include <string>
 
 #include "BoothTestSupport.h"
+#include "FileTestSupport.h"
 #include "controller/Booth.h"
 #include "storage/ProjectLease.h"
 
@@ -12,35 +12,6 @@ namespace qb::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Sets (or, with nothing, unsets) an environment variable for the life of the object.
-class ScopedEnvironment final {
-public:
-    ScopedEnvironment(const char* name, std::optional<std::string> value)
-        : name_(name)
-    {
-        if (const char* old = std::getenv(name)) {
-            old_ = old;
-        }
-        apply(value);
-    }
-    ~ScopedEnvironment() { apply(old_); }
-    ScopedEnvironment(const ScopedEnvironment&) = delete;
-    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
-
-private:
-    void apply(const std::optional<std::string>& value)
-    {
-        if (value) {
-            ::setenv(name_, value->c_str(), 1);
-        } else {
-            ::unsetenv(name_);
-        }
-    }
-
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 std::size_t entries(const fs::path& folder)
 {

@@ -82,29 +82,45 @@ public:
     FaultAt& operator=(const FaultAt&) = delete;
 };
 
+// Sets (or, with nothing, unsets) an environment variable for the life of the object.
+class ScopedEnvironment final {
+public:
+    ScopedEnvironment(const char* name, std::optional<std::string> value)
+        : name_(name)
+    {
+        if (const char* old = std::getenv(name)) {
+            old_ = old;
+        }
+        apply(value);
+    }
+    ~ScopedEnvironment() { apply(old_); }
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    void apply(const std::optional<std::string>& value)
+    {
+        if (value) {
+            ::setenv(name_, value->c_str(), 1);
+        } else {
+            ::unsetenv(name_);
+        }
+    }
+
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
 // The user's data folder, and so the home Trash, at `folder` for the life of the object.
 class ScopedDataHome final {
 public:
     explicit ScopedDataHome(const std::filesystem::path& folder)
+        : variable_("XDG_DATA_HOME", folder.native())
     {
-        if (const char* old = std::getenv("XDG_DATA_HOME")) {
-            old_ = old;
-        }
-        ::setenv("XDG_DATA_HOME", folder.c_str(), 1);
     }
-    ~ScopedDataHome()
-    {
-        if (old_) {
-            ::setenv("XDG_DATA_HOME", old_->c_str(), 1);
-        } else {
-            ::unsetenv("XDG_DATA_HOME");
-        }
-    }
-    ScopedDataHome(const ScopedDataHome&) = delete;
-    ScopedDataHome& operator=(const ScopedDataHome&) = delete;
 
 private:
-    std::optional<std::string> old_;
+    ScopedEnvironment variable_;
 };
 
 // The process's current folder is `folder` for the life of the object, so a test can see what lands there.
