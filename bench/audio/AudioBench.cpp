@@ -50,7 +50,7 @@ private:
 };
 
 // One second of a loud signal per iteration, in the 20 ms chunks the server delivers, with the meter read at
-// every 60 ms as the controller does. Time is the whole process's CPU time, writer thread included.
+// every 60 ms as the controller does. Time is the whole process's CPU time, sync thread included.
 void BM_MeterAndWriterCpuPerSecondOfAudio(benchmark::State& state)
 {
     const auto path = scratchFile("meter-writer");

@@ -138,7 +138,7 @@ bool WavWriter::write(std::span<const std::int32_t> samples)
     try {
         buffer_.resize(samples.size());
     } catch (const std::bad_alloc&) {
-        // Called on the recorder's writer thread, which no exception may leave; no text is made without memory.
+        // Called on the capture stream's thread, which no exception may leave; no text is made without memory.
         errorText_.clear();
         return false;
     }
