@@ -124,15 +124,14 @@ void BoothState::setBlocks(std::vector<ScriptBlock> value)
 
 void BoothState::setTakes(std::vector<Take> value, const TakeChange& change)
 {
-    const std::size_t before = takes_.size();
     takes_ = std::move(value);
-    followTakes(before, change);
+    followTakes(change);
 }
 
 void BoothState::appendTake(Take take)
 {
     takes_.push_back(std::move(take));
-    followTakes(takes_.size() - 1, {TakeChange::appended, {}, 0});
+    followTakes({TakeChange::appended, {}, 0});
 }
 
 void BoothState::flipMarks(std::string_view lineID, std::span<const std::size_t> flipped)
@@ -140,10 +139,10 @@ void BoothState::flipMarks(std::string_view lineID, std::span<const std::size_t>
     for (const std::size_t position : flipped) {
         takes_[position].selected = !takes_[position].selected;
     }
-    followTakes(takes_.size(), {TakeChange::marked, std::string(lineID), 0});
+    followTakes({TakeChange::marked, lineID, 0});
 }
 
-void BoothState::followTakes(std::size_t before, const TakeChange& change)
+void BoothState::followTakes(const TakeChange& change)
 {
     ++projectChanges_;
     changed(BoothChange::takes);
@@ -152,12 +151,8 @@ void BoothState::followTakes(std::size_t before, const TakeChange& change)
     std::optional<std::string_view> line;
     switch (change.kind) {
     case TakeChange::appended:
-        if (takes_.size() == before + 1) {
-            takeIndex_.appended(takes_);
-            line = takes_.back().blockID;
-            break;
-        }
-        takeIndex_.rebuild(takes_);
+        takeIndex_.appended(takes_);
+        line = takes_.back().blockID;
         break;
     case TakeChange::marked:
         takeIndex_.marksChanged(takes_, change.lineID);

@@ -18,8 +18,9 @@ namespace qb {
 
 // How a new take list differs from the published one, so the take index follows it without being made again.
 struct TakeChange {
+    // appended: one take joined the end of the list.
     enum Kind { replaced, appended, marked, removed } kind = replaced;
-    std::string lineID; // marked, removed: the line whose takes changed
+    std::string_view lineID; // marked, removed: the line whose takes changed
     std::size_t position = 0; // removed: where the take stood
 };
 
@@ -159,8 +160,8 @@ private:
 
     // Keep the voiced count current: every block, the blocks the last script update renewed, or the blocks whose
     // status the line's takes and selection count for.
-    // Follows a change of takes_, which held `before` takes: the index, the voiced count, the rows.
-    void followTakes(std::size_t before, const TakeChange& change);
+    // Follows a change of takes_: the index, the voiced count, the rows.
+    void followTakes(const TakeChange& change);
     void recountVoiced();
     void recountVoicedRenewed();
     void recountVoiced(std::string_view lineID);

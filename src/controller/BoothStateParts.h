@@ -92,9 +92,9 @@ public:
 
     void flipMarks(std::string_view lineID, std::span<const std::size_t> flipped) { state_.flipMarks(lineID, flipped); }
     // The take of the line at `position` left the list.
-    void setTakesRemoved(std::vector<Take> value, std::string lineID, std::size_t position)
+    void setTakesRemoved(std::vector<Take> value, std::string_view lineID, std::size_t position)
     {
-        state_.setTakes(std::move(value), {TakeChange::removed, std::move(lineID), position});
+        state_.setTakes(std::move(value), {TakeChange::removed, lineID, position});
     }
     void setMessage(std::string value) { state_.setMessage(std::move(value)); }
     void report(const std::exception& error) { state_.report(error); }
