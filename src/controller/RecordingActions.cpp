@@ -157,7 +157,7 @@ void RecordingActions::stopRecording()
         return;
     }
     try {
-        const Take take = *state_.pendingTake();
+        const Take& take = *state_.pendingTake();
         if (!platform::itemExists(store_->audioURL(take), platform::FinalLink::follow)) {
             throw BoothError(currentStrings().audioNotCreated.str());
         }
