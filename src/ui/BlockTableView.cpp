@@ -360,19 +360,17 @@ void BlockTableView::activate(int row, AudioHit hit, bool byMouse)
     case AudioPart::newTake:
     case AudioPart::recordLine:
         if (!state.locked) {
-            if (byMouse) {
-                recordClicks::started();
-            }
+            recordClicks::started(byMouse);
             b.record(state.blockID, line.segment.id);
         }
         break;
     case AudioPart::stripCancel:
-        if (!byMouse || !recordClicks::tooSoonAfterStart()) {
+        if (!recordClicks::heldBack(byMouse)) {
             b.cancelRecording();
         }
         break;
     case AudioPart::stripSave:
-        if (!byMouse || !recordClicks::tooSoonAfterStart()) {
+        if (!recordClicks::heldBack(byMouse)) {
             b.stopRecording();
         }
         break;

@@ -158,7 +158,7 @@ QWidget* BoothView::makeBottomBar()
     cancel_ = new QPushButton;
     cancel_->setObjectName("cancel");
     connect(cancel_, &QPushButton::clicked, this, [this] {
-        if (!std::exchange(clickedByMouse_, false) || !recordClicks::tooSoonAfterStart()) {
+        if (!recordClicks::heldBack(std::exchange(clickedByMouse_, false))) {
             booth_.cancelRecording();
         }
     });
@@ -166,7 +166,7 @@ QWidget* BoothView::makeBottomBar()
     save_->setObjectName("save");
     makeProminent(*save_);
     connect(save_, &QPushButton::clicked, this, [this] {
-        if (!std::exchange(clickedByMouse_, false) || !recordClicks::tooSoonAfterStart()) {
+        if (!recordClicks::heldBack(std::exchange(clickedByMouse_, false))) {
             booth_.stopRecording();
         }
     });
@@ -176,9 +176,7 @@ QWidget* BoothView::makeBottomBar()
     connect(recordNext_, &QPushButton::clicked, this, [this] {
         const bool byMouse = std::exchange(clickedByMouse_, false);
         if (booth_.blockPosition(booth_.selectedBlockID())) {
-            if (byMouse) {
-                recordClicks::started();
-            }
+            recordClicks::started(byMouse);
             booth_.record(booth_.selectedBlockID());
         }
     });

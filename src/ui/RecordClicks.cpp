@@ -13,14 +13,16 @@ QElapsedTimer& lastStart()
 }
 } // namespace
 
-void started()
+void started(bool byMouse)
 {
-    lastStart().start();
+    if (byMouse) {
+        lastStart().start();
+    }
 }
 
-bool tooSoonAfterStart()
+bool heldBack(bool byMouse)
 {
-    return lastStart().isValid() && lastStart().elapsed() < QApplication::doubleClickInterval();
+    return byMouse && lastStart().isValid() && lastStart().elapsed() < QApplication::doubleClickInterval();
 }
 
 } // namespace qb::ui::recordClicks
