@@ -56,9 +56,10 @@ void RowMeasures::appendPiece(TextMeasure& measure, QStringView text)
     pieces_.push_back(piece);
 }
 
-void RowMeasures::measure(Entry& entry, const ScriptBlock& block, const BlockLines& lines)
+template <class Use>
+RowMeasures::Shape RowMeasures::walk(const ScriptBlock& block, const BlockLines& lines, const Use& use) const
 {
-    entry.firstPiece = static_cast<std::uint32_t>(pieces_.size());
+    Shape shape;
     for (const bool english : {true, false}) {
         TextCell cell;
         cell.value = QString::fromStdString(english ? block.english : block.russian);
@@ -66,31 +67,34 @@ void RowMeasures::measure(Entry& entry, const ScriptBlock& block, const BlockLin
         cell.primary = english;
         const std::vector<QString> pieces = shownPieces(cell);
         for (const QString& piece : pieces) {
-            appendPiece(text_.measureFor(english), piece);
+            use(text_.measureFor(english), piece);
         }
-        (english ? entry.english : entry.russian) = static_cast<std::uint32_t>(pieces.size());
+        (english ? shape.english : shape.russian) = static_cast<std::uint32_t>(pieces.size());
     }
-    for (const bool russian : {true, false}) {
+    for (const std::optional<std::string>* video : {&block.videoRussian, &block.videoEnglish}) {
         TextCell cell;
-        cell.value
-            = QString::fromStdString((russian ? block.videoRussian : block.videoEnglish).value_or(std::string()));
-        appendPiece(text_.regular, shownPieces(cell).front());
+        cell.value = QString::fromStdString(video->value_or(std::string()));
+        use(text_.regular, shownPieces(cell).front());
     }
-    entry.issue = false;
-    entry.lineTexts = 0;
-    entry.lineCount = 0;
     if (const std::optional<std::string> issue = lines.issue()) {
-        entry.issue = true;
-        appendPiece(audio_.issueMeasure, QString::fromStdString(*issue));
+        shape.issue = true;
+        use(audio_.issueMeasure, QString::fromStdString(*issue));
     } else {
-        entry.lineCount = static_cast<std::uint32_t>(lines.lines.size());
+        shape.lineCount = static_cast<std::uint32_t>(lines.lines.size());
         if (lines.marked) {
             for (const VoiceSegment& segment : lines.lines) {
-                appendPiece(audio_.lineMeasure, QString::fromStdString(segment.text));
+                use(audio_.lineMeasure, QString::fromStdString(segment.text));
             }
-            entry.lineTexts = entry.lineCount;
+            shape.lineTexts = shape.lineCount;
         }
     }
+    return shape;
+}
+
+void RowMeasures::measure(Entry& entry, const ScriptBlock& block, const BlockLines& lines)
+{
+    entry.firstPiece = static_cast<std::uint32_t>(pieces_.size());
+    entry.shape = walk(block, lines, [this](TextMeasure& measure, const QString& text) { appendPiece(measure, text); });
 }
 
 void RowMeasures::compactIfSparse()
@@ -111,7 +115,7 @@ void RowMeasures::compactIfSparse()
         }
         const std::uint32_t first = entry.firstPiece;
         entry.firstPiece = static_cast<std::uint32_t>(pieces.size());
-        for (std::uint32_t i = 0; i < entry.pieces(); ++i) {
+        for (std::uint32_t i = 0; i < entry.shape.pieces(); ++i) {
             const Piece& old = pieces_[first + i];
             const MeasuredSegment* from = chunks[old.chunk].segments.get() + old.firstSegment;
             std::uint32_t cutCount = 0;
@@ -130,10 +134,11 @@ void RowMeasures::compactIfSparse()
 }
 
 struct RowMeasures::Flat {
-    // Per text: its segments' advance, blanks, cuts and whether it opens a paragraph; the parts' sizes apart.
+    // Per text: its segments' advance, blanks, cuts and whether it opens a paragraph, and its size; the row's shape.
     std::vector<std::tuple<float, float, std::uint32_t, std::uint32_t>> segments;
     std::vector<float> cuts;
-    std::vector<std::size_t> shape;
+    std::vector<std::size_t> sizes;
+    Shape shape;
 
     void add(MeasuredSpan text)
     {
@@ -143,7 +148,7 @@ struct RowMeasures::Flat {
             cutCount += segment.cuts;
         }
         cuts.insert(cuts.end(), text.cuts, text.cuts + cutCount);
-        shape.push_back(text.segments.size());
+        sizes.push_back(text.segments.size());
     }
     bool operator==(const Flat&) const = default;
 };
@@ -152,7 +157,6 @@ RowMeasures::Flat RowMeasures::kept() const
 {
     Flat flat;
     for (const std::span<const MeasuredSpan> part : {row_.english, row_.russian}) {
-        flat.shape.push_back(part.size());
         for (const MeasuredSpan& text : part) {
             flat.add(text);
         }
@@ -165,41 +169,17 @@ RowMeasures::Flat RowMeasures::kept() const
     for (const MeasuredSpan& text : row_.lineTexts) {
         flat.add(text);
     }
-    flat.shape.push_back(row_.lineCount);
+    flat.shape = {static_cast<std::uint32_t>(row_.english.size()), static_cast<std::uint32_t>(row_.russian.size()),
+        row_.issue.has_value(), static_cast<std::uint32_t>(row_.lineTexts.size()),
+        static_cast<std::uint32_t>(row_.lineCount)};
     return flat;
 }
 
 RowMeasures::Flat RowMeasures::scanned(const ScriptBlock& block, const BlockLines& lines) const
 {
     Flat flat;
-    for (const bool english : {true, false}) {
-        TextCell cell;
-        cell.value = QString::fromStdString(english ? block.english : block.russian);
-        cell.lines = &lines;
-        cell.primary = english;
-        const std::vector<QString> pieces = shownPieces(cell);
-        flat.shape.push_back(pieces.size());
-        for (const QString& piece : pieces) {
-            flat.add(text_.measureFor(english).measure(piece));
-        }
-    }
-    for (const std::optional<std::string>* video : {&block.videoRussian, &block.videoEnglish}) {
-        TextCell cell;
-        cell.value = QString::fromStdString(video->value_or(std::string()));
-        flat.add(text_.regular.measure(shownPieces(cell).front()));
-    }
-    std::size_t lineCount = 0;
-    if (const std::optional<std::string> issue = lines.issue()) {
-        flat.add(audio_.issueMeasure.measure(QString::fromStdString(*issue)));
-    } else {
-        lineCount = lines.lines.size();
-        if (lines.marked) {
-            for (const VoiceSegment& segment : lines.lines) {
-                flat.add(audio_.lineMeasure.measure(QString::fromStdString(segment.text)));
-            }
-        }
-    }
-    flat.shape.push_back(lineCount);
+    flat.shape
+        = walk(block, lines, [&flat](TextMeasure& measure, const QString& text) { flat.add(measure.measure(text)); });
     return flat;
 }
 
@@ -214,7 +194,7 @@ const RowMeasures::Row& RowMeasures::of(std::size_t position, std::size_t blockC
     Entry& entry = entries_[position];
     if (!entry.valid || entry.revision != revision) {
         if (entry.valid) {
-            for (std::uint32_t i = 0; i < entry.pieces(); ++i) {
+            for (std::uint32_t i = 0; i < entry.shape.pieces(); ++i) {
                 liveSegments_ -= pieces_[entry.firstPiece + i].segmentCount;
                 deadSegments_ += pieces_[entry.firstPiece + i].segmentCount;
             }
@@ -227,7 +207,7 @@ const RowMeasures::Row& RowMeasures::of(std::size_t position, std::size_t blockC
     }
 
     spans_.clear();
-    for (std::uint32_t i = 0; i < entry.pieces(); ++i) {
+    for (std::uint32_t i = 0; i < entry.shape.pieces(); ++i) {
         const Piece& piece = pieces_[entry.firstPiece + i];
         spans_.push_back({std::span<const MeasuredSegment>(
                               chunks_[piece.chunk].segments.get() + piece.firstSegment, piece.segmentCount),
@@ -235,15 +215,15 @@ const RowMeasures::Row& RowMeasures::of(std::size_t position, std::size_t blockC
     }
     const std::span<const MeasuredSpan> spans = spans_;
     std::size_t at = 0;
-    row_.english = spans.subspan(at, entry.english);
-    at += entry.english;
-    row_.russian = spans.subspan(at, entry.russian);
-    at += entry.russian;
+    row_.english = spans.subspan(at, entry.shape.english);
+    at += entry.shape.english;
+    row_.russian = spans.subspan(at, entry.shape.russian);
+    at += entry.shape.russian;
     row_.videoRussian = spans[at++];
     row_.videoEnglish = spans[at++];
-    row_.issue = entry.issue ? std::optional<MeasuredSpan>(spans[at++]) : std::nullopt;
-    row_.lineTexts = spans.subspan(at, entry.lineTexts);
-    row_.lineCount = entry.lineCount;
+    row_.issue = entry.shape.issue ? std::optional<MeasuredSpan>(spans[at++]) : std::nullopt;
+    row_.lineTexts = spans.subspan(at, entry.shape.lineTexts);
+    row_.lineCount = entry.shape.lineCount;
     QB_CHECK_CACHE("row measures", kept(), scanned(block, lines));
     return row_;
 }

@@ -60,18 +60,26 @@ private:
         std::uint32_t capacity = 0;
     };
     static constexpr std::uint32_t chunkSize = 1u << 16;
+    // How many of a row's texts each part holds, the two video texts between the script texts and the issue apart.
+    struct Shape {
+        std::uint32_t english = 0;
+        std::uint32_t russian = 0;
+        bool issue = false;
+        std::uint32_t lineTexts = 0;
+        std::uint32_t lineCount = 0;
+
+        std::uint32_t pieces() const { return english + russian + 2 + (issue ? 1 : 0) + lineTexts; }
+        bool operator==(const Shape&) const = default;
+    };
     struct Entry {
         std::uint64_t revision = 0;
         std::uint32_t firstPiece = 0;
-        std::uint32_t english = 0;
-        std::uint32_t russian = 0;
-        std::uint32_t lineTexts = 0;
-        std::uint32_t lineCount = 0;
+        Shape shape;
         bool valid = false;
-        bool issue = false;
-
-        std::uint32_t pieces() const { return english + russian + 2 + (issue ? 1 : 0) + lineTexts; }
     };
+    // Hands each text the row of `block` measures to `use(measure, text)`, in the order the row holds them, with the
+    // measure it is measured with; answers the row's shape.
+    template <class Use> Shape walk(const ScriptBlock& block, const BlockLines& lines, const Use& use) const;
     void measure(Entry& entry, const ScriptBlock& block, const BlockLines& lines);
     // The row as kept, and as measuring the block from scratch gives it, written out alike to be compared.
     struct Flat;
