@@ -1,13 +1,10 @@
 #include "ui/TextMeasure.h"
 
-#include <QHashFunctions>
 #include <QPainter>
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
-#include <cstring>
 
 #include "platform/Text.h"
 
@@ -153,28 +150,34 @@ void lineBreaks(QStringView paragraph, std::vector<qsizetype>& ends)
     }
 }
 
+namespace {
+std::string_view bytesOf(const char16_t* chars, std::size_t length)
+{
+    return {reinterpret_cast<const char*>(chars), length * sizeof(char16_t)};
+}
+} // namespace
+
+std::string_view TextMeasure::wordBytes(platform::TextTable::Number number) const
+{
+    const Word& word = words_[number];
+    return bytesOf(chars_.data() + word.textStart, word.textLength);
+}
+
 const TextMeasure::Word& TextMeasure::word(QStringView text)
 {
-    // Seeded per process: the words come from outside files, and a fixed hash would let a script pile them
-    // into one probe chain.
-    const std::size_t hash = qHash(text, QHashSeed::globalSeed());
-    if (!slots_.empty()) {
-        const std::size_t mask = slots_.size() - 1;
-        for (std::size_t at = hash & mask; slots_[at] != 0; at = (at + 1) & mask) {
-            const Word& found = words_[slots_[at] - 1];
-            if (found.hash == hash && found.textLength == static_cast<std::size_t>(text.size())
-                && (found.textLength == 0
-                    || std::memcmp(chars_.data() + found.textStart, text.data(), found.textLength * sizeof(char16_t))
-                        == 0)) {
-                return found;
-            }
-        }
+    // The table's hash is keyed per process: the words come from outside files, and a fixed hash would let a script
+    // pile them into one probe chain.
+    const auto [number, added]
+        = table_.insert(bytesOf(reinterpret_cast<const char16_t*>(text.data()), static_cast<std::size_t>(text.size())),
+            static_cast<platform::TextTable::Number>(words_.size()),
+            [this](platform::TextTable::Number filed) { return wordBytes(filed); });
+    if (!added) {
+        return words_[number];
     }
     const QString string = text.toString();
     Word word;
     word.textStart = static_cast<std::uint32_t>(chars_.size());
     word.textLength = static_cast<std::uint32_t>(text.size());
-    word.hash = hash;
     word.advance = static_cast<float>(metrics_.horizontalAdvance(string));
     word.firstCut = static_cast<std::uint32_t>(cuts_.size());
     if (word.advance > cutWidth) {
@@ -188,30 +191,7 @@ const TextMeasure::Word& TextMeasure::word(QStringView text)
     const auto* chars = reinterpret_cast<const char16_t*>(text.data());
     chars_.insert(chars_.end(), chars, chars + text.size());
     words_.push_back(word);
-    if (2 * words_.size() > slots_.size()) {
-        growWords();
-    } else {
-        const std::size_t mask = slots_.size() - 1;
-        std::size_t at = hash & mask;
-        while (slots_[at] != 0) {
-            at = (at + 1) & mask;
-        }
-        slots_[at] = static_cast<std::uint32_t>(words_.size());
-    }
     return words_.back();
-}
-
-void TextMeasure::growWords()
-{
-    slots_.assign(std::bit_ceil(std::max<std::size_t>(1024, 4 * words_.size())), 0);
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t i = 0; i < words_.size(); ++i) {
-        std::size_t at = words_[i].hash & mask;
-        while (slots_[at] != 0) {
-            at = (at + 1) & mask;
-        }
-        slots_[at] = static_cast<std::uint32_t>(i + 1);
-    }
 }
 
 void TextMeasure::measureParagraph(QStringView paragraph, std::vector<MeasuredSegment>& segments,

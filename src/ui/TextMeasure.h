@@ -9,6 +9,8 @@
 #include <span>
 #include <vector>
 
+#include "platform/TextTable.h"
+
 class QPainter;
 
 namespace qb::ui {
@@ -65,7 +67,6 @@ private:
     struct Word {
         std::uint32_t textStart = 0;
         std::uint32_t textLength = 0;
-        std::size_t hash = 0;
         float advance = 0;
         std::uint32_t firstCut = 0;
         std::uint32_t cutCount = 0;
@@ -74,15 +75,16 @@ private:
     void measureParagraph(QStringView paragraph, std::vector<MeasuredSegment>& segments, std::vector<float>& cuts,
         std::vector<qsizetype>* starts = nullptr, std::vector<qsizetype>* cutAt = nullptr);
     const Word& word(QStringView text);
-    void growWords();
+    // A word's text as the bytes the table files it under.
+    std::string_view wordBytes(platform::TextTable::Number number) const;
 
     QFont font_;
     QFontMetricsF metrics_;
     double space_;
     double lineHeight_;
-    // The words measured so far, in one open-addressed table over flat storage: a lookup allocates nothing.
+    // The words measured so far, found through a table over flat storage: a lookup allocates nothing.
     std::vector<Word> words_;
-    std::vector<std::uint32_t> slots_; // index into words_ plus one; 0 for an empty slot
+    platform::TextTable table_;
     std::vector<char16_t> chars_;
     std::vector<float> cuts_;
     std::vector<qsizetype> cutAt_; // the characters the cuts fall before
