@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "ScaleFigures.h"
+
 namespace qb::bench {
 
 class ScaleTable final : public benchmark::ConsoleReporter {
@@ -72,7 +74,7 @@ public:
         const std::string recorder = "recording, recorder alone" + recordingSuffix_;
         const std::string scan = "byte scan of the three fields";
         const std::string key = "<= 100 ms at every size";
-        const Row rows[] = {
+        std::vector<Row> rows = {
             {"open", "parse both files", "ratio <= 1.0"},
             {"save after one take", "encode and atomic write", "ratio <= 1.3"},
             {"voiced count and all statuses", "hash lookup per block", "ratio <= 3"},
@@ -83,24 +85,26 @@ public:
             {"all row heights after first paint", "script word widths", "growth <= 10 (linear)"},
             {"row click", "row click, no takes", "ratio <= 1.5"},
             {"page scroll", "page scroll, no takes", "ratio <= 1.5"},
-            {"search, nearly every row, at first paint, fresh process", scan, key},
-            {"search, nearly every row, at rest, fresh process", scan, key},
-            {"search, one row in ten, at first paint, fresh process", scan, key},
-            {"search, one row in ten, at rest, fresh process", scan, key},
-            {"search, nearly every row, at first paint, after a reopen", scan, key},
-            {"search, nearly every row, at rest, after a reopen", scan, key},
-            {"search, one row in ten, at first paint, after a reopen", scan, key},
-            {"search, one row in ten, at rest, after a reopen", scan, key},
-            {"second search keystroke", scan, key},
-            {"mark best take, window shown", "the save a mark causes", "ratio <= 1.3"},
-            {"mark best take, no window", "the save a mark causes", "ratio <= 1.3"},
-            {"quit, at first paint", "free a flat copy of the script and takes", "<= 150 ms at every size"},
-            {"quit, every row measured", "free a flat copy of the script and takes", "<= 150 ms at every size"},
-            {"quit, bare window", "", "-"},
-            {"teardown in process, every row measured", "free the script and takes", "growth <= 10 (linear)"},
-            {"peak RSS, at first paint", "", "-"},
-            {"peak RSS, every row measured", "", "<= 250 MB"},
         };
+        for (const bool freshProcess : {true, false}) {
+            for (const auto& [text, which] : searchTexts) {
+                for (const bool atRest : {false, true}) {
+                    rows.push_back({searchFigure(which, atRest, freshProcess), scan, key});
+                }
+            }
+        }
+        rows.insert(rows.end(),
+            {
+                {"second search keystroke", scan, key},
+                {"mark best take, window shown", "the save a mark causes", "ratio <= 1.3"},
+                {"mark best take, no window", "the save a mark causes", "ratio <= 1.3"},
+                {"quit, at first paint", "free a flat copy of the script and takes", "<= 150 ms at every size"},
+                {"quit, every row measured", "free a flat copy of the script and takes", "<= 150 ms at every size"},
+                {"quit, bare window", "", "-"},
+                {"teardown in process, every row measured", "free the script and takes", "growth <= 10 (linear)"},
+                {"peak RSS, at first paint", "", "-"},
+                {"peak RSS, every row measured", "", "<= 250 MB"},
+            });
         out << "\nScale summary (ms unless marked % or MB; the median and the fastest of the rounds; ratio = median / "
                "floor's median of the same run;\ngrowth = how many times the median grows per tenfold step in "
                "blocks, 10 being linear)\n\n";
