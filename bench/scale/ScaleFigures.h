@@ -14,9 +14,9 @@ constexpr int rounds = 5;
 void registerStartFigures(int size);
 void registerWindowFigures(int size);
 
-// The searches of the search figures: a text found in nearly every block, and one found in one block in ten.
+// The searches of the search figures: a text found in nine blocks in ten, and one found in one block in ten.
 inline const std::pair<const char*, const char*> searchTexts[]
-    = {{"s", "nearly every row"}, {"scene", "one row in ten"}};
+    = {{"y", "nine rows in ten"}, {"scene", "one row in ten"}};
 // A search figure's name.
 std::string searchFigure(const std::string& which, bool atRest, bool freshProcess);
 
