@@ -92,6 +92,7 @@ double typeKey(ui::BoothView& view, QLineEdit& field, const QString& text)
     return seconds(Clock::now() - start);
 }
 
+// The window's search field; without one the figure is skipped, and its loop never entered.
 QLineEdit* searchField(benchmark::State& state, ui::BoothView& view)
 {
     auto* field = view.findChild<QLineEdit*>(QStringLiteral("search"));
@@ -110,9 +111,6 @@ void searchAfterReopen(benchmark::State& state, int size, const char* text, bool
     Window window(*controller.booth);
     QLineEdit* field = searchField(state, window.view);
     for (auto _ : state) {
-        if (field == nullptr) {
-            return;
-        }
         field->clear();
         controller.booth->open(project.store());
         window.view.repaint();
@@ -133,9 +131,6 @@ void secondKeystroke(benchmark::State& state, int size)
     Window window(*controller.booth);
     QLineEdit* field = searchField(state, window.view);
     for (auto _ : state) {
-        if (field == nullptr) {
-            return;
-        }
         field->clear();
         untilAtRest(window.view);
         typeKey(window.view, *field, QStringLiteral("s"));
