@@ -21,7 +21,7 @@ BlockLines BlockLines::of(const ScriptBlock& block, ScriptCheck check)
     made.idKey = text::canonicalKey(block.id);
     made.marked = isMarkedLineID(made.lines.front().id);
     if (made.marked) {
-        made.fromRussian = text::isBlank(block.english);
+        made.fromRussian = block.linesFromRussian();
         for (VoiceSegment& line :
             VoiceSegment::parse(made.fromRussian ? block.english : block.russian, block.id, block.number)) {
             made.otherSide.push_back(std::move(line.text));

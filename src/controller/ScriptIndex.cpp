@@ -4,7 +4,6 @@
 #include <map>
 
 #include "platform/CheckedCaches.h"
-#include "platform/Text.h"
 
 namespace qb {
 
@@ -95,15 +94,19 @@ std::string ScriptIndex::differenceFromScan(const std::vector<ScriptBlock>& bloc
     for (std::size_t position = 0; position < blocks.size(); ++position) {
         const ScriptBlock& block = blocks[position];
         const BlockLines& kept = blocks_[position].lines;
-        const std::vector<VoiceSegment> lines = block.voiceSegments();
-        if (kept.lines != lines || kept.marked != block.hasVoiceMarkers()) {
+        const BlockLines fresh = BlockLines::of(block);
+        if (kept.lines != fresh.lines || kept.lineKeys != fresh.lineKeys || kept.idKey != fresh.idKey
+            || kept.marked != fresh.marked || kept.fromRussian != fresh.fromRussian
+            || kept.otherSide != fresh.otherSide) {
             return "the lines of block " + block.id;
         }
-        const std::string idKey = text::canonicalKey(block.id);
-        firstBlocks.try_emplace(idKey, position);
-        count(idKey, position);
-        for (const VoiceSegment& line : lines) {
-            const std::string key = text::canonicalKey(line.id);
+        // A script that passed the check was not looked at for problems, and has none.
+        if (kept.problem != fresh.problem) {
+            return "the problem of block " + block.id;
+        }
+        firstBlocks.try_emplace(fresh.idKey, position);
+        count(fresh.idKey, position);
+        for (const std::string& key : fresh.lineKeys) {
             firstLines.try_emplace(key, position);
             count(key, position);
         }

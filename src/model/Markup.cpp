@@ -98,10 +98,15 @@ namespace {
 // The text a block's lines are read from: the English one, or the Russian one when the English is blank.
 const std::string& linesSource(const ScriptBlock& block)
 {
-    return text::isBlank(block.english) ? block.russian : block.english;
+    return block.linesFromRussian() ? block.russian : block.english;
 }
 
 } // namespace
+
+bool ScriptBlock::linesFromRussian() const
+{
+    return text::isBlank(english);
+}
 
 std::vector<VoiceSegment> ScriptBlock::voiceSegments() const
 {

@@ -50,6 +50,8 @@ struct ScriptBlock {
 
     std::vector<VoiceSegment> voiceSegments() const;
     bool hasVoiceMarkers() const;
+    // Whether the lines are read from the Russian text, as they are when the English is blank.
+    bool linesFromRussian() const;
     // One of the block's texts without its marker lines: the texts of its segments, one a line.
     std::string plainText(std::string_view side) const;
     // The message of the block's first markup problem, in the current language, or nothing.
