@@ -9,6 +9,7 @@
 
 #include "SampleScript.h"
 #include "controller/Booth.h"
+#include "platform/Memory.h"
 #include "platform/MicrophonePermission.h"
 #include "platform/ProgramName.h"
 #include "platform/QtPreferredLanguages.h"
@@ -31,6 +32,7 @@ void dropMessage(QtMsgType, const QMessageLogContext&, const QString&)
 
 int main(int argc, char** argv)
 {
+    qb::platform::heapOnHugePages();
     qInstallMessageHandler(dropMessage);
     auto application = std::make_unique<QApplication>(argc, argv);
     QApplication::setApplicationName(qb::ui::qs(qb::platform::programName));

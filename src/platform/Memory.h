@@ -10,4 +10,12 @@ namespace qb::platform {
 // request, are left as they are; the buffer's contents do not change.
 void prefault(void* buffer, std::size_t size);
 
+// Puts the heap that the allocator grows on transparent huge pages, where the system gives them on request. Opening
+// a long script writes tens of megabytes of fresh heap in small blocks, and faulting it in page by page costs more
+// than building it (on a virtual machine several times more). To be called first thing in main, before any other
+// thread: a stretch of address space is reserved at the top of the heap at once (nothing of it is made present), the
+// allocator is kept from giving it back and takes every block under 32 MB from it, and the stretch is advised.
+// Without the allocator's heap or the system's huge pages the call changes nothing the program can see.
+void heapOnHugePages();
+
 } // namespace qb::platform
