@@ -1,12 +1,14 @@
 // Loading a project and the pending-take journal.
 #include <algorithm>
 #include <exception>
+#include <future>
 
 #include "localization/AppLanguage.h"
 #include "model/Json.h"
 #include "platform/FileSystem.h"
 #include "platform/audio/WavCheck.h"
 #include "storage/ProjectStore.h"
+#include "storage/RecordingsCheck.h"
 
 namespace qb {
 namespace {
@@ -30,11 +32,24 @@ bool audioExists(const fs::path& file)
 
 ProjectStore::Loaded ProjectStore::load() const
 {
+    // The take list and the listing of "Recordings" are read and checked on threads of their own while the script is
+    // read here, on the thread whose heap the program readies for it. Each thread is joined before this returns (the
+    // futures of std::async wait for theirs), and the script's failure is thrown before the take list's, as when the
+    // two were read one after the other.
+    std::future<void> listing = std::async(std::launch::async, [this] { recordings_->readListing(); });
+    std::future<Loaded> takes = std::async(std::launch::async, [this, &listing] {
+        Loaded checked;
+        checked.takes = json::readManifest(platform::readFile(manifestURL())).takes;
+        listing.get();
+        checked.missingAudio = validate(checked.takes);
+        return checked;
+    });
     Loaded loaded;
     loaded.blocks = json::readScript(platform::readFile(scriptURL()));
     ScriptBlock::validate(loaded.blocks);
-    loaded.takes = json::readManifest(platform::readFile(manifestURL())).takes;
-    loaded.missingAudio = validate(loaded.takes);
+    Loaded checked = takes.get();
+    loaded.takes = std::move(checked.takes);
+    loaded.missingAudio = checked.missingAudio;
 
     if (!platform::itemExists(journalURL(), FinalLink::follow)) {
         return loaded;

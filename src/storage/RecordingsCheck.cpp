@@ -159,6 +159,19 @@ RecordingsCheck::Verdict RecordingsCheck::keptCheck(const TakeListView& takes, S
     }
 }
 
+void RecordingsCheck::readListing()
+{
+    if (!platform::WatchedFolder::watches(folder_)) {
+        return;
+    }
+    const std::lock_guard<std::mutex> lock(mutex_);
+    // The changes reported until now are not handed on, so no later check may start from the list kept before.
+    checked_.clear();
+    if (std::optional<platform::FolderHandle> opened = platform::FolderHandle::open(folder_)) {
+        listing_.listing(std::move(*opened));
+    }
+}
+
 std::string RecordingsCheck::plainOutcome(const TakeListView& takes) const
 {
     try {

@@ -44,6 +44,11 @@ public:
     // keeps nothing of a refused list.
     Verdict check(const TakeListView& takes, Start start);
 
+    // Reads the folder's listing ahead of a check that starts afresh, so that other work may go on meanwhile; that
+    // check finds it kept, with every change made since reported. Forgets the list the last check passed. Reads
+    // nothing where the listing cannot be kept: the check reads the folder itself there.
+    void readListing();
+
     // Refuses a single take's file name with its BoothError, or tells whether its file exists (any item counts, a
     // folder too; one that cannot be examined does not). Keeps and uses nothing.
     static bool checkOne(const std::filesystem::path& folder, const std::string& fileName);

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <exception>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <typeinfo>
+#include <utility>
 #include <vector>
 
 #include "ProjectFixture.h"
@@ -166,6 +170,70 @@ TEST_F(Loading, BrokenScriptOrManifestFailsBeforeTheJournal)
     EXPECT_EQ(loadOutcome().error, Strings::en.errScriptEmpty.view());
 
     EXPECT_TRUE(journalExists());
+}
+
+// The script and the take list are read side by side; when both are bad, the script's failure is the one thrown,
+// whichever way each is bad, as when the script was read and checked first.
+TEST_F(Loading, BothFilesBadFailsWithTheScriptsFailure)
+{
+    const std::string goodScript = readBytes(root() / "scenario.json");
+    const std::string goodManifest = readBytes(manifestFile());
+    ScriptBlock repeated = oneBlockScript().front();
+    const std::vector<std::pair<const char*, std::function<void()>>> badScripts = {
+        {"missing", [&] { fs::remove(root() / "scenario.json"); }},
+        {"not JSON", [&] { writeBytes(root() / "scenario.json", "[{"); }},
+        {"empty", [&] { writeBytes(root() / "scenario.json", "[]"); }},
+        {"a repeated id",
+            [&] {
+                writeBytes(root() / "scenario.json", json::writeScript({repeated, repeated}));
+            }},
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> badManifests = {
+        {"missing", [&] { fs::remove(manifestFile()); }},
+        {"a folder",
+            [&] {
+                fs::remove(manifestFile());
+                fs::create_directory(manifestFile());
+            }},
+        {"not JSON", [&] { writeBytes(manifestFile(), "{"); }},
+        {"a repeated take",
+            [&] {
+                writeManifest({makeTake("a.wav"), makeTake("a.wav")});
+            }},
+        {"a bad file name", [&] { writeManifest({makeTake("a.mp3")}); }},
+    };
+    // What the load threw: its type and its message.
+    const auto failure = [&] {
+        try {
+            store().load();
+        } catch (const BoothError& error) {
+            return "BoothError " + error.message();
+        } catch (const std::exception& error) {
+            return std::string(typeid(error).name()) + " " + error.what();
+        }
+        return std::string("none");
+    };
+    const auto restore = [&] {
+        fs::remove_all(root() / "scenario.json");
+        fs::remove_all(manifestFile());
+        writeBytes(root() / "scenario.json", goodScript);
+        writeBytes(manifestFile(), goodManifest);
+    };
+    for (const auto& [scriptFault, breakScript] : badScripts) {
+        restore();
+        breakScript();
+        const std::string scriptFailure = failure();
+        for (const auto& [manifestFault, breakManifest] : badManifests) {
+            SCOPED_TRACE(std::string("script ") + scriptFault + ", manifest " + manifestFault);
+            restore();
+            breakManifest();
+            const std::string manifestFailure = failure();
+            ASSERT_NE(manifestFailure, "none");
+            ASSERT_NE(manifestFailure, scriptFailure);
+            breakScript();
+            EXPECT_EQ(failure(), scriptFailure);
+        }
+    }
 }
 
 TEST_F(Loading, CrashBetweenSavingAndRemovingTheJournalLosesNothing)

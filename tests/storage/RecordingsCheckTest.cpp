@@ -120,30 +120,38 @@ TEST(RecordingsCheck, AKeptCheckAnswersAsAFreshOneAndKeepsItsListingWhereTheFold
                 },
                 "missing 2", false},
         };
+        // A listing read ahead of a check, as a load reads it beside the project files, hides no change from the
+        // check that follows, even one that starts from the last list.
         for (const Case& c : cases) {
-            SCOPED_TRACE(c.name);
-            fs::remove_all(recordings);
-            fs::remove_all(away);
-            fs::create_directory(recordings);
-            for (std::size_t n = 0; n < takes.size(); ++n) {
-                if (n != 5 && n != 6) {
-                    fileNamed(takes[n].fileName);
+            for (const bool readAhead : {false, true}) {
+                SCOPED_TRACE(c.name);
+                SCOPED_TRACE(readAhead ? "listing read ahead" : "no listing read ahead");
+                fs::remove_all(recordings);
+                fs::remove_all(away);
+                fs::create_directory(recordings);
+                for (std::size_t n = 0; n < takes.size(); ++n) {
+                    if (n != 5 && n != 6) {
+                        fileNamed(takes[n].fileName);
+                    }
                 }
-            }
-            RecordingsCheck kept(recordings);
-            ASSERT_EQ(outcome(kept, takes, RecordingsCheck::Start::afresh), "missing 2");
-            ASSERT_EQ(outcome(kept, takes, RecordingsCheck::Start::fromLastList), "missing 2");
+                RecordingsCheck kept(recordings);
+                ASSERT_EQ(outcome(kept, takes, RecordingsCheck::Start::afresh), "missing 2");
+                ASSERT_EQ(outcome(kept, takes, RecordingsCheck::Start::fromLastList), "missing 2");
 
-            const bool watched = platform::WatchedFolder::watches(recordings);
-            c.change();
-            std::optional<RecordingsCheck::Verdict> verdict;
-            EXPECT_EQ(outcome(kept, takes, RecordingsCheck::Start::fromLastList, &verdict), c.expected);
-            RecordingsCheck fresh(recordings);
-            EXPECT_EQ(outcome(fresh, takes, RecordingsCheck::Start::afresh), c.expected);
-            // A refusal gives no verdict; the list's takes are all shared with the list checked before.
-            if (watched && verdict) {
-                EXPECT_EQ(verdict->keptListing, c.listingKept);
-                EXPECT_EQ(verdict->keptTakes, c.listingKept ? takes.size() : 0);
+                const bool watched = platform::WatchedFolder::watches(recordings);
+                c.change();
+                if (readAhead) {
+                    kept.readListing();
+                }
+                std::optional<RecordingsCheck::Verdict> verdict;
+                EXPECT_EQ(outcome(kept, takes, RecordingsCheck::Start::fromLastList, &verdict), c.expected);
+                RecordingsCheck fresh(recordings);
+                EXPECT_EQ(outcome(fresh, takes, RecordingsCheck::Start::afresh), c.expected);
+                // A refusal gives no verdict; the list's takes are all shared with the list checked before.
+                if (watched && verdict && !readAhead) {
+                    EXPECT_EQ(verdict->keptListing, c.listingKept);
+                    EXPECT_EQ(verdict->keptTakes, c.listingKept ? takes.size() : 0);
+                }
             }
         }
     }
