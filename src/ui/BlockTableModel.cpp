@@ -3,6 +3,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <utility>
 
 #include "audio/AudioController.h"
 #include "controller/Booth.h"
@@ -26,6 +27,11 @@ BlockTableModel::BlockTableModel(Booth& booth, ScriptTextLineLimit& lineLimit, Q
     // A few milliseconds' worth of blocks per idle turn, so neither the first paint nor a click waits for them.
     folding_.setInterval(0);
     connect(&folding_, &QTimer::timeout, this, [this] {
+        if (idleHeld_ && idleHeld_()) {
+            folding_.stop();
+            foldAfterHold_ = true;
+            return;
+        }
         nextFold_ = searchKeys_.make(booth_, nextFold_, std::chrono::milliseconds(4));
         if (nextFold_ >= booth_.blocks().size()) {
             folding_.stop();
@@ -33,6 +39,13 @@ BlockTableModel::BlockTableModel(Booth& booth, ScriptTextLineLimit& lineLimit, Q
     });
     rows_ = filter();
     folding_.start();
+}
+
+void BlockTableModel::resumeIdleWork()
+{
+    if (std::exchange(foldAfterHold_, false)) {
+        folding_.start();
+    }
 }
 
 void BlockTableModel::setSearch(const QString& search)

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -55,7 +56,11 @@ public:
     const QString& search() const { return search_; }
     // Whether every block's searched fields are ready for the next search: they are made while the program is
     // idle, and again for a block that changes, so that a key typed later filters at once.
-    bool searchReady() const { return !folding_.isActive(); }
+    bool searchReady() const { return !folding_.isActive() && !foldAfterHold_; }
+    // The idle work waits while `held` answers true, and goes on at `resumeIdleWork`: a table that is shown holds it
+    // until its first paint, which nothing the paint does not need may delay.
+    void holdIdleWork(std::function<bool()> held) { idleHeld_ = std::move(held); }
+    void resumeIdleWork();
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -96,6 +101,8 @@ private:
     SearchKeys searchKeys_;
     QTimer folding_;
     std::size_t nextFold_ = 0;
+    std::function<bool()> idleHeld_;
+    bool foldAfterHold_ = false;
 };
 
 } // namespace qb::ui

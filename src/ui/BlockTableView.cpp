@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTimer>
 #include <QToolTip>
@@ -51,6 +52,10 @@ BlockTableView::BlockTableView(BlockTableModel& model, QWidget* parent)
     connectRowHeights();
     connectEditorClosing();
     connectViewUpdates();
+    // The search keys are made while idle, after the first paint; a view gone before its paint lets them go on.
+    model_.holdIdleWork(
+        [view = QPointer<const BlockTableView>(this)] { return view && view->isVisible() && !view->painted_; });
+    connect(this, &QObject::destroyed, &model_, &BlockTableModel::resumeIdleWork);
     rowHeights_.updateAll();
     showSelection();
 }
@@ -558,6 +563,8 @@ void BlockTableView::paintEvent(QPaintEvent* event)
         }
     }
     rowHeights_.painted();
+    painted_ = true;
+    model_.resumeIdleWork();
 }
 
 QRect BlockTableView::rowRect(int row) const

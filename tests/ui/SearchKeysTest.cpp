@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QEvent>
+
+#include <optional>
 
 #include "UiTestSupport.h"
 #include "model/Json.h"
 #include "platform/Text.h"
 #include "ui/BlockTableModel.h"
+#include "ui/BlockTableView.h"
 #include "ui/SearchKeys.h"
 
 namespace qb::ui::test {
@@ -136,6 +140,55 @@ TEST(BlockTableModel, ASearchShowsTheSameRowsBeforeAndAfterTheKeysAreMade)
         }
         EXPECT_EQ(before, plain) << search;
     }
+}
+
+// A shown table is painted before any search key is made, and its first paint lets the idle turns make them all; a
+// search typed meanwhile folds the blocks it reaches.
+TEST(BlockTableModel, AShownTableMakesTheSearchKeysAfterItsFirstPaint)
+{
+    OpenProject project({block("a", "1", "Stra\u00dfe"), block("b", "2", "Gasse")});
+    BlockTableModel model(*project.booth, project.lineLimit);
+    BlockTableView view(model);
+    struct FirstPaint final : QObject {
+        BlockTableModel* model = nullptr;
+        std::optional<bool> readyThen;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint && !readyThen) {
+                readyThen = model->searchReady();
+            }
+            return false;
+        }
+    } firstPaint;
+    firstPaint.model = &model;
+    view.viewport()->installEventFilter(&firstPaint);
+    view.resize(900, 400);
+    view.show();
+    model.setSearch("STRASSE");
+    EXPECT_EQ(model.rowCount(), 1);
+    ASSERT_TRUE(waitFor([&] { return model.searchReady(); }));
+    ASSERT_TRUE(firstPaint.readyThen.has_value());
+    EXPECT_FALSE(*firstPaint.readyThen);
+    model.setSearch("gasse");
+    ASSERT_EQ(model.rowCount(), 1);
+    EXPECT_EQ(model.block(0).id, "b");
+}
+
+// A shown table that goes before it ever painted does not hold the search keys back.
+TEST(BlockTableModel, ATableGoneBeforeItsFirstPaintLetsTheSearchKeysBeMade)
+{
+    OpenProject project({block("a", "1", "One"), block("b", "2", "Two")});
+    BlockTableModel model(*project.booth, project.lineLimit);
+    {
+        BlockTableView view(model);
+        view.setUpdatesEnabled(false);
+        view.show();
+        for (int turn = 0; turn < 5; ++turn) {
+            QCoreApplication::processEvents();
+        }
+        EXPECT_FALSE(model.searchReady());
+    }
+    EXPECT_TRUE(waitFor([&] { return model.searchReady(); }));
 }
 
 } // namespace
