@@ -22,7 +22,6 @@ void RowMeasures::clear()
     entries_.clear();
     pieces_.clear();
     chunks_.clear();
-    cuts_.clear();
     liveSegments_ = 0;
     deadSegments_ = 0;
 }
@@ -48,10 +47,8 @@ RowMeasures::Piece RowMeasures::place(std::uint32_t count)
 void RowMeasures::appendPiece(TextMeasure& measure, QStringView text)
 {
     measured_.clear();
-    const auto firstCut = static_cast<std::uint32_t>(cuts_.size());
-    measure.measureInto(text, measured_, cuts_);
-    Piece piece = place(static_cast<std::uint32_t>(measured_.size()));
-    piece.firstCut = firstCut;
+    measure.measureInto(text, measured_);
+    const Piece piece = place(static_cast<std::uint32_t>(measured_.size()));
     std::copy(measured_.begin(), measured_.end(), chunks_[piece.chunk].segments.get() + piece.firstSegment);
     pieces_.push_back(piece);
 }
@@ -103,7 +100,6 @@ void RowMeasures::compactIfSparse()
         return;
     }
     std::vector<Piece> pieces;
-    std::vector<float> cuts;
     pieces.reserve(pieces_.size());
     std::vector<Chunk> chunks = std::move(chunks_);
     chunks_.clear();
@@ -118,36 +114,29 @@ void RowMeasures::compactIfSparse()
         for (std::uint32_t i = 0; i < entry.shape.pieces(); ++i) {
             const Piece& old = pieces_[first + i];
             const MeasuredSegment* from = chunks[old.chunk].segments.get() + old.firstSegment;
-            std::uint32_t cutCount = 0;
-            for (std::uint32_t k = 0; k < old.segmentCount; ++k) {
-                cutCount += from[k].cuts;
-            }
-            Piece piece = place(old.segmentCount);
-            piece.firstCut = static_cast<std::uint32_t>(cuts.size());
+            const Piece piece = place(old.segmentCount);
             std::copy(from, from + old.segmentCount, chunks_[piece.chunk].segments.get() + piece.firstSegment);
-            cuts.insert(cuts.end(), cuts_.begin() + old.firstCut, cuts_.begin() + old.firstCut + cutCount);
             pieces.push_back(piece);
         }
     }
     pieces_ = std::move(pieces);
-    cuts_ = std::move(cuts);
 }
 
 struct RowMeasures::Flat {
-    // Per text: its segments' advance, blanks, cuts and whether it opens a paragraph, and its size; the row's shape.
-    std::vector<std::tuple<float, float, std::uint32_t, std::uint32_t>> segments;
+    // Per text: its segments' advance, blanks, cuts and whether it opens a paragraph, as the measure that made them
+    // resolves them, and its size; the row's shape.
+    std::vector<std::tuple<float, float, std::size_t, bool>> segments;
     std::vector<float> cuts;
     std::vector<std::size_t> sizes;
     Shape shape;
 
-    void add(MeasuredSpan text)
+    void add(const TextMeasure& measure, MeasuredSpan text)
     {
-        std::uint32_t cutCount = 0;
         for (const MeasuredSegment& segment : text.segments) {
-            segments.emplace_back(segment.advance, segment.blanks, segment.cuts, segment.opensParagraph);
-            cutCount += segment.cuts;
+            const TextMeasure::Resolved resolved = measure.resolve(segment);
+            segments.emplace_back(resolved.advance, resolved.blanks, resolved.cuts.size(), segment.opensParagraph());
+            cuts.insert(cuts.end(), resolved.cuts.begin(), resolved.cuts.end());
         }
-        cuts.insert(cuts.end(), text.cuts, text.cuts + cutCount);
         sizes.push_back(text.segments.size());
     }
     bool operator==(const Flat&) const = default;
@@ -156,18 +145,18 @@ struct RowMeasures::Flat {
 RowMeasures::Flat RowMeasures::kept() const
 {
     Flat flat;
-    for (const std::span<const MeasuredSpan> part : {row_.english, row_.russian}) {
-        for (const MeasuredSpan& text : part) {
-            flat.add(text);
+    for (const bool english : {true, false}) {
+        for (const MeasuredSpan& text : english ? row_.english : row_.russian) {
+            flat.add(text_.measureFor(english), text);
         }
     }
-    flat.add(row_.videoRussian);
-    flat.add(row_.videoEnglish);
+    flat.add(text_.regular, row_.videoRussian);
+    flat.add(text_.regular, row_.videoEnglish);
     if (row_.issue) {
-        flat.add(*row_.issue);
+        flat.add(audio_.issueMeasure, *row_.issue);
     }
     for (const MeasuredSpan& text : row_.lineTexts) {
-        flat.add(text);
+        flat.add(audio_.lineMeasure, text);
     }
     flat.shape = {static_cast<std::uint32_t>(row_.english.size()), static_cast<std::uint32_t>(row_.russian.size()),
         row_.issue.has_value(), static_cast<std::uint32_t>(row_.lineTexts.size()),
@@ -178,8 +167,8 @@ RowMeasures::Flat RowMeasures::kept() const
 RowMeasures::Flat RowMeasures::scanned(const ScriptBlock& block, const BlockLines& lines) const
 {
     Flat flat;
-    flat.shape
-        = walk(block, lines, [&flat](TextMeasure& measure, const QString& text) { flat.add(measure.measure(text)); });
+    flat.shape = walk(
+        block, lines, [&flat](TextMeasure& measure, const QString& text) { flat.add(measure, measure.measure(text)); });
     return flat;
 }
 
@@ -210,8 +199,7 @@ const RowMeasures::Row& RowMeasures::of(std::size_t position, std::size_t blockC
     for (std::uint32_t i = 0; i < entry.shape.pieces(); ++i) {
         const Piece& piece = pieces_[entry.firstPiece + i];
         spans_.push_back({std::span<const MeasuredSegment>(
-                              chunks_[piece.chunk].segments.get() + piece.firstSegment, piece.segmentCount),
-            cuts_.data() + piece.firstCut});
+            chunks_[piece.chunk].segments.get() + piece.firstSegment, piece.segmentCount)});
     }
     const std::span<const MeasuredSpan> spans = spans_;
     std::size_t at = 0;

@@ -22,8 +22,10 @@ class AudioCellMetrics;
 class TextCellMetrics;
 
 // The texts of the script's blocks as the table's rows measure them, measured once per block revision and held in
-// flat arrays for the whole table: no allocation per row, and freed as a few blocks. The segments go into chunks of
-// a fixed size, so the store grows without copying what it holds or reserving twice what it needs.
+// flat arrays for the whole table: no allocation per row, and freed as a few blocks. A segment is the number of its
+// word in the measure that measured it, four bytes, so a row costs no more than its words whatever their widths and
+// cuts. The segments go into chunks of a fixed size, so the store grows without copying what it holds or reserving
+// twice what it needs.
 class RowMeasures final {
 public:
     RowMeasures(TextCellMetrics& text, AudioCellMetrics& audio);
@@ -52,7 +54,6 @@ private:
         std::uint32_t chunk = 0;
         std::uint32_t firstSegment = 0; // in its chunk
         std::uint32_t segmentCount = 0;
-        std::uint32_t firstCut = 0;
     };
     struct Chunk {
         std::unique_ptr<MeasuredSegment[]> segments;
@@ -96,7 +97,6 @@ private:
     std::vector<Entry> entries_;
     std::vector<Piece> pieces_;
     std::vector<Chunk> chunks_;
-    std::vector<float> cuts_;
     std::size_t liveSegments_ = 0;
     std::size_t deadSegments_ = 0;
     std::vector<MeasuredSegment> measured_; // scratch: one text's segments

@@ -33,18 +33,18 @@ TextMeasure::TextMeasure(const QFont& font)
 }
 
 namespace {
-// Fills lines greedily with a paragraph's segments: a segment goes on the line when it fits without the blanks that
-// end it; one wider than a whole line is cut between graphemes, as much on each line as fits. `cuts` is moved past
-// the paragraph's cuts. `onBreak(segment, cut)` hears each line after the first begin: at the segment's start for
-// cut 0, else at its cut-th place. Answers the paragraph's lines.
-template <typename OnBreak>
-int layParagraph(std::span<const MeasuredSegment> segments, const float*& cuts, double width, OnBreak&& onBreak)
+// Fills lines greedily with a paragraph's segments, each resolved to its advance, blanks and cuts by `resolve`: a
+// segment goes on the line when it fits without the blanks that end it; one wider than a whole line is cut between
+// graphemes, as much on each line as fits. `onBreak(segment, cut)` hears each line after the first begin: at the
+// segment's start for cut 0, else at its cut-th place. Answers the paragraph's lines.
+template <typename Resolve, typename OnBreak>
+int layParagraph(std::span<const MeasuredSegment> segments, const Resolve& resolve, double width, OnBreak&& onBreak)
 {
     int lines = 1;
     double x = 0;
     bool empty = true;
     for (std::size_t i = 0; i < segments.size(); ++i) {
-        const MeasuredSegment& segment = segments[i];
+        const TextMeasure::Resolved segment = resolve(segments[i]);
         if (!empty && x + segment.advance > width) {
             onBreak(i, 0u);
             ++lines;
@@ -52,9 +52,11 @@ int layParagraph(std::span<const MeasuredSegment> segments, const float*& cuts, 
             empty = true;
         }
         // The segment's graphemes 0..n, the advance up to each place k between them being at(k).
-        const std::uint32_t n = segment.cuts + 1;
+        const auto n = static_cast<std::uint32_t>(segment.cuts.size() + 1);
         const auto at = [&](std::uint32_t k) {
-            return k == 0 ? 0.0 : k == n ? static_cast<double>(segment.advance) : static_cast<double>(cuts[k - 1]);
+            return k == 0 ? 0.0
+                : k == n  ? static_cast<double>(segment.advance)
+                          : static_cast<double>(segment.cuts[k - 1]);
         };
         std::uint32_t from = 0;
         while (from + 1 < n && at(n) - at(from) > width) {
@@ -68,7 +70,6 @@ int layParagraph(std::span<const MeasuredSegment> segments, const float*& cuts, 
         }
         x += at(n) - at(from) + segment.blanks;
         empty = false;
-        cuts += segment.cuts;
     }
     return lines;
 }
@@ -163,7 +164,7 @@ std::string_view TextMeasure::wordBytes(platform::TextTable::Number number) cons
     return bytesOf(chars_.data() + word.textStart, word.textLength);
 }
 
-const TextMeasure::Word& TextMeasure::word(QStringView text)
+std::uint32_t TextMeasure::word(QStringView text, qsizetype length)
 {
     // The table's hash is keyed per process: the words come from outside files, and a fixed hash would let a script
     // pile them into one probe chain.
@@ -172,13 +173,14 @@ const TextMeasure::Word& TextMeasure::word(QStringView text)
             static_cast<platform::TextTable::Number>(words_.size()),
             [this](platform::TextTable::Number filed) { return wordBytes(filed); });
     if (!added) {
-        return words_[number];
+        return number;
     }
-    const QString string = text.toString();
+    const QString string = text.first(length).toString();
     Word word;
     word.textStart = static_cast<std::uint32_t>(chars_.size());
     word.textLength = static_cast<std::uint32_t>(text.size());
     word.advance = static_cast<float>(metrics_.horizontalAdvance(string));
+    word.blanks = static_cast<float>(static_cast<double>(text.size() - length) * space_);
     word.firstCut = static_cast<std::uint32_t>(cuts_.size());
     if (word.advance > cutWidth) {
         QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, string);
@@ -191,11 +193,17 @@ const TextMeasure::Word& TextMeasure::word(QStringView text)
     const auto* chars = reinterpret_cast<const char16_t*>(text.data());
     chars_.insert(chars_.end(), chars, chars + text.size());
     words_.push_back(word);
-    return words_.back();
+    return number;
+}
+
+TextMeasure::Resolved TextMeasure::resolve(MeasuredSegment segment) const
+{
+    const Word& word = words_[segment.word()];
+    return {word.advance, word.blanks, std::span<const float>(cuts_.data() + word.firstCut, word.cutCount)};
 }
 
 void TextMeasure::measureParagraph(QStringView paragraph, std::vector<MeasuredSegment>& segments,
-    std::vector<float>& cuts, std::vector<qsizetype>* starts, std::vector<qsizetype>* cutAt)
+    std::vector<qsizetype>* starts, std::vector<qsizetype>* cutAt)
 {
     lineBreaks(paragraph, breaks_);
     qsizetype start = 0;
@@ -204,16 +212,11 @@ void TextMeasure::measureParagraph(QStringView paragraph, std::vector<MeasuredSe
         while (text > start && paragraph[text - 1] == QLatin1Char(' ')) {
             --text;
         }
-        const Word& measured = word(paragraph.sliced(start, text - start));
-        MeasuredSegment segment;
-        segment.advance = measured.advance;
-        segment.blanks = static_cast<float>((end - text) * space_);
-        segment.cuts = measured.cutCount;
-        segments.push_back(segment);
-        const auto first = cuts_.begin() + measured.firstCut;
-        cuts.insert(cuts.end(), first, first + measured.cutCount);
+        const std::uint32_t number = word(paragraph.sliced(start, end - start), text - start);
+        segments.push_back(MeasuredSegment::of(number, false));
         if (starts != nullptr) {
             starts->push_back(start);
+            const Word& measured = words_[number];
             for (std::uint32_t k = 0; k < measured.cutCount; ++k) {
                 cutAt->push_back(start + cutAt_[measured.firstCut + k]);
             }
@@ -222,7 +225,7 @@ void TextMeasure::measureParagraph(QStringView paragraph, std::vector<MeasuredSe
     }
 }
 
-void TextMeasure::measureInto(QStringView text, std::vector<MeasuredSegment>& segments, std::vector<float>& cuts)
+void TextMeasure::measureInto(QStringView text, std::vector<MeasuredSegment>& segments)
 {
     // The paragraphs as paragraphsOf gives them, without a string of their own.
     qsizetype start = 0;
@@ -231,11 +234,11 @@ void TextMeasure::measureInto(QStringView text, std::vector<MeasuredSegment>& se
             continue;
         }
         const std::size_t first = segments.size();
-        measureParagraph(text.sliced(start, i - start), segments, cuts);
+        measureParagraph(text.sliced(start, i - start), segments);
         if (segments.size() == first) {
-            segments.emplace_back();
+            segments.push_back(MeasuredSegment::of(word(QStringView(), 0), false));
         }
-        segments[first].opensParagraph = 1;
+        segments[first] = MeasuredSegment::of(segments[first].word(), true);
         start = i + 1;
     }
 }
@@ -243,7 +246,7 @@ void TextMeasure::measureInto(QStringView text, std::vector<MeasuredSegment>& se
 MeasuredText TextMeasure::measure(const QString& text)
 {
     MeasuredText measured;
-    measureInto(text, measured.segments, measured.cuts);
+    measureInto(text, measured.segments);
     return measured;
 }
 
@@ -251,16 +254,17 @@ int TextMeasure::lineCount(MeasuredSpan text, double width, std::optional<int> m
 {
     const int limit = maxLines && *maxLines > 0 ? *maxLines : 0;
     const double usable = std::max(width, 1.0);
-    const float* cuts = text.cuts;
     const std::span<const MeasuredSegment> segments = text.segments;
+    const auto resolved = [this](MeasuredSegment segment) { return resolve(segment); };
     int lines = 0;
     std::size_t first = 0;
     while (first < segments.size()) {
         std::size_t end = first + 1;
-        while (end < segments.size() && segments[end].opensParagraph == 0) {
+        while (end < segments.size() && !segments[end].opensParagraph()) {
             ++end;
         }
-        lines += layParagraph(segments.subspan(first, end - first), cuts, usable, [](std::size_t, std::uint32_t) {});
+        lines
+            += layParagraph(segments.subspan(first, end - first), resolved, usable, [](std::size_t, std::uint32_t) {});
         if (limit > 0 && lines >= limit) {
             return limit;
         }
@@ -278,18 +282,17 @@ std::vector<QString> TextMeasure::wrapLines(const QString& text, double width, s
     for (qsizetype p = 0; p < paragraphs.size(); ++p) {
         const QString& paragraph = paragraphs[p];
         std::vector<MeasuredSegment> segments;
-        std::vector<float> cuts;
         std::vector<qsizetype> starts;
         std::vector<qsizetype> cutAt;
-        measureParagraph(paragraph, segments, cuts, &starts, &cutAt);
+        measureParagraph(paragraph, segments, &starts, &cutAt);
         // Where each segment's cuts begin among all of the paragraph's.
         std::vector<std::size_t> firstCut(segments.size(), 0);
         for (std::size_t i = 1; i < segments.size(); ++i) {
-            firstCut[i] = firstCut[i - 1] + segments[i - 1].cuts;
+            firstCut[i] = firstCut[i - 1] + words_[segments[i - 1].word()].cutCount;
         }
         std::vector<qsizetype> lineStarts {0};
-        const float* walked = cuts.data();
-        layParagraph(segments, walked, usable, [&](std::size_t segment, std::uint32_t cut) {
+        const auto resolved = [this](MeasuredSegment segment) { return resolve(segment); };
+        layParagraph(segments, resolved, usable, [&](std::size_t segment, std::uint32_t cut) {
             lineStarts.push_back(cut == 0 ? starts[segment] : cutAt[firstCut[segment] + cut - 1]);
         });
         lineStarts.push_back(paragraph.size());

@@ -15,30 +15,35 @@ class QPainter;
 
 namespace qb::ui {
 
-// One run of a measured text between two places a line may break.
+// One run of a measured text between two places a line may break: the word it is, by its number in the measure that
+// measured it, and whether it opens a paragraph. A word is its text with the blanks that end it, measured once: its
+// advance, the blanks' width and where it may be cut are the measure's (`TextMeasure::resolve`), so a kept text costs
+// four bytes a word whatever the word.
 struct MeasuredSegment {
-    float advance = 0; // without the blanks that end it, which may hang past the line's end
-    float blanks = 0;
-    std::uint32_t cuts : 31 = 0; // places between graphemes it may be cut at, held in the text's cuts in order
-    std::uint32_t opensParagraph : 1 = 0;
+    std::uint32_t bits; // the word's number shifted up by one, the lowest bit set when it opens a paragraph
+
+    std::uint32_t word() const { return bits >> 1; }
+    bool opensParagraph() const { return (bits & 1u) != 0; }
+    static MeasuredSegment of(std::uint32_t word, bool opensParagraph)
+    {
+        return {word << 1 | (opensParagraph ? 1u : 0u)};
+    }
 };
 
-// A text's paragraphs as the advances of the runs between the places a line may break, measured once so that
-// wrapping it again at another width costs no text layout. The painter wraps with the same runs and the same rule,
-// so a row is always as tall as the lines drawn in it. Each paragraph begins with a segment that opens it (an empty
-// one for an empty paragraph); `cuts` holds, for each segment wide enough to be cut, the advance up to each place it
-// may be cut at. A view: the segments and cuts live in the caller's storage.
+// A text's paragraphs as the runs between the places a line may break, measured once so that wrapping it again at
+// another width costs no text layout. The painter wraps with the same runs and the same rule, so a row is always as
+// tall as the lines drawn in it. Each paragraph begins with a segment that opens it (an empty word for an empty
+// paragraph). A view: the segments live in the caller's storage, and mean something only to the measure that made
+// them.
 struct MeasuredSpan {
     std::span<const MeasuredSegment> segments;
-    const float* cuts = nullptr;
 };
 
-// A measured text that owns its segments and cuts.
+// A measured text that owns its segments.
 struct MeasuredText {
     std::vector<MeasuredSegment> segments;
-    std::vector<float> cuts;
 
-    operator MeasuredSpan() const { return {segments, cuts.data()}; }
+    operator MeasuredSpan() const { return {segments}; }
 };
 
 class TextMeasure final {
@@ -50,8 +55,17 @@ public:
     static constexpr double cutWidth = 100;
 
     MeasuredText measure(const QString& text);
-    // Appends the text's segments and cuts to the caller's storage, as `measure` gives them.
-    void measureInto(QStringView text, std::vector<MeasuredSegment>& segments, std::vector<float>& cuts);
+    // Appends the text's segments to the caller's storage, as `measure` gives them.
+    void measureInto(QStringView text, std::vector<MeasuredSegment>& segments);
+    // A segment this measure made, as wide as it is: its advance without the blanks that end it (which may hang past
+    // the line's end), the blanks' width, and for a word wide enough to be cut the advance up to each place between
+    // its graphemes.
+    struct Resolved {
+        float advance = 0;
+        float blanks = 0;
+        std::span<const float> cuts;
+    };
+    Resolved resolve(MeasuredSegment segment) const;
     // Lines the text takes at this width, at most `maxLines` when given.
     int lineCount(MeasuredSpan text, double width, std::optional<int> maxLines) const;
     // The lines of a text as they are drawn at this width: at most `maxLines`, the last one ending in an ellipsis
@@ -62,19 +76,23 @@ public:
     const QFont& font() const { return font_; }
 
 private:
-    // A word measured once: its advance and, when it is wide enough to be cut, where its cuts are in `cuts_` and
-    // `cutAt_`. Its text is `chars_[textStart, textStart + textLength)`.
+    // A word measured once, with the blanks that end it: its advance, the blanks' width and, when it is wide enough
+    // to be cut, where its cuts are in `cuts_` and `cutAt_`. Its text, blanks included, is `chars_[textStart,
+    // textStart + textLength)`.
     struct Word {
         std::uint32_t textStart = 0;
         std::uint32_t textLength = 0;
         float advance = 0;
+        float blanks = 0;
         std::uint32_t firstCut = 0;
         std::uint32_t cutCount = 0;
     };
     // Appends a paragraph's segments; `starts`, when given, gets where each begins and `cutAt` where each cut falls.
-    void measureParagraph(QStringView paragraph, std::vector<MeasuredSegment>& segments, std::vector<float>& cuts,
+    void measureParagraph(QStringView paragraph, std::vector<MeasuredSegment>& segments,
         std::vector<qsizetype>* starts = nullptr, std::vector<qsizetype>* cutAt = nullptr);
-    const Word& word(QStringView text);
+    // The number of the word `text` is, measuring it when it is new; its first `length` characters are the word,
+    // the rest the blanks that end it.
+    std::uint32_t word(QStringView text, qsizetype length);
     // A word's text as the bytes the table files it under.
     std::string_view wordBytes(platform::TextTable::Number number) const;
 

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QFontMetricsF>
 #include <QTextBoundaryFinder>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -71,17 +73,38 @@ TEST(TextMeasure, ATextMeasuredAgainMeasuresAsAFreshMeasure)
     const MeasuredText again = used.primary.measure(text);
     TextCellMetrics fresh;
     const MeasuredText reference = fresh.primary.measure(text);
+    bool cut = false;
     for (const MeasuredText* measured : {&first, &again}) {
         ASSERT_EQ(measured->segments.size(), reference.segments.size());
         for (std::size_t i = 0; i < reference.segments.size(); ++i) {
-            EXPECT_EQ(measured->segments[i].advance, reference.segments[i].advance) << i;
-            EXPECT_EQ(measured->segments[i].blanks, reference.segments[i].blanks) << i;
-            EXPECT_EQ(measured->segments[i].cuts, reference.segments[i].cuts) << i;
-            EXPECT_EQ(measured->segments[i].opensParagraph, reference.segments[i].opensParagraph) << i;
+            const TextMeasure::Resolved kept = used.primary.resolve(measured->segments[i]);
+            const TextMeasure::Resolved expected = fresh.primary.resolve(reference.segments[i]);
+            EXPECT_EQ(kept.advance, expected.advance) << i;
+            EXPECT_EQ(kept.blanks, expected.blanks) << i;
+            EXPECT_TRUE(std::ranges::equal(kept.cuts, expected.cuts)) << i;
+            EXPECT_EQ(measured->segments[i].opensParagraph(), reference.segments[i].opensParagraph()) << i;
+            cut = cut || !expected.cuts.empty();
         }
-        EXPECT_EQ(measured->cuts, reference.cuts);
     }
-    EXPECT_FALSE(reference.cuts.empty());
+    EXPECT_TRUE(cut);
+}
+
+// A word is kept with the blanks that end it: the same word before one blank, before three and at the end of its
+// paragraph is three words, each with its own blanks' width and the same advance.
+TEST(TextMeasure, AWordKeepsTheBlanksThatEndIt)
+{
+    TextCellMetrics metrics;
+    TextMeasure& measure = metrics.regular;
+    const double space = QFontMetricsF(measure.font()).horizontalAdvance(QLatin1Char(' '));
+    const MeasuredText text = measure.measure(QStringLiteral("word word   word\n   "));
+    const double blanks[] = {1, 3, 0, 3};
+    ASSERT_EQ(text.segments.size(), std::size(blanks));
+    for (std::size_t i = 0; i < std::size(blanks); ++i) {
+        const TextMeasure::Resolved segment = measure.resolve(text.segments[i]);
+        EXPECT_FLOAT_EQ(segment.blanks, static_cast<float>(blanks[i] * space)) << i;
+        EXPECT_EQ(segment.advance, i < 3 ? measure.resolve(text.segments[0]).advance : 0.0f) << i;
+        EXPECT_EQ(text.segments[i].opensParagraph(), i == 0 || i == 3) << i;
+    }
 }
 
 } // namespace
