@@ -20,37 +20,28 @@ RowMeasures::RowMeasures(TextCellMetrics& text, AudioCellMetrics& audio)
 void RowMeasures::clear()
 {
     entries_.clear();
-    pieces_.clear();
+    pieceSizes_.clear();
     chunks_.clear();
     liveSegments_ = 0;
     deadSegments_ = 0;
 }
 
-RowMeasures::Piece RowMeasures::place(std::uint32_t count)
+RowMeasures::Place RowMeasures::place(std::uint32_t count)
 {
     if (chunks_.empty() || chunks_.back().capacity - chunks_.back().size < count) {
         Chunk chunk;
-        // A text longer than a chunk gets one of its own.
+        // A row longer than a chunk gets one of its own.
         chunk.capacity = std::max(chunkSize, count);
         chunk.segments = std::make_unique_for_overwrite<MeasuredSegment[]>(chunk.capacity);
         chunks_.push_back(std::move(chunk));
     }
-    Piece piece;
-    piece.chunk = static_cast<std::uint32_t>(chunks_.size() - 1);
-    piece.firstSegment = chunks_.back().size;
-    piece.segmentCount = count;
+    Place placed;
+    placed.chunk = static_cast<std::uint32_t>(chunks_.size() - 1);
+    placed.firstSegment = chunks_.back().size;
+    placed.segmentCount = count;
     chunks_.back().size += count;
     liveSegments_ += count;
-    return piece;
-}
-
-void RowMeasures::appendPiece(TextMeasure& measure, QStringView text)
-{
-    measured_.clear();
-    measure.measureInto(text, measured_);
-    const Piece piece = place(static_cast<std::uint32_t>(measured_.size()));
-    std::copy(measured_.begin(), measured_.end(), chunks_[piece.chunk].segments.get() + piece.firstSegment);
-    pieces_.push_back(piece);
+    return placed;
 }
 
 template <class Use>
@@ -90,8 +81,15 @@ RowMeasures::Shape RowMeasures::walk(const ScriptBlock& block, const BlockLines&
 
 void RowMeasures::measure(Entry& entry, const ScriptBlock& block, const BlockLines& lines)
 {
-    entry.firstPiece = static_cast<std::uint32_t>(pieces_.size());
-    entry.shape = walk(block, lines, [this](TextMeasure& measure, const QString& text) { appendPiece(measure, text); });
+    entry.firstPiece = static_cast<std::uint32_t>(pieceSizes_.size());
+    measured_.clear();
+    entry.shape = walk(block, lines, [this](TextMeasure& measure, const QString& text) {
+        const std::size_t before = measured_.size();
+        measure.measureInto(text, measured_);
+        pieceSizes_.push_back(static_cast<std::uint32_t>(measured_.size() - before));
+    });
+    entry.place = place(static_cast<std::uint32_t>(measured_.size()));
+    std::copy(measured_.begin(), measured_.end(), chunks_[entry.place.chunk].segments.get() + entry.place.firstSegment);
 }
 
 void RowMeasures::compactIfSparse()
@@ -99,8 +97,8 @@ void RowMeasures::compactIfSparse()
     if (deadSegments_ < 4096 || deadSegments_ < liveSegments_) {
         return;
     }
-    std::vector<Piece> pieces;
-    pieces.reserve(pieces_.size());
+    std::vector<std::uint32_t> pieceSizes;
+    pieceSizes.reserve(pieceSizes_.size());
     std::vector<Chunk> chunks = std::move(chunks_);
     chunks_.clear();
     liveSegments_ = 0;
@@ -110,16 +108,15 @@ void RowMeasures::compactIfSparse()
             continue;
         }
         const std::uint32_t first = entry.firstPiece;
-        entry.firstPiece = static_cast<std::uint32_t>(pieces.size());
-        for (std::uint32_t i = 0; i < entry.shape.pieces(); ++i) {
-            const Piece& old = pieces_[first + i];
-            const MeasuredSegment* from = chunks[old.chunk].segments.get() + old.firstSegment;
-            const Piece piece = place(old.segmentCount);
-            std::copy(from, from + old.segmentCount, chunks_[piece.chunk].segments.get() + piece.firstSegment);
-            pieces.push_back(piece);
-        }
+        entry.firstPiece = static_cast<std::uint32_t>(pieceSizes.size());
+        pieceSizes.insert(
+            pieceSizes.end(), pieceSizes_.begin() + first, pieceSizes_.begin() + first + entry.shape.pieces());
+        const Place old = entry.place;
+        const MeasuredSegment* from = chunks[old.chunk].segments.get() + old.firstSegment;
+        entry.place = place(old.segmentCount);
+        std::copy(from, from + old.segmentCount, chunks_[entry.place.chunk].segments.get() + entry.place.firstSegment);
     }
-    pieces_ = std::move(pieces);
+    pieceSizes_ = std::move(pieceSizes);
 }
 
 struct RowMeasures::Flat {
@@ -183,10 +180,8 @@ const RowMeasures::Row& RowMeasures::of(std::size_t position, std::size_t blockC
     Entry& entry = entries_[position];
     if (!entry.valid || entry.revision != revision) {
         if (entry.valid) {
-            for (std::uint32_t i = 0; i < entry.shape.pieces(); ++i) {
-                liveSegments_ -= pieces_[entry.firstPiece + i].segmentCount;
-                deadSegments_ += pieces_[entry.firstPiece + i].segmentCount;
-            }
+            liveSegments_ -= entry.place.segmentCount;
+            deadSegments_ += entry.place.segmentCount;
             entry.valid = false;
             compactIfSparse();
         }
@@ -196,10 +191,11 @@ const RowMeasures::Row& RowMeasures::of(std::size_t position, std::size_t blockC
     }
 
     spans_.clear();
+    const MeasuredSegment* segments = chunks_[entry.place.chunk].segments.get() + entry.place.firstSegment;
     for (std::uint32_t i = 0; i < entry.shape.pieces(); ++i) {
-        const Piece& piece = pieces_[entry.firstPiece + i];
-        spans_.push_back({std::span<const MeasuredSegment>(
-            chunks_[piece.chunk].segments.get() + piece.firstSegment, piece.segmentCount)});
+        const std::uint32_t size = pieceSizes_[entry.firstPiece + i];
+        spans_.push_back({std::span<const MeasuredSegment>(segments, size)});
+        segments += size;
     }
     const std::span<const MeasuredSpan> spans = spans_;
     std::size_t at = 0;

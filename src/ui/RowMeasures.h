@@ -50,7 +50,8 @@ public:
     std::size_t segmentCount() const { return liveSegments_ + deadSegments_; }
 
 private:
-    struct Piece {
+    // Where a row's segments are: one run in one chunk, its texts one after the other.
+    struct Place {
         std::uint32_t chunk = 0;
         std::uint32_t firstSegment = 0; // in its chunk
         std::uint32_t segmentCount = 0;
@@ -74,7 +75,8 @@ private:
     };
     struct Entry {
         std::uint64_t revision = 0;
-        std::uint32_t firstPiece = 0;
+        Place place;
+        std::uint32_t firstPiece = 0; // in `pieceSizes_`
         Shape shape;
         bool valid = false;
     };
@@ -86,20 +88,19 @@ private:
     struct Flat;
     Flat kept() const;
     Flat scanned(const ScriptBlock& block, const BlockLines& lines) const;
-    void appendPiece(TextMeasure& measure, QStringView text);
     // Where `count` segments go: the last chunk when they fit, else a new one.
-    Piece place(std::uint32_t count);
+    Place place(std::uint32_t count);
     // Copies the live measures into fresh arrays, in block order, once the dead ones outweigh them.
     void compactIfSparse();
 
     TextCellMetrics& text_;
     AudioCellMetrics& audio_;
     std::vector<Entry> entries_;
-    std::vector<Piece> pieces_;
+    std::vector<std::uint32_t> pieceSizes_; // each text's segments, in row order
     std::vector<Chunk> chunks_;
     std::size_t liveSegments_ = 0;
     std::size_t deadSegments_ = 0;
-    std::vector<MeasuredSegment> measured_; // scratch: one text's segments
+    std::vector<MeasuredSegment> measured_; // scratch: one row's segments
     std::vector<MeasuredSpan> spans_;
     Row row_;
 };

@@ -208,8 +208,12 @@ TEST(TableRowHeights, KeptMeasuresFollowEveryChangeAsAFreshTableMeasuresIt)
     edited[3].english = "Short now.";
     edited[7].english = "[voice:x]\nA line of its own.\n[voice:y]\nAnd another.";
     edited[10].english = "Preamble\n[voice:a]\nFirst.";
+    // More words than the store keeps in one run of its arrays.
+    for (int i = 0; i < 70000; ++i) {
+        edited[12].russian += "да ";
+    }
     BoothTestAccess::setBlocks(booth, edited);
-    expectFresh("after an edit of three blocks");
+    expectFresh("after an edit of four blocks, one of them longer than a chunk");
 
     // Every block anew, the same number of them: the store drops the old measures.
     BoothTestAccess::setBlocks(booth, script("second", 300));
