@@ -201,10 +201,12 @@ template <typename Cpu> void measureCoreShare(benchmark::State& state, Cpu cpuSe
 }
 
 // Counts the paints while recording, a second at a time: the table's (the strip of the recorded line), the live
-// level bar's, and those of every other widget, which a meter tick should not reach.
+// level bar's, and those of every other widget, which a meter tick should not reach; and the window's paint passes,
+// each of which the platform flushes to the screen once, whatever it paints.
 struct PaintCensus final : QObject {
-    PaintCensus(QObject* viewport, QObject* level)
-        : viewport(viewport)
+    PaintCensus(QObject* window, QObject* viewport, QObject* level)
+        : window(window)
+        , viewport(viewport)
         , level(level)
     {
         qApp->installEventFilter(this);
@@ -215,6 +217,8 @@ struct PaintCensus final : QObject {
     {
         if (event->type() == QEvent::Paint) {
             ++(object == viewport ? viewportPaints : object == level ? levelPaints : otherPaints);
+        } else if (event->type() == QEvent::UpdateRequest && object == window) {
+            ++passes;
         }
         return false;
     }
@@ -224,13 +228,16 @@ struct PaintCensus final : QObject {
         state.counters["viewport_paints_per_s"] = viewportPaints / seconds;
         state.counters["level_bar_paints_per_s"] = levelPaints / seconds;
         state.counters["other_paints_per_s"] = otherPaints / seconds;
+        state.counters["paint_passes_per_s"] = passes / seconds;
     }
+    QObject* window;
     QObject* viewport;
     QObject* level;
     QElapsedTimer wall;
     int viewportPaints = 0;
     int levelPaints = 0;
     int otherPaints = 0;
+    int passes = 0;
 };
 
 // The share of one core the whole process takes while a take records at real-time pace from the test microphone,
@@ -256,7 +263,8 @@ void recordingCpu(benchmark::State& state, int size, bool withWindow)
         runEvents(std::chrono::milliseconds(500));
         std::optional<PaintCensus> census;
         if (window) {
-            census.emplace(window->view.table().viewport(), window->view.findChild<QWidget*>("liveLevel"));
+            census.emplace(
+                &window->view, window->view.table().viewport(), window->view.findChild<QWidget*>("liveLevel"));
         }
         measureCoreShare(state, processCpuSeconds);
         if (census) {
