@@ -65,23 +65,41 @@ double levelFillWidth(float level, double width)
 MeterTween::MeterTween(QObject* parent)
     : QObject(parent)
 {
-    animation_.setStartValue(0.0);
-    animation_.setEndValue(1.0);
-    animation_.setDuration(meters::animationMs);
-    animation_.setEasingCurve(QEasingCurve::Linear);
-    connect(&animation_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        progress_ = value.toDouble();
-        emit updated();
-    });
+    timer_.setSingleShot(true);
+    timer_.setTimerType(Qt::PreciseTimer);
+    connect(&timer_, &QTimer::timeout, this, &MeterTween::frame);
 }
 
 void MeterTween::setTarget(std::vector<float> values)
 {
+    // From where the running change stands now: at the recorder's pace, its end, which no frame has drawn yet.
+    if (clock_.isValid()) {
+        progress_ = std::min(static_cast<double>(clock_.elapsed()) / meters::animationMs, 1.0);
+    }
     from_ = current();
     to_ = std::move(values);
     progress_ = 0;
-    animation_.stop();
-    animation_.start();
+    frame_ = 0;
+    clock_.start();
+    nextFrame();
+    emit updated();
+}
+
+void MeterTween::nextFrame()
+{
+    constexpr int frameMs = meters::animationMs / meters::framesPerChange;
+    const int due = frame_ + 1 < meters::framesPerChange ? (frame_ + 1) * frameMs : meters::animationMs + frameMs / 2;
+    timer_.start(std::max(0, due - static_cast<int>(clock_.elapsed())));
+}
+
+void MeterTween::frame()
+{
+    // Each frame draws its own step, also when it comes late, so that the steps stay even.
+    ++frame_;
+    progress_ = static_cast<double>(frame_) / meters::framesPerChange;
+    if (frame_ < meters::framesPerChange) {
+        nextFrame();
+    }
     emit updated();
 }
 
@@ -100,7 +118,7 @@ LevelBar::LevelBar(QWidget* parent)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(static_cast<int>(meters::levelBarHeight));
-    // It paints the window's background under its track itself: a frame of the meter, sixty a second while it
+    // It paints the window's background under its track itself: a frame of the meter, many a second while it
     // moves, then repaints the bar alone and not the bottom bar and the window behind it.
     setAttribute(Qt::WA_OpaquePaintEvent);
     tween_.setTarget({0});

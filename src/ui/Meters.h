@@ -1,8 +1,9 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QRectF>
 #include <QString>
-#include <QVariantAnimation>
+#include <QTimer>
 #include <QWidget>
 
 #include <vector>
@@ -24,6 +25,9 @@ inline constexpr double waveformHeight = 22;
 inline constexpr double levelBarHeight = 8;
 inline constexpr double minFillWidth = 8;
 inline constexpr int animationMs = 60;
+// A change is drawn in this many frames, evenly spaced over its animation: the first with the change itself, the
+// last (its end) with the next change.
+inline constexpr int framesPerChange = 3;
 
 // Whole seconds as "m:ss"; minutes grow past 59 rather than rolling into hours. A duration that is not a
 // finite, non-negative number shows as 0:00.
@@ -38,7 +42,10 @@ double levelFillWidth(float level, double width);
 
 } // namespace meters
 
-// Moves a list of values linearly to a new target over one meter tick, position by position.
+// Moves a list of values linearly to a new target over one meter tick, position by position. Its frames are counted
+// from the change, and the end of a change is left to the next one, which the recorder sends one tick later: both
+// are then drawn in one paint with the rest of that tick (the strip), where a frame clock of its own paints them
+// apart. Should no change come, the end is drawn half a frame late.
 class MeterTween final : public QObject {
     Q_OBJECT
 
@@ -46,6 +53,7 @@ public:
     explicit MeterTween(QObject* parent = nullptr);
 
     void setTarget(std::vector<float> values);
+    // The values of the last frame.
     std::vector<float> current() const;
     const std::vector<float>& target() const { return to_; }
 
@@ -53,10 +61,15 @@ signals:
     void updated();
 
 private:
+    void nextFrame();
+    void frame();
+
     std::vector<float> from_;
     std::vector<float> to_;
     double progress_ = 1;
-    QVariantAnimation animation_;
+    int frame_ = 0; // of the running change; framesPerChange is its end
+    QElapsedTimer clock_; // since the change
+    QTimer timer_;
 };
 
 // A capsule meter of one level: green while active, grey otherwise.

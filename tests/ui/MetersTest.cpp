@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <QTest>
+#include <QTimer>
+
 #include <cmath>
 #include <limits>
 
@@ -95,6 +99,60 @@ TEST(LevelBarFill, HasAFloorAndNeverPassesTheTrack)
     EXPECT_DOUBLE_EQ(levelFillWidth(0.5f, 180), 90);
     EXPECT_DOUBLE_EQ(levelFillWidth(1.5f, 180), 180);
     EXPECT_DOUBLE_EQ(levelFillWidth(std::nanf(""), 180), 8);
+}
+
+// A change is drawn in even steps counted from it, and its end is left to the change the recorder sends one tick
+// later, so that the two are one paint; with no change to come, the end is drawn a little after its time.
+TEST(MeterTween, DrawsAChangeInEvenStepsAndItsEndWithTheNextChange)
+{
+    MeterTween tween;
+    tween.setTarget({0});
+    QTest::qWait(2 * animationMs);
+    struct Frame {
+        float value;
+        qint64 ms; // since the first change
+    };
+    std::vector<Frame> frames;
+    QElapsedTimer clock;
+    qint64 secondChange = -1;
+    QObject::connect(&tween, &MeterTween::updated, [&] {
+        frames.push_back({tween.current().at(0), clock.elapsed()});
+        // The recorder's next tick, once the first change has drawn its last step before the end.
+        if (frames.size() == framesPerChange) {
+            QTimer::singleShot(std::max<qint64>(0, animationMs - clock.elapsed()), Qt::PreciseTimer, [&] {
+                secondChange = clock.elapsed();
+                tween.setTarget({0});
+            });
+        }
+    });
+    clock.start();
+    tween.setTarget({1});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return secondChange >= 0 && frames.back().value == 0; }, 10000));
+    const std::size_t ended = frames.size();
+    QTest::qWait(2 * animationMs);
+    EXPECT_EQ(frames.size(), ended) << "frames after the end";
+
+    // The first change, then the second from the first one's end, and nothing once it has run its course.
+    std::vector<float> steps;
+    for (int k = 0; k <= 2 * framesPerChange; ++k) {
+        steps.push_back(static_cast<float>(k <= framesPerChange ? k : 2 * framesPerChange - k) / framesPerChange);
+    }
+    std::vector<float> drawn;
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        // Only a change late by more than half a frame finds the end of the last one drawn before it.
+        const bool endDrawnAlone = i > 0 && frames[i].value == 1 && frames[i - 1].value == 1;
+        if (endDrawnAlone) {
+            EXPECT_GE(frames[i - 1].ms, animationMs + animationMs / framesPerChange / 2);
+        } else {
+            drawn.push_back(frames[i].value);
+        }
+    }
+    ASSERT_EQ(drawn.size(), steps.size());
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        EXPECT_NEAR(drawn[i], steps[i], 1e-6) << i;
+    }
+    EXPECT_GE(frames.back().ms - secondChange, animationMs + animationMs / framesPerChange / 2)
+        << "the end of the last change is drawn only once no change can come with it";
 }
 
 } // namespace
