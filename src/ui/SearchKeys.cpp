@@ -25,6 +25,95 @@ void appendSearchKey(std::string& out, std::string_view number, std::string_view
     }
 }
 
+void appendSearchFields(std::string& out, std::string_view number, std::string_view russian, std::string_view english)
+{
+    for (const std::string_view field : {number, russian, english}) {
+        out += fieldStart;
+        out += field;
+    }
+}
+
+namespace {
+
+void putCount(std::string& out, std::size_t count)
+{
+    while (count >= 0x80) {
+        out += static_cast<char>((count & 0x7F) | 0x80);
+        count >>= 7;
+    }
+    out += static_cast<char>(count);
+}
+
+std::size_t takeCount(const char*& p)
+{
+    std::size_t count = 0;
+    for (int shift = 0;; shift += 7) {
+        const auto byte = static_cast<unsigned char>(*p++);
+        count |= static_cast<std::size_t>(byte & 0x7F) << shift;
+        if (byte < 0x80) {
+            return count;
+        }
+    }
+}
+
+} // namespace
+
+void SearchKeys::keep(Entry& entry, const ScriptBlock& block)
+{
+    // The key lies at the start of `scratch_`, the fields unfolded after it.
+    const std::size_t keySize = scratch_.size();
+    appendSearchFields(scratch_, block.number, block.russian, block.english);
+    const std::string_view key = std::string_view(scratch_).substr(0, keySize);
+    const std::string_view fields = std::string_view(scratch_).substr(keySize);
+    entry.offset = buffer_.size();
+    entry.whole = key.size() != fields.size();
+    if (!entry.whole) {
+        // Runs of the bytes that differ, each as the count of equal bytes before it, its length and its bytes.
+        std::size_t at = 0;
+        std::size_t last = 0;
+        while (at < key.size() && buffer_.size() - entry.offset < key.size()) {
+            if (key[at] == fields[at]) {
+                ++at;
+                continue;
+            }
+            const std::size_t start = at;
+            while (at < key.size() && key[at] != fields[at]) {
+                ++at;
+            }
+            putCount(buffer_, start - last);
+            putCount(buffer_, at - start);
+            buffer_.append(key.substr(start, at - start));
+            last = at;
+        }
+        // A key that differs nearly everywhere is smaller kept whole.
+        if (at < key.size() || buffer_.size() - entry.offset >= key.size()) {
+            buffer_.resize(entry.offset);
+            entry.whole = true;
+        }
+    }
+    if (entry.whole) {
+        buffer_.append(key);
+    }
+    entry.size = static_cast<std::uint32_t>(buffer_.size() - entry.offset);
+    scratch_.resize(keySize);
+}
+
+void SearchKeys::unpack(const Entry& entry, const ScriptBlock& block)
+{
+    scratch_.clear();
+    appendSearchFields(scratch_, block.number, block.russian, block.english);
+    const char* p = buffer_.data() + entry.offset;
+    const char* const end = p + entry.size;
+    std::size_t at = 0;
+    while (p != end) {
+        at += takeCount(p);
+        const std::size_t length = takeCount(p);
+        std::copy(p, p + length, scratch_.begin() + static_cast<std::ptrdiff_t>(at));
+        p += length;
+        at += length;
+    }
+}
+
 std::size_t SearchKeys::make(const Booth& booth, std::size_t first, std::chrono::milliseconds budget)
 {
     const std::vector<ScriptBlock>& blocks = booth.blocks();
@@ -46,9 +135,9 @@ std::size_t SearchKeys::make(const Booth& booth, std::size_t first, std::chrono:
         const std::uint64_t revision = booth.blockRevision(position);
         if (entry.revision != revision) {
             const ScriptBlock& block = blocks[position];
-            entry.offset = buffer_.size();
-            appendSearchKey(buffer_, block.number, block.russian, block.english);
-            entry.size = buffer_.size() - entry.offset;
+            scratch_.clear();
+            appendSearchKey(scratch_, block.number, block.russian, block.english);
+            keep(entry, block);
             entry.revision = revision;
         }
         ++position;
@@ -62,31 +151,22 @@ std::size_t SearchKeys::make(const Booth& booth, std::size_t first, std::chrono:
 
 void SearchKeys::startPass(const Booth& booth)
 {
-    // Memory is reserved, not written, ahead of the keys: each page is first touched when a key is written to it,
-    // in the idle turn that makes the key (a page first touched costs about as much as folding it on this
-    // program's usual machines).
     const std::size_t count = booth.blocks().size();
     if (entries_.size() > count) {
         entries_.resize(count);
     }
     entries_.reserve(count);
     std::size_t current = 0;
-    std::size_t missing = 0;
-    for (std::size_t position = 0; position < count; ++position) {
-        if (position < entries_.size() && entries_[position].revision == booth.blockRevision(position)) {
+    for (std::size_t position = 0; position < count && position < entries_.size(); ++position) {
+        if (entries_[position].revision == booth.blockRevision(position)) {
             current += entries_[position].size;
-        } else {
-            const ScriptBlock& block = booth.blocks()[position];
-            missing += block.number.size() + block.russian.size() + block.english.size() + 3;
         }
     }
     // The keys of blocks that changed stay until they are most of the buffer; copying the current ones then costs
     // less than the stale ones did to make. With none current (another project) the buffer is emptied in place.
     if (buffer_.size() - current > current) {
         std::string kept;
-        if (current > 0) {
-            kept.reserve(current + missing + text::caseFoldKeyMargin);
-        }
+        kept.reserve(current);
         for (std::size_t position = 0; position < entries_.size(); ++position) {
             Entry& entry = entries_[position];
             if (current > 0 && entry.revision == booth.blockRevision(position)) {
@@ -103,8 +183,6 @@ void SearchKeys::startPass(const Booth& booth)
             buffer_.clear();
         }
     }
-    // Folding mostly keeps a text's length.
-    buffer_.reserve(buffer_.size() + missing + text::caseFoldKeyMargin);
 }
 
 bool SearchKeys::current(const Booth& booth, std::size_t position) const
@@ -124,7 +202,13 @@ bool SearchKeys::matches(const Booth& booth, std::size_t position, std::string_v
         return folded();
     }
     const Entry& entry = entries_[position];
-    const bool kept = std::string_view(buffer_).substr(entry.offset, entry.size).find(needle) != std::string_view::npos;
+    bool kept = false;
+    if (entry.whole) {
+        kept = std::string_view(buffer_).substr(entry.offset, entry.size).find(needle) != std::string_view::npos;
+    } else {
+        unpack(entry, block);
+        kept = scratch_.find(needle) != std::string::npos;
+    }
     QB_CHECK_CACHE("search keys", kept, folded());
     return kept;
 }

@@ -27,9 +27,10 @@ bool plainMatch(const ScriptBlock& block, const std::string& search)
     return false;
 }
 
-const std::vector<std::string> searches = {"", "ss", "STRASSE", "stra\u00dfe", "\u0130", "i\u0307", "i",
-    "\u041f\u0420\u0418\u0412\u0415\u0422", "\u0451\u043b\u043a\u0430", "\u0435\u0308", "cafe\u0301", "caf\u00e9",
-    "cafe", "\u03c3", "\u03a3\u0391\u03a3", "\ufb01ne", "fine", "2", "e5", "\u00df\u00df", "\ufffd"};
+const std::vector<std::string> searches
+    = {"", "ss", "STRASSE", "stra\u00dfe", "\u0130", "i\u0307", "i", "\u041f\u0420\u0418\u0412\u0415\u0422",
+        "\u0451\u043b\u043a\u0430", "\u0435\u0308", "cafe\u0301", "caf\u00e9", "cafe", "\u03c3", "\u03a3\u0391\u03a3",
+        "\ufb01ne", "fine", "2", "e5", "\u00df\u00df", "\ufffd", "aax", "XXB", "bend", "c\u0436"};
 
 // Whatever has been made of the keys, every search finds exactly the blocks the plain fold finds.
 void expectPlainAnswers(SearchKeys& keys, const Booth& booth, const std::string& when)
@@ -57,7 +58,10 @@ std::vector<ScriptBlock> foldingScript()
         block("d", "4", "Caf\u00e9", "\u041f\u0440\u0438\u0432\u0435\u0442"), block("e", "E5", english, russian),
         block("f", "6", "\u039f\u0394\u03a5\u03a3\u03a3\u0395\u03a5\u03a3", "\u1e9e"), // capital sharp s
         block("g", "7", "\ufb01ne print", "i\u0307"), block("h", "8", "", "\u0451"),
-        block("i", "9", "", "\u0421\u0442\u0440\u0430\u0441\u0441\u0435")};
+        block("i", "9", "", "\u0421\u0442\u0440\u0430\u0441\u0441\u0435"),
+        // Long runs of capitals and long stretches between them.
+        block("j", "10", "Start" + std::string(200, 'a') + std::string(150, 'X') + std::string(20000, 'b') + "End",
+            std::string(300, 'c') + "\u0416")};
 }
 
 TEST(SearchKeys, EverySearchFindsWhatThePlainFoldFindsWhateverTheKeysMadeSoFar)
