@@ -54,4 +54,9 @@ void heapOnHugePages()
     }
 }
 
+void releaseFreeHeap()
+{
+    ::malloc_trim(0);
+}
+
 } // namespace qb::platform

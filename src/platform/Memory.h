@@ -18,4 +18,9 @@ void prefault(void* buffer, std::size_t size);
 // Without the allocator's heap or the system's huge pages the call changes nothing the program can see.
 void heapOnHugePages();
 
+// Gives the system back the pages of the heap that hold no block, which the heap keeps since it was put on huge
+// pages. For the point where a large piece of work has freed what it needed on the way: a page given back is faulted
+// in again only where the program grows into it, so its peak is what it holds rather than what it once held.
+void releaseFreeHeap();
+
 } // namespace qb::platform
