@@ -20,7 +20,9 @@ BlockLines BlockLines::of(const ScriptBlock& block, ScriptCheck check)
     }
     made.idKey = text::canonicalKey(block.id);
     made.marked = isMarkedLineID(made.lines.front().id);
-    if (made.marked) {
+    if (!made.marked) {
+        std::string().swap(made.lines.front().text);
+    } else {
         made.fromRussian = block.linesFromRussian();
         for (VoiceSegment& line :
             VoiceSegment::parse(made.fromRussian ? block.english : block.russian, block.id, block.number)) {

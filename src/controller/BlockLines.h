@@ -16,7 +16,9 @@ enum class ScriptCheck { notChecked, passed };
 // What a block's markup makes of it: its lines, its problem, and the canonical keys the status rules look up.
 // Worked out once when the script changes, not on every question.
 struct BlockLines {
-    std::vector<VoiceSegment> lines; // never empty
+    // Never empty. An unmarked block's one line keeps no text: its cells show the block's own texts, and a copy of
+    // every block's whole text would be most of what this holds.
+    std::vector<VoiceSegment> lines;
     std::vector<std::string> lineKeys; // the lines' ids, canonical
     std::string idKey; // the block's id, canonical
     bool marked = false;

@@ -27,7 +27,10 @@ void expectCurrent(const Booth& booth)
     long long voiced = 0;
     for (std::size_t position = 0; position < blocks.size(); ++position) {
         const ScriptBlock& block = blocks[position];
-        const std::vector<VoiceSegment> lines = block.voiceSegments();
+        std::vector<VoiceSegment> lines = block.voiceSegments();
+        if (!block.hasVoiceMarkers()) {
+            lines.front().text.clear(); // an unmarked block's cells show its own texts
+        }
         const BlockLines& kept = booth.blockLines(position);
         EXPECT_EQ(kept.lines, lines) << block.id;
         EXPECT_EQ(kept.marked, block.hasVoiceMarkers()) << block.id;
@@ -198,7 +201,7 @@ TEST_F(DerivedState, FollowsAReopeningAndAnotherProjectOfTheSameLength)
     // Same ids in the same places, other texts and takes: nothing of the first project may carry over.
     std::vector<ScriptBlock> other = script;
     other[0].english = other[0].russian = "[voice:x]\nNow marked.";
-    other[2].english = "Changed three.";
+    other[2].english = other[2].russian = "[voice:y]\nChanged three.";
     const ProjectStore second = harness.makeProject(other, {}, "Other");
     second.saveTakes({takeOf(second, "voice:x", true, true)});
 
@@ -237,6 +240,7 @@ TEST_F(DerivedState, FollowsAChangeOfOneTextOfOneBlock)
 {
     script.push_back(block("b5", "5", "", "Один."));
     script.push_back(block("b6", "6", "Bo" + precomposed + ".", "Бой."));
+    script.push_back(block("b7", "7", "[voice:b7-a]\nBo" + precomposed + ".", "[voice:b7-a]\nБой."));
     openProject();
     struct Change {
         const char* name;
@@ -247,6 +251,8 @@ TEST_F(DerivedState, FollowsAChangeOfOneTextOfOneBlock)
         {"a marker problem in the Russian text", 0, [](ScriptBlock& b) { b.russian = "Preamble\n[voice:a]\nFirst."; }},
         {"the Russian text that lines are read from", 4, [](ScriptBlock& b) { b.russian = "[voice:r]\nОдин."; }},
         {"a text only canonically equal", 5, [&](ScriptBlock& b) { b.english = "Bo" + decomposed + "."; }},
+        {"a marked line's text only canonically equal", 6,
+            [&](ScriptBlock& b) { b.english = "[voice:b7-a]\nBo" + decomposed + "."; }},
     };
     for (const Change& c : changes) {
         SCOPED_TRACE(c.name);
@@ -266,7 +272,8 @@ TEST_F(DerivedState, FollowsAChangeOfOneTextOfOneBlock)
         ASSERT_EQ(kept.size(), afresh.size());
         for (std::size_t line = 0; line < kept.size(); ++line) {
             EXPECT_EQ(kept[line].id, afresh[line].id);
-            EXPECT_EQ(kept[line].text, afresh[line].text);
+            // An unmarked block's cells show its own texts, so its line keeps none.
+            EXPECT_EQ(kept[line].text, blocks[c.position].hasVoiceMarkers() ? afresh[line].text : std::string());
         }
     }
     EXPECT_TRUE(booth->blockLines(0).problem);
