@@ -147,9 +147,14 @@ void BlockTableView::connectViewUpdates()
         followContent();
         viewport()->update();
     });
-    // Only the strip moves while recording, once per meter tick with that tick's levels; the recorded line may
-    // belong to another block than the selected one.
-    connect(&booth().audio(), &AudioController::levelHistoryChanged, this, &BlockTableView::updateRecordingStrip);
+    // Only the strip moves while recording: its time once per meter tick, its waveform in the frames that move each
+    // bar to the tick's level; the recorded line may belong to another block than the selected one.
+    waveform_.setTarget(booth().audio().levelHistory());
+    connect(&booth().audio(), &AudioController::levelHistoryChanged, this, [this](const std::vector<float>& levels) {
+        waveform_.setTarget(levels);
+        updateRecordingStrip(true);
+    });
+    connect(&waveform_, &MeterTween::updated, this, [this] { updateRecordingStrip(false); });
 }
 
 void BlockTableView::followBooth(const BoothChange& change)
@@ -226,7 +231,7 @@ AudioCellGeometry BlockTableView::audioGeometry(const AudioCellState& state, con
 
 StripValues BlockTableView::stripValues() const
 {
-    return {booth().audio().recordingDuration(), booth().audio().levelHistory()};
+    return {booth().audio().recordingDuration(), waveform_.current()};
 }
 
 std::pair<int, AudioHit> BlockTableView::audioHitAt(const QPoint& point) const
@@ -239,7 +244,7 @@ std::pair<int, AudioHit> BlockTableView::audioHitAt(const QPoint& point) const
     return {index.row(), hitTest(audioGeometry(state, visualRect(index)), state, point)};
 }
 
-void BlockTableView::updateRecordingStrip()
+void BlockTableView::updateRecordingStrip(bool withTime)
 {
     Booth& b = booth();
     if (!b.audio().recording()) {
@@ -259,7 +264,8 @@ void BlockTableView::updateRecordingStrip()
     // The time and the waveform change, the strip's frame and buttons stay.
     for (const SegmentGeometry& segment : geometry.segments) {
         if (!segment.strip.isEmpty()) {
-            viewport()->update(segment.elapsed.united(segment.waveform).toAlignedRect().adjusted(-1, -1, 1, 1));
+            const QRectF changed = withTime ? segment.elapsed.united(segment.waveform) : segment.waveform;
+            viewport()->update(changed.toAlignedRect().adjusted(-1, -1, 1, 1));
         }
     }
 }

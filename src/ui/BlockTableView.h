@@ -115,8 +115,8 @@ private:
     void showSelection();
     void clampSection(int column, int size);
     void updateAudioCell(int row);
-    // Repaints the recording strip alone, where it is in view.
-    void updateRecordingStrip();
+    // Repaints the recording strip's waveform, with its time when that may have changed, where it is in view.
+    void updateRecordingStrip(bool withTime);
     // Shares the viewport's width among the columns within their limits; a column the user sized keeps its width.
     void fitColumns();
 
@@ -128,6 +128,8 @@ private:
     BlockTableEditor editor_;
     BlockCellDelegate delegate_;
     Pointer pointer_;
+    // The strip's waveform on its way to the recorder's latest levels.
+    MeterTween waveform_;
     bool applyingSelection_ = false;
     // The current row, when a key put it there: a row that is not selected has the focus outline only then.
     QPersistentModelIndex keyboardCurrent_;

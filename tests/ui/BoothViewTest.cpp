@@ -263,6 +263,27 @@ TEST_F(BoothViewTest, TheBottomBarsCancelIsTheRecordingsOwnText)
     EXPECT_EQ(save, ru.save.view());
 }
 
+// Each meter tick moves the strip's bars from where they stood to the tick's levels, as the level bar moves its fill.
+TEST_F(BoothViewTest, TheStripsWaveformMovesFromWhereItStoodToEachTicksLevels)
+{
+    AudioController& audio = BoothTestAccess::audio(booth);
+    const auto tickAt = [&](double amplitude) {
+        project.harness.device->feed(std::vector<std::int32_t>(2880, static_cast<std::int32_t>(amplitude * (1 << 23))));
+        AudioControllerTestAccess::tick(audio);
+    };
+    BlockTableView& table = view.table();
+    makePending(booth, "a", true);
+    tickAt(0.5);
+    ASSERT_TRUE(waitFor([&] { return table.stripValues().levels == audio.levelHistory(); }));
+    const std::vector<float> before = audio.levelHistory();
+
+    tickAt(0.1);
+
+    ASSERT_NE(audio.levelHistory(), before);
+    EXPECT_EQ(table.stripValues().levels, before);
+    EXPECT_TRUE(waitFor([&] { return table.stripValues().levels == audio.levelHistory(); }));
+}
+
 // The recording strip shows at least two seconds of level history (a bar per meter tick of 0.06 s) at the window's
 // default size in every language, on an unmarked block and on a marked block's line; a wide window widens the audio
 // column within its limits.
