@@ -8,7 +8,6 @@
 #include <cmath>
 
 #include "controller/Booth.h"
-#include "platform/Memory.h"
 #include "ui/AudioCellLayout.h"
 #include "ui/BlockTableModel.h"
 #include "ui/BlockTableView.h"
@@ -200,17 +199,16 @@ void BlockTableRowHeights::measureIdleSlice()
     }
 }
 
-void BlockTableRowHeights::painted()
+bool BlockTableRowHeights::painted()
 {
-    if (!painted_) {
-        painted_ = true;
-        // The open has freed its reading buffers and the steps of its derived state by now; the heap would keep their
-        // pages resident beside what the idle work adds.
-        platform::releaseFreeHeap();
-        if (std::exchange(idleAfterPaint_, false)) {
-            idle_.start();
-        }
+    if (painted_) {
+        return false;
     }
+    painted_ = true;
+    if (std::exchange(idleAfterPaint_, false)) {
+        idle_.start();
+    }
+    return true;
 }
 
 } // namespace qb::ui

@@ -45,8 +45,9 @@ public:
     void measureVisibleRows();
     // The rows around one that is about to be scrolled to, so it is placed with their heights.
     void measureAround(int row);
-    // The view painted; the idle slices wait for its first paint.
-    void painted();
+    // The view painted; the idle slices wait for its first paint. Answers whether this was the first.
+    bool painted();
+    bool hasPainted() const { return painted_; }
 
 private:
     // Measures the row unless it is measured at the current widths: true when its height changed.

@@ -12,6 +12,7 @@
 
 #include "controller/Booth.h"
 #include "localization/InterfaceLanguage.h"
+#include "platform/Memory.h"
 #include "ui/AudioMenus.h"
 #include "ui/BlockTableModel.h"
 #include "ui/LineLimit.h"
@@ -53,8 +54,9 @@ BlockTableView::BlockTableView(BlockTableModel& model, QWidget* parent)
     connectEditorClosing();
     connectViewUpdates();
     // The search keys are made while idle, after the first paint; a view gone before its paint lets them go on.
-    model_.holdIdleWork(
-        [view = QPointer<const BlockTableView>(this)] { return view && view->isVisible() && !view->painted_; });
+    model_.holdIdleWork([view = QPointer<const BlockTableView>(this)] {
+        return view && view->isVisible() && !view->rowHeights_.hasPainted();
+    });
     connect(this, &QObject::destroyed, &model_, &BlockTableModel::resumeIdleWork);
     rowHeights_.updateAll();
     showSelection();
@@ -568,9 +570,12 @@ void BlockTableView::paintEvent(QPaintEvent* event)
             painter.drawRoundedRect(row.adjusted(1, 1, -1, -1), 4, 4);
         }
     }
-    rowHeights_.painted();
-    painted_ = true;
-    model_.resumeIdleWork();
+    if (rowHeights_.painted()) {
+        // The open has freed its reading buffers and the steps of its derived state by now; the heap would keep their
+        // pages resident beside what the idle work adds.
+        platform::releaseFreeHeap();
+        model_.resumeIdleWork();
+    }
 }
 
 QRect BlockTableView::rowRect(int row) const

@@ -134,7 +134,6 @@ private:
     // The current row, when a key put it there: a row that is not selected has the focus outline only then.
     QPersistentModelIndex keyboardCurrent_;
     QRect exposed_;
-    bool painted_ = false;
     bool fitting_ = false;
     // A press on the header is under way: a section resized now is sized by the user.
     bool headerPressed_ = false;
