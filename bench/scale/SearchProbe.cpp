@@ -41,11 +41,7 @@ void type()
 
 void watchPaints()
 {
-    if (environmentIs("QB_SEARCH_AT", "rest")) {
-        afterFirstTablePaint([] { whenAtRest(type); });
-    } else {
-        afterFirstTablePaint(type);
-    }
+    afterFirstTablePaint(environmentIs("QB_SEARCH_AT", "rest"), type);
 }
 
 } // namespace

@@ -84,4 +84,14 @@ inline void whenAtRest(std::function<void()> then)
     timer->start(100);
 }
 
+// Calls `then` right after the table's first paint, or once the program is at rest after it when `atRest`.
+inline void afterFirstTablePaint(bool atRest, std::function<void()> then)
+{
+    if (atRest) {
+        afterFirstTablePaint([then = std::move(then)] { whenAtRest(then); });
+    } else {
+        afterFirstTablePaint(std::move(then));
+    }
+}
+
 } // namespace qb::test::probe

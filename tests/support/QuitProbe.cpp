@@ -45,11 +45,7 @@ void closeMainWindow()
 
 void watchPaints()
 {
-    if (environmentIs("QB_QUIT_PROBE", "rest")) {
-        afterFirstTablePaint([] { whenAtRest(closeMainWindow); });
-    } else {
-        afterFirstTablePaint(closeMainWindow);
-    }
+    afterFirstTablePaint(environmentIs("QB_QUIT_PROBE", "rest"), closeMainWindow);
 }
 
 } // namespace
