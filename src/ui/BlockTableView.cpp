@@ -149,12 +149,18 @@ void BlockTableView::connectViewUpdates()
         followContent();
         viewport()->update();
     });
-    // Only the strip moves while recording: its time once per meter tick, its waveform in the frames that move each
-    // bar to the tick's level; the recorded line may belong to another block than the selected one.
+    // Only the strip moves while recording: its time when the shown text changes, once a second, and its waveform in
+    // the frames that move each bar to the meter tick's level; the recorded line may belong to another block than the
+    // selected one.
     waveform_.setTarget(booth().audio().levelHistory());
     connect(&booth().audio(), &AudioController::levelHistoryChanged, this, [this](const std::vector<float>& levels) {
+        // The new target repaints the waveform (its first frame); the time joins it when its text changed.
         waveform_.setTarget(levels);
-        updateRecordingStrip(true);
+        QString elapsed = meters::formatElapsed(booth().audio().recordingDuration());
+        if (elapsed != elapsedShown_) {
+            elapsedShown_ = std::move(elapsed);
+            updateRecordingStrip(true);
+        }
     });
     connect(&waveform_, &MeterTween::updated, this, [this] { updateRecordingStrip(false); });
 }

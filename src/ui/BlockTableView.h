@@ -130,6 +130,7 @@ private:
     Pointer pointer_;
     // The strip's waveform on its way to the recorder's latest levels.
     MeterTween waveform_;
+    QString elapsedShown_; // the strip's time at the last meter tick
     bool applyingSelection_ = false;
     // The current row, when a key put it there: a row that is not selected has the focus outline only then.
     QPersistentModelIndex keyboardCurrent_;

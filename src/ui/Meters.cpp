@@ -146,9 +146,20 @@ double LevelBar::shownFillWidth() const
 void LevelBar::updateFill()
 {
     // A frame that would draw the fill where it is already is left out, as with a level that holds.
-    if (shownFillWidth() != paintedFill_) {
-        update();
+    const double shown = shownFillWidth();
+    if (shown == paintedFill_) {
+        return;
     }
+    if (paintedFill_ < 0) {
+        update();
+        return;
+    }
+    // Only the fill's rounded end moves: the pixels between where it stood and where it goes, with the end's
+    // curve and its antialiased edge.
+    const double radius = meters::levelBarHeight / 2;
+    const double from = std::min(shown, paintedFill_) - radius - 1;
+    const double to = std::max(shown, paintedFill_) + 1;
+    update(QRectF(from, 0, to - from, height()).toAlignedRect());
 }
 
 void LevelBar::resizeEvent(QResizeEvent* event)

@@ -26,8 +26,10 @@ inline constexpr double levelBarHeight = 8;
 inline constexpr double minFillWidth = 8;
 inline constexpr int animationMs = 60;
 // A change is drawn in this many frames, evenly spaced over its animation: the first with the change itself, the
-// last (its end) with the next change.
-inline constexpr int framesPerChange = 3;
+// last (its end) with the next change. Two, 33 frames a second: each frame is a paint pass of the window, which on
+// X11 costs a round trip to the server and a flush whatever it paints, and a third pass a tick would alone take the
+// recording past its share of the processor.
+inline constexpr int framesPerChange = 2;
 
 // Whole seconds as "m:ss"; minutes grow past 59 rather than rolling into hours. A duration that is not a
 // finite, non-negative number shows as 0:00.

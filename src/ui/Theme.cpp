@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QHash>
 #include <QPainter>
+#include <QPaintEngine>
 #include <QPainterPath>
 #include <QPalette>
 #include <QPixmap>
@@ -11,6 +12,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <cmath>
 
 namespace qb::ui {
 
@@ -72,9 +74,63 @@ QFont font(double px, QFont::Weight weight)
     return f;
 }
 
+std::optional<QRect> changeableArea(const QPainter& painter)
+{
+    const QPaintEngine* engine = painter.paintEngine();
+    const QPaintDevice* device = painter.device();
+    const QTransform toDevice = painter.deviceTransform();
+    if (engine == nullptr || device == nullptr || toDevice.type() > QTransform::TxTranslate
+        || toDevice.dx() != std::round(toDevice.dx()) || toDevice.dy() != std::round(toDevice.dy())) {
+        return std::nullopt;
+    }
+    // The system clip is the paint event's region on the device; without one the whole device may change.
+    const QRegion system = engine->systemClip();
+    QRect area = system.isEmpty() ? QRect(0, 0, device->width(), device->height()) : system.boundingRect();
+    area.translate(-static_cast<int>(toDevice.dx()), -static_cast<int>(toDevice.dy()));
+    if (painter.hasClipping()) {
+        area &= painter.clipBoundingRect().toAlignedRect();
+    }
+    return area;
+}
+
+bool coversWhole(const QRectF& rect, double radius, const QRect& area)
+{
+    if (area.isEmpty() || !(radius >= 0)) {
+        return false;
+    }
+    // The corners' arcs lie in squares of the radius; between them the shape is its rectangle.
+    const QRectF pixels(area);
+    const QRectF across = rect.adjusted(radius, 0, -radius, 0);
+    const QRectF down = rect.adjusted(0, radius, 0, -radius);
+    return (across.width() > 0 && across.contains(pixels)) || (down.height() > 0 && down.contains(pixels));
+}
+
+bool outlineMisses(const QRectF& rect, double radius, double width, const QRect& area)
+{
+    if (area.isEmpty()) {
+        return true;
+    }
+    const QRectF pixels(area);
+    // Outside: past the outline's outer edge and its antialiased pixel.
+    if (!rect.adjusted(-1, -1, 1, 1).intersects(pixels)) {
+        return true;
+    }
+    // Inside: clear of the straight edges' band and of the corners' squares.
+    const double edge = width + 1;
+    const double corner = std::max(radius, 0.0) + width + 1;
+    const QRectF across = rect.adjusted(corner, edge, -corner, -edge);
+    const QRectF down = rect.adjusted(edge, corner, -edge, -corner);
+    return (across.width() > 0 && across.height() > 0 && across.contains(pixels))
+        || (down.width() > 0 && down.height() > 0 && down.contains(pixels));
+}
+
 void fillRounded(QPainter& painter, const QRectF& rect, double radius, const QColor& colour)
 {
     if (colour.alpha() == 0) {
+        return;
+    }
+    if (const std::optional<QRect> area = changeableArea(painter); area && coversWhole(rect, radius, *area)) {
+        painter.fillRect(*area, colour);
         return;
     }
     // The painter's own rounded rectangle fills the same pixels as a filled path of one, in a third of the time:
@@ -90,6 +146,9 @@ void fillRounded(QPainter& painter, const QRectF& rect, double radius, const QCo
 
 void strokeRounded(QPainter& painter, const QRectF& rect, double radius, const QColor& colour, double width)
 {
+    if (const std::optional<QRect> area = changeableArea(painter); area && outlineMisses(rect, radius, width, *area)) {
+        return;
+    }
     const double inset = width / 2;
     QPainterPath path;
     path.addRoundedRect(rect.adjusted(inset, inset, -inset, -inset), radius, radius);

@@ -101,13 +101,21 @@ TEST_F(BoothViewTest, AMeterTickRepaintsOnlyTheStripAndTheLevelBarAndTheScreenFo
         return green;
     };
     const int scale = 1 << 23;
-    const auto tickAt = [&](double amplitude) {
-        project.harness.device->feed(std::vector<std::int32_t>(2880, static_cast<std::int32_t>(amplitude * scale)));
+    const auto tickAt = [&](double amplitude, std::size_t frames = 2880) {
+        project.harness.device->feed(std::vector<std::int32_t>(frames, static_cast<std::int32_t>(amplitude * scale)));
         AudioControllerTestAccess::tick(BoothTestAccess::audio(booth));
     };
     // Once the fill's animation has run its course, the screen shows the fill of the level.
     const auto showsFill = [&](float value) {
         return waitFor([&] { return std::abs(fillOnScreen() - meters::levelFillWidth(value, level.width())) <= 2; });
+    };
+
+    // The frames repaint only what moves, in part: once they have run their course the screen holds what a whole new
+    // paint of the window shows.
+    const auto screenIsWhole = [&] {
+        QTest::qWait(3 * meters::animationMs);
+        const QImage screen = view.screen()->grabWindow(view.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        return screen == view.grab().toImage().convertToFormat(QImage::Format_RGB32);
     };
 
     // 0.5 of full scale is -6 dBFS, 0.1 is -20 dBFS: fills of 10^(p/28) of the track.
@@ -121,6 +129,7 @@ TEST_F(BoothViewTest, AMeterTickRepaintsOnlyTheStripAndTheLevelBarAndTheScreenFo
     tickAt(0.1);
     EXPECT_TRUE(showsFill(0.193f));
     qApp->removeEventFilter(&census);
+    EXPECT_TRUE(screenIsWhole());
 
     BlockTableView& table = view.table();
     const QRect cell = table.visualRect(table.blockModel().index(0, BlockTableModel::audioColumn));
@@ -140,9 +149,10 @@ TEST_F(BoothViewTest, AMeterTickRepaintsOnlyTheStripAndTheLevelBarAndTheScreenFo
     EXPECT_TRUE(levelPainted);
     EXPECT_TRUE(stripPainted);
 
-    // Back up: the bar follows a level that rises again.
-    tickAt(0.5);
+    // Back up: the bar follows a level that rises again; the time passes a second.
+    tickAt(0.5, 48000);
     EXPECT_TRUE(showsFill(0.609f));
+    EXPECT_TRUE(screenIsWhole());
     booth.cancelRecording();
 }
 

@@ -4,6 +4,8 @@
 #include <QIcon>
 #include <QImage>
 #include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
 #include <QTextDocument>
 #include <QToolTip>
 
@@ -86,6 +88,74 @@ TEST(Symbols, TheChecksAreThreeDifferentImages)
     EXPECT_NE(images[0], images[1]);
     EXPECT_NE(images[0], images[2]);
     EXPECT_NE(images[1], images[2]);
+}
+
+// A rounded rectangle's fill and outline drawn in a paint of part of a widget (a frame of an animation) leave the
+// same pixels as the painter's own shapes, whether the part lies inside the shape, across its edge or outside it.
+TEST(RoundedShapes, APartialPaintLeavesThePixelsOfTheWholeShape)
+{
+    struct Case {
+        QRectF shape;
+        double radius;
+        QRect repainted; // in the widget's coordinates
+        bool fillShortcut; // the fill is a plain rectangle there
+        bool outlineLeftOut;
+    };
+    const Case cases[] = {
+        {{10.5, 8.25, 180, 30}, 8, {40, 13, 90, 20}, true, true}, // the waveform inside the strip
+        {{10.5, 8.25, 180, 30}, 8, {12, 13, 30, 20}, false, false}, // reaches into the corners
+        {{10.5, 8.25, 180, 30}, 8, {40, 8, 90, 20}, false, false}, // across the top edge
+        {{10, 8, 180, 30}, 8, {40, 8, 90, 30}, true, false}, // whole pixels along pixel-aligned edges
+        {{10, 8, 180, 30}, 8, {200, 8, 20, 30}, false, true}, // beside it
+        {{10, 8, 4.5, 22}, 2.25, {10, 8, 5, 22}, false, false}, // a waveform bar
+        {{0, 0, 8, 8}, 4, {0, 0, 8, 8}, false, false},
+    };
+    enum class Draw { theme, plain };
+    struct Shapes final : QWidget {
+        Case shape;
+        Draw draw = Draw::theme;
+        void paintEvent(QPaintEvent*) override
+        {
+            QPainter painter(this);
+            painter.setRenderHint(QPainter::Antialiasing);
+            const QColor fill(200, 30, 40, 33);
+            const QColor outline(200, 30, 40, 110);
+            if (draw == Draw::theme) {
+                theme::fillRounded(painter, shape.shape, shape.radius, fill);
+                theme::strokeRounded(painter, shape.shape, shape.radius, outline, 2);
+                return;
+            }
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(fill);
+            painter.drawRoundedRect(shape.shape, shape.radius, shape.radius);
+            QPainterPath path;
+            path.addRoundedRect(shape.shape.adjusted(1, 1, -1, -1), shape.radius, shape.radius);
+            painter.strokePath(path, QPen(outline, 2));
+        }
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "repainted " << c.repainted.x() << "," << c.repainted.y() << " "
+                                        << c.repainted.width() << "x" << c.repainted.height());
+        EXPECT_EQ(theme::coversWhole(c.shape, c.radius, c.repainted), c.fillShortcut);
+        EXPECT_EQ(theme::outlineMisses(c.shape, c.radius, 2, c.repainted), c.outlineLeftOut);
+        const auto rendered = [&](Draw draw) {
+            Shapes widget;
+            widget.setAttribute(Qt::WA_OpaquePaintEvent);
+            widget.resize(240, 60);
+            widget.shape = c;
+            widget.draw = draw;
+            // A background of many colours, placed off the image's origin: the shapes blend over it.
+            QImage image(260, 70, QImage::Format_ARGB32_Premultiplied);
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    image.setPixel(x, y, qRgb(x * 3 % 256, y * 7 % 256, (x + y) % 256));
+                }
+            }
+            widget.render(&image, QPoint(7, 5), QRegion(c.repainted), QWidget::RenderFlags());
+            return image;
+        };
+        EXPECT_EQ(rendered(Draw::theme), rendered(Draw::plain));
+    }
 }
 
 } // namespace
