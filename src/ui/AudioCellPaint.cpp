@@ -107,11 +107,7 @@ void paintStrip(const CellPainting& c, const SegmentGeometry& g, int segment)
     if (c.shows(g.waveform)) {
         painter.save();
         painter.setClipRect(g.waveform);
-        const QColor bar = theme::withAlpha(theme::red(), 0.9);
-        for (const QRectF& r : meters::waveformBars(c.strip.levels, g.waveform.width(), g.waveform.height())) {
-            const QRectF placed = r.translated(g.waveform.topLeft());
-            theme::fillRounded(painter, placed, std::min(placed.width(), placed.height()) / 2, bar);
-        }
+        meters::paintWaveform(painter, g.waveform, c.strip.levels, theme::withAlpha(theme::red(), 0.9));
         painter.restore();
     }
     if (!c.shows(g.cancel) && !c.shows(g.save)) {

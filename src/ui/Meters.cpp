@@ -1,5 +1,6 @@
 #include "ui/Meters.h"
 
+#include <QImage>
 #include <QPainter>
 
 #include <algorithm>
@@ -58,6 +59,135 @@ std::vector<QRectF> waveformBars(const std::vector<float>& samples, double width
 double levelFillWidth(float level, double width)
 {
     return std::max(unit(level) * width, minFillWidth);
+}
+
+namespace {
+
+// The share of each pixel of a row of pixels that a rounded rectangle covers, added into `coverage` (one entry per
+// pixel from `firstColumn`). Exact across; down, the rows of the corners' arcs are taken at sixteen heights.
+// A premultiplied colour at `share` out of 255 of its strength, each channel rounded to the nearest.
+QRgb weakened(QRgb pixel, int share)
+{
+    const auto part = [share](int channel) {
+        const int t = channel * share + 0x80;
+        return (t + (t >> 8)) >> 8;
+    };
+    return qRgba(part(qRed(pixel)), part(qGreen(pixel)), part(qBlue(pixel)), part(qAlpha(pixel)));
+}
+
+void coverRow(const QRectF& bar, double radius, int row, int firstColumn, std::vector<float>& coverage)
+{
+    const double top = std::max<double>(row, bar.top());
+    const double bottom = std::min<double>(row + 1, bar.bottom());
+    if (bottom <= top) {
+        return;
+    }
+    const auto addSpan = [&](double left, double right, double weight) {
+        const int first = std::max(static_cast<int>(std::floor(left)), firstColumn);
+        const int last = std::min(static_cast<int>(std::ceil(right)), firstColumn + static_cast<int>(coverage.size()));
+        for (int x = first; x < last; ++x) {
+            const double overlap = std::min<double>(x + 1, right) - std::max<double>(x, left);
+            if (overlap > 0) {
+                coverage[static_cast<std::size_t>(x - firstColumn)] += static_cast<float>(overlap * weight);
+            }
+        }
+    };
+    const double straightTop = bar.top() + radius;
+    const double straightBottom = bar.bottom() - radius;
+    if (top >= straightTop && bottom <= straightBottom) {
+        addSpan(bar.left(), bar.right(), bottom - top);
+        return;
+    }
+    constexpr int heights = 16;
+    for (int k = 0; k < heights; ++k) {
+        const double y = row + (k + 0.5) / heights;
+        if (y < top || y > bottom) {
+            continue;
+        }
+        double inset = 0;
+        if (y < straightTop || y > straightBottom) {
+            const double dy = y < straightTop ? straightTop - y : y - straightBottom;
+            inset = radius - std::sqrt(std::max(0.0, radius * radius - dy * dy));
+        }
+        addSpan(bar.left() + inset, bar.right() - inset, 1.0 / heights);
+    }
+}
+
+} // namespace
+
+void fillCapsules(QPainter& painter, const std::vector<QRectF>& capsules, const QColor& colour)
+{
+    QRectF bounds;
+    for (const QRectF& capsule : capsules) {
+        bounds |= capsule;
+    }
+    const std::optional<QRect> changeable = theme::changeableArea(painter);
+    if (!changeable) {
+        for (const QRectF& capsule : capsules) {
+            theme::fillRounded(painter, capsule, std::min(capsule.width(), capsule.height()) / 2, colour);
+        }
+        return;
+    }
+    // On whole device pixels the coverage is worked out here, in one small image drawn at once: the painter fills
+    // each shape as a path of its own, several times slower, and a meter frame draws fifty-two of them.
+    const QRect pixels = bounds.toAlignedRect() & *changeable;
+    if (pixels.isEmpty() || colour.alpha() == 0) {
+        return;
+    }
+    static QImage image; // main thread only
+    if (image.width() < pixels.width() || image.height() < pixels.height()) {
+        image = QImage(std::max(image.width(), pixels.width()), std::max(image.height(), pixels.height()),
+            QImage::Format_ARGB32_Premultiplied);
+    }
+    for (int y = 0; y < pixels.height(); ++y) {
+        std::fill_n(reinterpret_cast<QRgb*>(image.scanLine(y)), pixels.width(), QRgb(0));
+    }
+    const QRgb full = qPremultiply(colour.rgba());
+    std::vector<float> coverage;
+    std::vector<QRgb> straight; // a row of the straight part, the same all down it
+    for (const QRectF& placed : capsules) {
+        const QRectF capsule = placed.translated(-QPointF(pixels.topLeft()));
+        const double radius = std::min(capsule.width(), capsule.height()) / 2;
+        const int firstColumn = std::max(0, static_cast<int>(std::floor(capsule.left())));
+        const int endColumn = std::min(pixels.width(), static_cast<int>(std::ceil(capsule.right())));
+        const int firstRow = std::max(0, static_cast<int>(std::floor(capsule.top())));
+        const int endRow = std::min(pixels.height(), static_cast<int>(std::ceil(capsule.bottom())));
+        if (endColumn <= firstColumn) {
+            continue;
+        }
+        const auto columns = static_cast<std::size_t>(endColumn - firstColumn);
+        const auto shade = [&](QRgb* out) {
+            for (std::size_t i = 0; i < columns; ++i) {
+                const int share = static_cast<int>(std::min(coverage[i], 1.0f) * 255.0f + 0.5f);
+                out[i] = share == 255 ? full : share == 0 ? 0 : weakened(full, share);
+            }
+        };
+        straight.clear();
+        for (int y = firstRow; y < endRow; ++y) {
+            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y)) + firstColumn;
+            const bool whole = y >= capsule.top() + radius && y + 1 <= capsule.bottom() - radius;
+            if (whole && !straight.empty()) {
+                std::copy(straight.begin(), straight.end(), line);
+                continue;
+            }
+            coverage.assign(columns, 0.0f);
+            coverRow(capsule, radius, y, firstColumn, coverage);
+            shade(line);
+            if (whole) {
+                straight.assign(line, line + columns);
+            }
+        }
+    }
+    painter.drawImage(pixels.topLeft(), image, QRect(QPoint(0, 0), pixels.size()));
+}
+
+void paintWaveform(QPainter& painter, const QRectF& rect, const std::vector<float>& samples, const QColor& colour)
+{
+    std::vector<QRectF> bars = waveformBars(samples, rect.width(), rect.height());
+    for (QRectF& bar : bars) {
+        bar.translate(rect.topLeft());
+    }
+    fillCapsules(painter, bars, colour);
 }
 
 } // namespace meters
@@ -179,11 +309,10 @@ void LevelBar::paintEvent(QPaintEvent*)
     painter.fillRect(rect(), palette().window());
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF track(0, 0, width(), meters::levelBarHeight);
-    const double radius = track.height() / 2;
-    theme::fillRounded(painter, track, radius, theme::withAlpha(theme::secondary(), 0.14));
+    meters::fillCapsules(painter, {track}, theme::withAlpha(theme::secondary(), 0.14));
     paintedFill_ = shownFillWidth();
     const QRectF fill(0, 0, paintedFill_, track.height());
-    theme::fillRounded(painter, fill, radius, active_ ? theme::green() : theme::withAlpha(theme::secondary(), 0.25));
+    meters::fillCapsules(painter, {fill}, active_ ? theme::green() : theme::withAlpha(theme::secondary(), 0.25));
 }
 
 LiveLevelBar::LiveLevelBar(const AudioController& audio, QWidget* parent)

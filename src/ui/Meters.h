@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QElapsedTimer>
 #include <QRectF>
 #include <QString>
@@ -7,6 +8,8 @@
 #include <QWidget>
 
 #include <vector>
+
+class QPainter;
 
 namespace qb {
 class AudioController;
@@ -41,6 +44,12 @@ std::vector<QRectF> waveformBars(const std::vector<float>& samples, double width
 
 // The width of a level bar's fill; at least the floor, at most the track.
 double levelFillWidth(float level, double width);
+
+// Fills rounded rectangles of a radius of half their width or height, whichever is less, that share no pixel.
+void fillCapsules(QPainter& painter, const std::vector<QRectF>& capsules, const QColor& colour);
+
+// Draws the waveform of `samples` in `rect`: its bars as capsules of the colour.
+void paintWaveform(QPainter& painter, const QRectF& rect, const std::vector<float>& samples, const QColor& colour);
 
 } // namespace meters
 

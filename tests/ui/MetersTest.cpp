@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
 #include <QTest>
 #include <QTimer>
 
@@ -99,6 +101,70 @@ TEST(LevelBarFill, HasAFloorAndNeverPassesTheTrack)
     EXPECT_DOUBLE_EQ(levelFillWidth(0.5f, 180), 90);
     EXPECT_DOUBLE_EQ(levelFillWidth(1.5f, 180), 180);
     EXPECT_DOUBLE_EQ(levelFillWidth(std::nanf(""), 180), 8);
+}
+
+// The waveform's bars look as the painter's own capsules of the same places and colour would: over a background of
+// many colours, wide and narrow bars, the lowest and the highest, at whole and fractional places.
+TEST(Waveform, TheBarsLookLikeThePaintersOwnCapsules)
+{
+    struct Case {
+        QRectF rect;
+        std::vector<float> samples;
+    };
+    std::vector<float> speech;
+    for (int i = 0; i < 52; ++i) {
+        speech.push_back(static_cast<float>((i * 37 % 23) / 22.0));
+    }
+    const Case cases[] = {
+        {{10, 5, 220, 22}, speech},
+        {{10.3, 5.7, 219.4, 22}, speech},
+        {{3.5, 2.25, 150, 22}, speech}, // narrower than 52 bars at their least width: the newest that fit
+        {{10, 5, 220, 22}, {0.0f, 1.0f, 0.5f}},
+        {{10.6, 5.1, 120.3, 22}, {0.1f}}, // one bar across, lower than wide
+        {{10, 5, 220, 22}, std::vector<float>(52, 0.03f)},
+    };
+    const QColor colour(255, 59, 48, 230);
+    for (const Case& c : cases) {
+        const auto drawn = [&](bool plain) {
+            QImage image(260, 40, QImage::Format_ARGB32_Premultiplied);
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    image.setPixel(x, y, qRgb(x * 5 % 256, y * 11 % 256, 200));
+                }
+            }
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            if (plain) {
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(colour);
+                for (const QRectF& bar : waveformBars(c.samples, c.rect.width(), c.rect.height())) {
+                    const QRectF placed = bar.translated(c.rect.topLeft());
+                    const double radius = std::min(placed.width(), placed.height()) / 2;
+                    painter.drawRoundedRect(placed, radius, radius);
+                }
+            } else {
+                paintWaveform(painter, c.rect, c.samples, colour);
+            }
+            return image;
+        };
+        const QImage ours = drawn(false);
+        const QImage theirs = drawn(true);
+        int largest = 0;
+        long total = 0;
+        for (int y = 0; y < ours.height(); ++y) {
+            for (int x = 0; x < ours.width(); ++x) {
+                const QRgb a = ours.pixel(x, y);
+                const QRgb b = theirs.pixel(x, y);
+                for (const int d : {qRed(a) - qRed(b), qGreen(a) - qGreen(b), qBlue(a) - qBlue(b)}) {
+                    largest = std::max(largest, std::abs(d));
+                    total += std::abs(d);
+                }
+            }
+        }
+        // The painter flattens an arc of a pixel's radius into a chord or two: its ends come out a little smaller.
+        EXPECT_LE(largest, 24) << c.rect.x() << " " << c.samples.size();
+        EXPECT_LE(total, 10000) << c.rect.x() << " " << c.samples.size();
+    }
 }
 
 // A change is drawn in even steps counted from it, and its end is left to the change the recorder sends one tick
