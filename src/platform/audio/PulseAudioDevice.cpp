@@ -276,7 +276,8 @@ private:
     static void readable(pa_stream* stream, std::size_t, void* userdata)
     {
         auto* self = static_cast<PulseCaptureStream*>(userdata);
-        while (pa_stream_readable_size(stream) > 0) {
+        // Until a peek finds nothing: every call into the library asks the system for the process's id.
+        for (;;) {
             const void* data = nullptr;
             std::size_t bytes = 0;
             if (pa_stream_peek(stream, &data, &bytes) < 0 || bytes == 0) {

@@ -10,7 +10,6 @@
 
 #include <fcntl.h>
 #include <sndfile.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/FileSystem.h"
@@ -32,21 +31,29 @@ std::string systemText(int error)
 struct WavFileIO {
     static WavWriter& writer(void* self) { return *static_cast<WavWriter*>(self); }
 
-    static sf_count_t length(void* self)
-    {
-        struct stat st { };
-        return ::fstat(writer(self).fd_, &st) == 0 ? st.st_size : -1;
-    }
+    static sf_count_t length(void* self) { return writer(self).length_; }
 
     static sf_count_t seek(sf_count_t offset, int whence, void* self)
     {
-        return ::lseek(writer(self).fd_, offset, whence);
+        WavWriter& w = writer(self);
+        const sf_count_t from = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? w.position_ : w.length_;
+        if ((whence != SEEK_SET && whence != SEEK_CUR && whence != SEEK_END) || from + offset < 0) {
+            errno = EINVAL;
+            return -1;
+        }
+        w.position_ = from + offset;
+        return w.position_;
     }
 
     static sf_count_t read(void* data, sf_count_t count, void* self)
     {
-        const ssize_t got = ::read(writer(self).fd_, data, static_cast<std::size_t>(count));
-        return got < 0 ? 0 : got;
+        WavWriter& w = writer(self);
+        const ssize_t got = ::pread(w.fd_, data, static_cast<std::size_t>(count), w.position_);
+        if (got <= 0) {
+            return 0;
+        }
+        w.position_ += got;
+        return got;
     }
 
     static sf_count_t write(const void* data, sf_count_t count, void* self)
@@ -57,23 +64,27 @@ struct WavFileIO {
             writer(self).lastSystemError_ = error.error();
             return 0;
         }
+        WavWriter& w = writer(self);
         const auto* bytes = static_cast<const char*>(data);
         sf_count_t done = 0;
         while (done < count) {
-            const ssize_t n = ::write(writer(self).fd_, bytes + done, static_cast<std::size_t>(count - done));
+            const ssize_t n
+                = ::pwrite(w.fd_, bytes + done, static_cast<std::size_t>(count - done), w.position_ + done);
             if (n < 0 && errno == EINTR) {
                 continue;
             }
             if (n <= 0) {
-                writer(self).lastSystemError_ = n < 0 ? errno : ENOSPC;
+                w.lastSystemError_ = n < 0 ? errno : ENOSPC;
                 break;
             }
             done += n;
         }
+        w.position_ += done;
+        w.length_ = std::max(w.length_, w.position_);
         return done;
     }
 
-    static sf_count_t tell(void* self) { return ::lseek(writer(self).fd_, 0, SEEK_CUR); }
+    static sf_count_t tell(void* self) { return writer(self).position_; }
 };
 
 std::unique_ptr<WavWriter> WavWriter::create(const std::filesystem::path& path)

@@ -47,6 +47,10 @@ private:
     std::filesystem::path path_;
     int fd_;
     int lastSystemError_ = 0; // of the last failed write, as the system gave it
+    // The file's position and length, kept here: this writer alone writes the new file, and the header it rewrites
+    // after every write then costs one system call, not five.
+    std::int64_t position_ = 0;
+    std::int64_t length_ = 0;
     SNDFILE* file_ = nullptr;
     bool named_ = false; // the file has its name, which discard() takes away
     std::uint64_t framesWritten_ = 0;
