@@ -98,6 +98,15 @@ void coverRow(const QRectF& bar, double radius, int row, int firstColumn, std::v
         addSpan(bar.left(), bar.right(), bottom - top);
         return;
     }
+    // Columns wholly between the ends' arcs (a shape wider than high) are covered down all the row the shape
+    // covers; only those under the arcs are sampled.
+    const int end = firstColumn + static_cast<int>(coverage.size());
+    const int middleFirst = std::max(static_cast<int>(std::ceil(bar.left() + radius)), firstColumn);
+    const int middleEnd = std::min(static_cast<int>(std::floor(bar.right() - radius)), end);
+    const bool middle = middleFirst < middleEnd;
+    for (int x = middleFirst; x < middleEnd; ++x) {
+        coverage[static_cast<std::size_t>(x - firstColumn)] += static_cast<float>(bottom - top);
+    }
     constexpr int heights = 16;
     for (int k = 0; k < heights; ++k) {
         const double y = row + (k + 0.5) / heights;
@@ -109,7 +118,14 @@ void coverRow(const QRectF& bar, double radius, int row, int firstColumn, std::v
             const double dy = y < straightTop ? straightTop - y : y - straightBottom;
             inset = radius - std::sqrt(std::max(0.0, radius * radius - dy * dy));
         }
-        addSpan(bar.left() + inset, bar.right() - inset, 1.0 / heights);
+        const double left = bar.left() + inset;
+        const double right = bar.right() - inset;
+        if (middle) {
+            addSpan(left, std::min<double>(right, middleFirst), 1.0 / heights);
+            addSpan(std::max<double>(left, middleEnd), right, 1.0 / heights);
+        } else {
+            addSpan(left, right, 1.0 / heights);
+        }
     }
 }
 
