@@ -63,8 +63,6 @@ double levelFillWidth(float level, double width)
 
 namespace {
 
-// The share of each pixel of a row of pixels that a rounded rectangle covers, added into `coverage` (one entry per
-// pixel from `firstColumn`). Exact across; down, the rows of the corners' arcs are taken at sixteen heights.
 // A premultiplied colour at `share` out of 255 of its strength, each channel rounded to the nearest.
 QRgb weakened(QRgb pixel, int share)
 {
@@ -75,6 +73,8 @@ QRgb weakened(QRgb pixel, int share)
     return qRgba(part(qRed(pixel)), part(qGreen(pixel)), part(qBlue(pixel)), part(qAlpha(pixel)));
 }
 
+// The share of each pixel of a row of pixels that a rounded rectangle covers, added into `coverage` (one entry per
+// pixel from `firstColumn`). Exact across; down, the rows of the corners' arcs are taken at sixteen heights.
 void coverRow(const QRectF& bar, double radius, int row, int firstColumn, std::vector<float>& coverage)
 {
     const double top = std::max<double>(row, bar.top());

@@ -133,8 +133,7 @@ void fillRounded(QPainter& painter, const QRectF& rect, double radius, const QCo
         painter.fillRect(*area, colour);
         return;
     }
-    // The painter's own rounded rectangle fills the same pixels as a filled path of one, in a third of the time:
-    // the strip's waveform is fifty-two of them at every meter tick.
+    // The painter's own rounded rectangle fills the same pixels as a filled path of one, in a third of the time.
     const QPen pen = painter.pen();
     const QBrush brush = painter.brush();
     painter.setPen(Qt::NoPen);

@@ -58,13 +58,13 @@ struct WavFileIO {
 
     static sf_count_t write(const void* data, sf_count_t count, void* self)
     {
+        WavWriter& w = writer(self);
         try {
-            testing::faultPoint("write", writer(self).path_);
+            testing::faultPoint("write", w.path_);
         } catch (const FileError& error) {
-            writer(self).lastSystemError_ = error.error();
+            w.lastSystemError_ = error.error();
             return 0;
         }
-        WavWriter& w = writer(self);
         const auto* bytes = static_cast<const char*>(data);
         sf_count_t done = 0;
         while (done < count) {
