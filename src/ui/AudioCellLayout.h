@@ -22,12 +22,14 @@ struct SegmentGeometry {
     QRectF actionArea;
     QRectF takeButton, takesMenu, newTake, recordLine;
     QRectF strip, elapsed, waveform, cancel, save;
+    friend bool operator==(const SegmentGeometry&, const SegmentGeometry&) = default;
 };
 
 struct AudioCellGeometry {
     QRectF issue;
     std::vector<SegmentGeometry> segments;
     std::vector<double> dividers; // y of each divider line
+    friend bool operator==(const AudioCellGeometry&, const AudioCellGeometry&) = default;
 };
 
 // Fonts and measures shared by the layout, the row heights and the painting.

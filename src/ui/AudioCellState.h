@@ -24,6 +24,7 @@ ActionKind actionKind(bool isRecording, bool hasTakes, const std::optional<std::
 struct ShownTake {
     Take take;
     int number = 1;
+    friend bool operator==(const ShownTake&, const ShownTake&) = default;
 };
 std::optional<ShownTake> shownTake(const std::vector<Take>& takes, const std::optional<Take>& best);
 
@@ -37,6 +38,7 @@ struct SegmentState {
     std::optional<ShownTake> shown;
     bool playing = false; // the shown take is audible
     ActionKind action = ActionKind::recordButton;
+    friend bool operator==(const SegmentState&, const SegmentState&) = default;
 };
 
 struct AudioCellState {
@@ -44,6 +46,7 @@ struct AudioCellState {
     std::optional<QString> issue; // the block's markup problem: the cell shows only this
     std::vector<SegmentState> segments;
     bool locked = false;
+    friend bool operator==(const AudioCellState&, const AudioCellState&) = default;
 };
 
 // The cell of the script's block at `position`.

@@ -160,8 +160,7 @@ void BlockCellDelegate::paintText(
 
 void BlockCellDelegate::paintAudio(QPainter& painter, const QRectF& rect, int row) const
 {
-    const AudioCellState state = view_.audioState(row);
-    const AudioCellGeometry geometry = view_.audioGeometry(state, rect);
+    const auto& [state, geometry] = view_.audioCell(row, rect);
     const AudioHit none;
     const BlockTableView::Pointer& pointer = view_.pointer();
     paintAudioCell(painter, geometry, state, InterfaceLanguage::shared().s(), view_.audioMetrics(), view_.stripValues(),

@@ -12,6 +12,7 @@
 
 #include "controller/Booth.h"
 #include "localization/InterfaceLanguage.h"
+#include "platform/CheckedCaches.h"
 #include "platform/Memory.h"
 #include "ui/AudioMenus.h"
 #include "ui/BlockTableModel.h"
@@ -123,6 +124,7 @@ void BlockTableView::connectRowHeights()
     // The markup problems' texts are in the interface language, and so are the recording strip's buttons, which
     // the audio column's width makes room for.
     connect(&InterfaceLanguage::shared(), &InterfaceLanguage::languageChanged, this, [this] {
+        keptAudioCell_.reset();
         followContent();
         viewport()->update();
         rowHeights_.forgetTexts();
@@ -167,6 +169,7 @@ void BlockTableView::connectViewUpdates()
 
 void BlockTableView::followBooth(const BoothChange& change)
 {
+    keptAudioCell_.reset();
     // The model has followed the change already: it was connected to the controller before this view was made.
     // Only the rows the change names are measured and drawn again.
     const std::vector<int> remeasured = model_.rowsOf(change.remeasured);
@@ -237,6 +240,22 @@ AudioCellGeometry BlockTableView::audioGeometry(const AudioCellState& state, con
     return layoutAudioCell(state, rect, InterfaceLanguage::shared().s(), audioMetrics_);
 }
 
+const BlockTableView::AudioCell& BlockTableView::audioCell(int row, const QRectF& rect) const
+{
+    const std::size_t position = model_.position(row);
+    const auto fresh = [&] {
+        AudioCell cell {audioState(row), {}};
+        cell.geometry = audioGeometry(cell.state, rect);
+        return cell;
+    };
+    if (keptAudioCell_ && keptAudioCell_->position == position && keptAudioCell_->rect == rect) {
+        QB_CHECK_CACHE("kept audio cell", keptAudioCell_->cell, fresh());
+    } else {
+        keptAudioCell_ = KeptAudioCell {position, rect, fresh()};
+    }
+    return keptAudioCell_->cell;
+}
+
 StripValues BlockTableView::stripValues() const
 {
     return {booth().audio().recordingDuration(), waveform_.current()};
@@ -248,8 +267,8 @@ std::pair<int, AudioHit> BlockTableView::audioHitAt(const QPoint& point) const
     if (!index.isValid() || index.column() != Column::audioColumn) {
         return {-1, {}};
     }
-    const AudioCellState state = audioState(index.row());
-    return {index.row(), hitTest(audioGeometry(state, visualRect(index)), state, point)};
+    const AudioCell& cell = audioCell(index.row(), visualRect(index));
+    return {index.row(), hitTest(cell.geometry, cell.state, point)};
 }
 
 void BlockTableView::updateRecordingStrip(bool withTime)
@@ -267,10 +286,8 @@ void BlockTableView::updateRecordingStrip(bool withTime)
     if (!cell.intersects(viewport()->rect())) {
         return;
     }
-    const AudioCellState state = audioState(row);
-    const AudioCellGeometry geometry = audioGeometry(state, cell);
     // The time and the waveform change, the strip's frame and buttons stay.
-    for (const SegmentGeometry& segment : geometry.segments) {
+    for (const SegmentGeometry& segment : audioCell(row, cell).geometry.segments) {
         if (!segment.strip.isEmpty()) {
             const QRectF changed = withTime ? segment.elapsed.united(segment.waveform) : segment.waveform;
             viewport()->update(changed.toAlignedRect().adjusted(-1, -1, 1, 1));

@@ -4,6 +4,7 @@
 #include <QTableView>
 
 #include <array>
+#include <optional>
 #include <utility>
 
 #include "controller/BoothChange.h"
@@ -53,6 +54,15 @@ public:
     // The audio cell of a row laid out in a rectangle, for painting and hit-testing alike.
     AudioCellState audioState(int row) const;
     AudioCellGeometry audioGeometry(const AudioCellState& state, const QRectF& rect) const;
+    struct AudioCell {
+        AudioCellState state;
+        AudioCellGeometry geometry;
+        friend bool operator==(const AudioCell&, const AudioCell&) = default;
+    };
+    // Both at once. The last cell asked for is kept, until the next is asked for or the controller or the language
+    // changes: the recording strip's frames ask for the recording line's cell, to repaint it and to paint it, many
+    // times a second. The reference holds until the next call.
+    const AudioCell& audioCell(int row, const QRectF& rect) const;
     // The painted button under the mouse and the one a press is on, each with its row (-1: none).
     struct Pointer {
         int hoveredRow = -1;
@@ -135,6 +145,12 @@ private:
     // The current row, when a key put it there: a row that is not selected has the focus outline only then.
     QPersistentModelIndex keyboardCurrent_;
     QRect exposed_;
+    struct KeptAudioCell {
+        std::size_t position = 0;
+        QRectF rect;
+        AudioCell cell;
+    };
+    mutable std::optional<KeptAudioCell> keptAudioCell_;
     bool fitting_ = false;
     // A press on the header is under way: a section resized now is sized by the user.
     bool headerPressed_ = false;

@@ -337,5 +337,20 @@ TEST(AudioColumn, TheStripShowsTwoSecondsAtTheDefaultSizeInEveryLanguage)
     InterfaceLanguage::shared().setLanguage(AppLanguage::en);
 }
 
+TEST(AudioColumn, TheKeptCellIsLaidOutAgainInAnotherLanguage)
+{
+    OpenProject project({block("a", "1", "One.")});
+    BoothView view(*project.booth, project.lineLimit);
+    BlockTableView& table = view.table();
+    // A rectangle of its own: the column's width, which the language also moves, cannot drop the kept cell.
+    const QRectF rect(0, 0, 300, 60);
+    const AudioCellGeometry english = table.audioCell(0, rect).geometry;
+    InterfaceLanguage::shared().setLanguage(AppLanguage::ru);
+    const AudioCellGeometry russian = table.audioGeometry(table.audioState(0), rect);
+    EXPECT_NE(russian, english) << "the button's text sets its width";
+    EXPECT_EQ(table.audioCell(0, rect).geometry, russian);
+    InterfaceLanguage::shared().setLanguage(AppLanguage::en);
+}
+
 } // namespace
 } // namespace qb::ui::test
