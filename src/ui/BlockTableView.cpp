@@ -581,10 +581,11 @@ void BlockTableView::paintEvent(QPaintEvent* event)
     const QModelIndex current = currentIndex();
     const bool selected = current.isValid() && current.row() == model_.rowOf(booth().selectedBlockID());
     const bool byKeys = current.isValid() && keyboardCurrent_.isValid() && keyboardCurrent_.row() == current.row();
-    if (hasFocus() && !focus_.onButton() && (selected || byKeys)) {
+    const QRectF row = QRectF(rowRect(current.row())).adjusted(1.5, 1.5, -1.5, -1.5);
+    // A meter frame repaints inside the recording strip, which the outline does not reach: no painter is made for it.
+    if (hasFocus() && !focus_.onButton() && (selected || byKeys) && !theme::outlineMisses(row, 4, 2, event->rect())) {
         QPainter painter(viewport());
         painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF row = QRectF(rowRect(current.row())).adjusted(1.5, 1.5, -1.5, -1.5);
         if (selected) {
             theme::strokeRounded(painter, row, 4, theme::focusRing(), 2);
         } else {

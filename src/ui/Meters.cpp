@@ -179,11 +179,20 @@ void fillCapsules(QPainter& painter, const std::vector<QRectF>& capsules, const 
             }
         };
         straight.clear();
+        // A capsule whose middle lies on a pixel's edge or centre is the same upside down, row for row: the rows of
+        // its lower end are those of its upper end, mirrored.
+        const double mirror = capsule.top() + capsule.bottom() - 1;
+        const bool symmetric = mirror == std::round(mirror);
         for (int y = firstRow; y < endRow; ++y) {
             auto* line = reinterpret_cast<QRgb*>(image.scanLine(y)) + firstColumn;
             const bool whole = y >= capsule.top() + radius && y + 1 <= capsule.bottom() - radius;
             if (whole && !straight.empty()) {
                 std::copy(straight.begin(), straight.end(), line);
+                continue;
+            }
+            if (const int above = static_cast<int>(mirror) - y; symmetric && above >= firstRow && above < y) {
+                const auto* upper = reinterpret_cast<const QRgb*>(image.constScanLine(above)) + firstColumn;
+                std::copy(upper, upper + columns, line);
                 continue;
             }
             coverage.assign(columns, 0.0f);

@@ -143,6 +143,25 @@ TEST_F(KeyboardFocus, TheWindowOpensWithTheFocusOnTheSelectedRow)
     EXPECT_TRUE(focusOnTheSelectedRow()) << focusName();
 }
 
+// A repaint of part of the selected row draws its outline again where that part reaches it: across the edge, along
+// the side, inside (where a meter frame repaints, and no outline is drawn).
+TEST_F(KeyboardFocus, TheOutlineStaysWhenPartOfItsRowIsRepainted)
+{
+    ASSERT_TRUE(focusOnTheSelectedRow());
+    const auto screenIsWhole = [&] {
+        const QImage screen = window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        return screen == window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    QApplication::processEvents();
+    ASSERT_TRUE(screenIsWhole());
+    const QRect row = table.rowRect(model.rowOf(booth.selectedBlockID()));
+    for (const QRect& part : {QRect(row.left() + 40, row.top(), 60, 5), QRect(row.left() + 2, row.top() + 12, 3, 8),
+             QRect(row.right() - 10, row.bottom() - 10, 20, 20), row.adjusted(20, 8, -20, -8)}) {
+        table.viewport()->repaint(part);
+        EXPECT_TRUE(screenIsWhole()) << part.x() << "," << part.y() << " " << part.width() << "x" << part.height();
+    }
+}
+
 // The text under the mouse goes away when its rows are replaced; a Space typed next must not land in the search.
 TEST_F(KeyboardFocus, StaysOnTheTableWhenTheRowsAreReplaced)
 {
