@@ -23,6 +23,8 @@ public:
     explicit BlockCellDelegate(BlockTableView& view);
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // Whether a paint of the row's cells covers what lies under them: its background is opaque.
+    bool coversCells(int row) const { return rowBackground(row).alpha() == 255; }
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
     // The status's whole title when its cell cuts it short; empty when it fits.

@@ -573,7 +573,9 @@ void BlockTableView::paintEvent(QPaintEvent* event)
 {
     // The cells leave out what lies outside it: a meter tick shows the strip's waveform and time, not the buttons.
     exposed_ = event->rect();
-    QTableView::paintEvent(event);
+    if (!paintOneCell(event->rect())) {
+        QTableView::paintEvent(event);
+    }
     exposed_ = QRect();
     // The keyboard focus on the table itself, not on one of its buttons: an outline around the current row, solid on
     // the selected row. A row that is not selected (the selected block hidden by the search) is outlined only when
@@ -600,6 +602,29 @@ void BlockTableView::paintEvent(QPaintEvent* event)
         platform::releaseFreeHeap();
         model_.resumeIdleWork();
     }
+}
+
+bool BlockTableView::paintOneCell(const QRect& area)
+{
+    // A meter frame repaints part of the recording line's cell, many times a second: that cell is drawn as the table
+    // draws it, without the table's walk over its rows and columns. The delegate fills the whole cell opaquely, so the
+    // row's panel the style would draw under it cannot show.
+    const QModelIndex index = indexAt(area.topLeft());
+    if (!index.isValid() || !delegate_.coversCells(index.row())) {
+        return false;
+    }
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = visualRect(index);
+    if (!option.rect.contains(area)) {
+        return false;
+    }
+    if (selectionModel()->isSelected(index)) {
+        option.state |= QStyle::State_Selected;
+    }
+    QPainter painter(viewport());
+    delegate_.paint(&painter, option, index);
+    return true;
 }
 
 QRect BlockTableView::rowRect(int row) const

@@ -127,6 +127,8 @@ private:
     void updateAudioCell(int row);
     // Repaints the recording strip's waveform, with its time when that may have changed, where it is in view.
     void updateRecordingStrip(bool withTime);
+    // Paints an area that lies within one cell by drawing that cell alone; false, with nothing painted, otherwise.
+    bool paintOneCell(const QRect& area);
     // Shares the viewport's width among the columns within their limits; a column the user sized keeps its width.
     void fitColumns();
 
