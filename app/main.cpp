@@ -1,7 +1,5 @@
 #include <QApplication>
 #include <QClipboard>
-#include <QIcon>
-#include <QStyleFactory>
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,6 +18,7 @@
 #include "ui/BoothWindow.h"
 #include "ui/LineLimit.h"
 #include "ui/QtPanels.h"
+#include "ui/Theme.h"
 #include "ui/QtText.h"
 #include "ui/QtTranslations.h"
 
@@ -37,12 +36,7 @@ int main(int argc, char** argv)
     auto application = std::make_unique<QApplication>(argc, argv);
     QApplication::setApplicationName(qb::ui::qs(qb::platform::programName));
     QApplication::setOrganizationName(qb::ui::qs(qb::platform::organisationName));
-    // One look on every desktop: tinted and accent-filled buttons follow the palette there.
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
-    if (QIcon::themeName().isEmpty()) {
-        QIcon::setThemeName(QStringLiteral("Adwaita"));
-    }
+    qb::ui::theme::useProgramLook();
 
     // The settings store serves the interface language too, so it is in place before anything reads a text.
     auto settings = std::make_shared<qb::platform::QtSettingsStore>();

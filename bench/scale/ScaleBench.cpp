@@ -36,6 +36,7 @@
 #include "ui/BlockTableView.h"
 #include "ui/BoothView.h"
 #include "ui/LineLimit.h"
+#include "ui/Theme.h"
 
 namespace qb::bench {
 namespace {
@@ -479,6 +480,8 @@ int main(int argc, char** argv)
     }
     int restCount = static_cast<int>(rest.size());
     QApplication app(restCount, rest.data());
+    // The windows measured here look as the program's: its style, and the icons its buttons draw.
+    qb::ui::theme::useProgramLook();
     benchmark::Initialize(&restCount, rest.data());
     registerAll(sizes);
     ScaleTable table(ScaleSound::shared().rowSuffix());

@@ -8,6 +8,7 @@
 #include <QPalette>
 #include <QPixmap>
 #include <QScreen>
+#include <QStyleFactory>
 #include <QTextDocument>
 #include <QToolTip>
 
@@ -72,6 +73,15 @@ QFont font(double px, QFont::Weight weight)
     f.setPointSizeF(px * 72.0 / (dpi > 0 ? dpi : 96.0));
     f.setWeight(weight);
     return f;
+}
+
+void useProgramLook()
+{
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QIcon::setFallbackThemeName(QStringLiteral("Adwaita"));
+    if (QIcon::themeName().isEmpty()) {
+        QIcon::setThemeName(QStringLiteral("Adwaita"));
+    }
 }
 
 std::optional<QRect> changeableArea(const QPainter& painter)

@@ -15,6 +15,10 @@ namespace qb::ui {
 // The named colours and text styles the views are drawn with, in one place.
 namespace theme {
 
+// One look on every desktop: the Fusion style, whose tinted and accent-filled buttons follow the palette, and the
+// symbols of the Adwaita icon theme where the desktop names none. Called once, after the application is made.
+void useProgramLook();
+
 QColor red();
 QColor green();
 QColor orange();
