@@ -131,7 +131,7 @@ void coverRow(const QRectF& bar, double radius, int row, int firstColumn, std::v
 
 } // namespace
 
-void fillCapsules(QPainter& painter, const std::vector<QRectF>& capsules, const QColor& colour)
+void fillCapsules(QPainter& painter, std::span<const QRectF> capsules, const QColor& colour)
 {
     QRectF bounds;
     for (const QRectF& capsule : capsules) {
@@ -150,7 +150,10 @@ void fillCapsules(QPainter& painter, const std::vector<QRectF>& capsules, const 
     if (pixels.isEmpty() || colour.alpha() == 0) {
         return;
     }
-    static QImage image; // main thread only
+    // Kept between calls, many a second while recording; main thread only.
+    static QImage image;
+    static std::vector<float> coverage;
+    static std::vector<QRgb> straight; // a row of the straight part, the same all down it
     if (image.width() < pixels.width() || image.height() < pixels.height()) {
         image = QImage(std::max(image.width(), pixels.width()), std::max(image.height(), pixels.height()),
             QImage::Format_ARGB32_Premultiplied);
@@ -159,8 +162,6 @@ void fillCapsules(QPainter& painter, const std::vector<QRectF>& capsules, const 
         std::fill_n(reinterpret_cast<QRgb*>(image.scanLine(y)), pixels.width(), QRgb(0));
     }
     const QRgb full = qPremultiply(colour.rgba());
-    std::vector<float> coverage;
-    std::vector<QRgb> straight; // a row of the straight part, the same all down it
     for (const QRectF& placed : capsules) {
         const QRectF capsule = placed.translated(-QPointF(pixels.topLeft()));
         const double radius = std::min(capsule.width(), capsule.height()) / 2;
@@ -334,10 +335,10 @@ void LevelBar::paintEvent(QPaintEvent*)
     painter.fillRect(rect(), palette().window());
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF track(0, 0, width(), meters::levelBarHeight);
-    meters::fillCapsules(painter, {track}, theme::withAlpha(theme::secondary(), 0.14));
+    meters::fillCapsules(painter, std::span(&track, 1), theme::withAlpha(theme::secondary(), 0.14));
     paintedFill_ = shownFillWidth();
     const QRectF fill(0, 0, paintedFill_, track.height());
-    meters::fillCapsules(painter, {fill}, active_ ? theme::green() : theme::withAlpha(theme::secondary(), 0.25));
+    meters::fillCapsules(painter, std::span(&fill, 1), active_ ? theme::green() : theme::withAlpha(theme::secondary(), 0.25));
 }
 
 LiveLevelBar::LiveLevelBar(const AudioController& audio, QWidget* parent)

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <span>
 #include <vector>
 
 class QPainter;
@@ -46,7 +47,7 @@ std::vector<QRectF> waveformBars(const std::vector<float>& samples, double width
 double levelFillWidth(float level, double width);
 
 // Fills rounded rectangles of a radius of half their width or height, whichever is less, that share no pixel.
-void fillCapsules(QPainter& painter, const std::vector<QRectF>& capsules, const QColor& colour);
+void fillCapsules(QPainter& painter, std::span<const QRectF> capsules, const QColor& colour);
 
 // Draws the waveform of `samples` in `rect`: its bars as capsules of the colour.
 void paintWaveform(QPainter& painter, const QRectF& rect, const std::vector<float>& samples, const QColor& colour);
