@@ -216,6 +216,10 @@ void freeScriptAndTakes(benchmark::State& state, int size)
 }
 
 // A figure that builds a window per round: at most a few rounds in one run, more at the small sizes.
+// A freed copy takes microseconds: left to the library, its rounds would run until the frees alone add up to half a
+// second, building a copy of the whole project for each.
+constexpr int floorIterations = 10;
+
 void windowRounds(benchmark::internal::Benchmark* figure, int size)
 {
     figure->Iterations(size >= 100000 ? 1 : 3)->Repetitions(rounds)->UseManualTime()->Unit(benchmark::kMillisecond);
@@ -245,10 +249,12 @@ void registerWindowFigures(int size)
         ->Unit(benchmark::kMillisecond);
     windowRounds(RegisterBenchmark(("teardown in process, every row measured" + at).c_str(), teardown, size), size);
     RegisterBenchmark(("free a flat copy of the script and takes" + at).c_str(), freeFlatCopy, size)
+        ->Iterations(floorIterations)
         ->Repetitions(rounds)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
     RegisterBenchmark(("free the script and takes" + at).c_str(), freeScriptAndTakes, size)
+        ->Iterations(floorIterations)
         ->Repetitions(rounds)
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
