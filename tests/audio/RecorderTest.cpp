@@ -136,6 +136,31 @@ TEST(Recorder, WhileRecordingTheFileHoldsEveryFrameCapturedUpTo50msBefore)
     }
 }
 
+// A stream that lets its input gather says when it has caught up: what the recorder held back to write in larger
+// pieces is then in the file, not left to wait for the next packets.
+TEST(Recorder, WhatIsHeldBackIsWrittenOnceTheStreamHasCaughtUp)
+{
+    TempFolder dir;
+    FakeAudioDevice device;
+    Recorder recorder(dir / "take.wav", device.makeCaptureStream());
+    ASSERT_TRUE(recorder.record());
+    const std::vector<std::int32_t> packet(320, 5000);
+    device.feed(packet);
+    device.feed(packet);
+    EXPECT_EQ(recorder.framesWritten(), 0u) << "two packets are less than one write";
+
+    device.catchUp();
+    EXPECT_EQ(recorder.framesWritten(), 640u);
+    const WavFile wav = WavFile::read(dir / "take.wav");
+    ASSERT_TRUE(wav.readable);
+    EXPECT_EQ(wav.samples, std::vector<std::int32_t>(640, 5000));
+
+    device.catchUp();
+    device.feed(packet);
+    device.catchUp();
+    EXPECT_EQ(recorder.framesWritten(), 960u);
+}
+
 // A process killed while the take file is made must not leave at the take's name a file that is no WAV: the name
 // appears only once the header is written and on the disk.
 TEST(Recorder, TheTakesNameOnlyEverHoldsAWholeHeader)

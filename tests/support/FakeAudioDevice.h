@@ -34,6 +34,15 @@ public:
         }
     }
 
+    // Says that the stream has handed over all that arrived and waits for more.
+    void catchUp()
+    {
+        std::lock_guard lock(state_->mutex);
+        if (state_->sink != nullptr) {
+            state_->sink->captureCaughtUp();
+        }
+    }
+
     void endCapture(platform::CaptureEnd end)
     {
         std::lock_guard lock(state_->mutex);

@@ -17,6 +17,9 @@ public:
     // Mono frames at the take rate; each value is a 24-bit sample (not shifted). Values outside the 24-bit range
     // may arrive from a device and are the receiver's to clamp.
     virtual void captured(std::span<const std::int32_t> samples) = 0;
+    // The stream has handed over everything that has arrived and waits for more: what the sink holds back to
+    // write in larger pieces is due now. Not every stream says so.
+    virtual void captureCaughtUp() {}
     // Called at most once, and never after the stream was stopped.
     virtual void captureEnded(CaptureEnd end) = 0;
 

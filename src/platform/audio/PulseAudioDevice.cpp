@@ -1,6 +1,15 @@
 #include "platform/audio/PulseAudioDevice.h"
 
+#include <poll.h>
+#include <pthread.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include <pulse/pulseaudio.h>
@@ -14,6 +23,141 @@ namespace {
 
 constexpr pa_usec_t captureFragmentUsec = 20'000;
 constexpr pa_usec_t playbackLatencyUsec = 100'000;
+// A server may send the input a few milliseconds at a time; the capture thread lets that long gather before it
+// wakes again, rather than waking for every packet. What has arrived and is not yet read is lost with the process,
+// as samples held back from the file were before: the recorder writes all it has each time the thread has caught
+// up, so a crash costs at most this much either way.
+constexpr std::chrono::milliseconds captureGathering {20};
+
+// The event thread of one connection: a libpulse main loop run on a thread of its own, which holds `mutex` except
+// while it waits. Every call on the loop or on what it serves is made with the mutex held.
+class EventLoop final {
+public:
+    EventLoop() = default;
+    ~EventLoop()
+    {
+        stop();
+        if (loop_ != nullptr) {
+            pa_mainloop_free(loop_);
+        }
+    }
+
+    bool create()
+    {
+        loop_ = pa_mainloop_new();
+        if (loop_ == nullptr) {
+            return false;
+        }
+        pa_mainloop_set_poll_func(loop_, &EventLoop::pollThunk, this);
+        return true;
+    }
+    pa_mainloop_api* api() const { return pa_mainloop_get_api(loop_); }
+
+    bool start()
+    {
+        try {
+            thread_ = std::thread([this] {
+                pthread_setname_np(pthread_self(), "pulse-events");
+                const std::lock_guard lock(mutex_);
+                pa_mainloop_run(loop_, nullptr);
+            });
+        } catch (const std::system_error&) {
+            return false;
+        }
+        return true;
+    }
+
+    // Must be called unlocked, never from the loop's own thread. When it returns the thread has ended; what the loop
+    // serves is freed before the loop.
+    void stop()
+    {
+        if (thread_.joinable()) {
+            {
+                const std::lock_guard lock(mutex_);
+                stopping_ = true;
+                pa_mainloop_quit(loop_, 0);
+            }
+            changed_.notify_all();
+            thread_.join();
+        }
+    }
+
+    void lock() { mutex_.lock(); }
+    void unlock() { mutex_.unlock(); }
+
+    // With the mutex held: waits for a signal(), letting the loop run meanwhile.
+    void wait()
+    {
+        std::unique_lock lock(mutex_, std::adopt_lock);
+        changed_.wait(lock);
+        lock.release();
+    }
+    void signal() { changed_.notify_all(); }
+
+    // With the mutex held: from now on the loop, once it has taken everything that has arrived, calls `caughtUp`
+    // and lets the next packets gather for `interval` before it looks again.
+    void gather(std::chrono::milliseconds interval, std::function<void()> caughtUp)
+    {
+        gathering_ = interval;
+        caughtUp_ = std::move(caughtUp);
+    }
+
+    // With the mutex held: asks the loop to take at once what has arrived; caughtUp() tells when it has.
+    void catchUp()
+    {
+        catchingUp_ = true;
+        changed_.notify_all();
+        pa_mainloop_wakeup(loop_);
+    }
+    bool caughtUp() const { return !catchingUp_; }
+
+private:
+    EventLoop(const EventLoop&) = delete;
+    EventLoop& operator=(const EventLoop&) = delete;
+
+    static int pollThunk(pollfd* fds, unsigned long count, int timeout, void* self)
+    {
+        return static_cast<EventLoop*>(self)->poll(fds, count, timeout);
+    }
+
+    // Called by the loop with the mutex held, to wait for its files and timers.
+    int poll(pollfd* fds, unsigned long count, int timeout)
+    {
+        if (gathering_.count() > 0) {
+            if (const int ready = ::poll(fds, count, 0); ready != 0) {
+                return ready;
+            }
+            catchingUp_ = false;
+            changed_.notify_all();
+            if (caughtUp_) {
+                caughtUp_();
+            }
+            const auto start = std::chrono::steady_clock::now();
+            const auto wait = timeout >= 0 ? std::min(gathering_, std::chrono::milliseconds(timeout)) : gathering_;
+            std::unique_lock lock(mutex_, std::adopt_lock);
+            changed_.wait_until(lock, start + wait, [this] { return catchingUp_ || stopping_; });
+            lock.release();
+            if (timeout >= 0) {
+                const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    std::chrono::steady_clock::now() - start);
+                timeout = std::max(0, timeout - static_cast<int>(waited.count()));
+            }
+        }
+        mutex_.unlock();
+        const int ready = ::poll(fds, count, timeout);
+        mutex_.lock();
+        return ready;
+    }
+
+    pa_mainloop* loop_ = nullptr;
+    std::thread thread_;
+    std::recursive_mutex mutex_;
+    std::condition_variable_any changed_;
+    std::chrono::milliseconds gathering_ {0};
+    std::function<void()> caughtUp_;
+    bool catchingUp_ = false;
+    bool stopping_ = false;
+};
 
 // One connection to the server with its own event thread. Every pa_* call on it is made with the loop locked.
 class Connection final {
@@ -24,33 +168,34 @@ public:
     }
     ~Connection() { close(); }
 
-    pa_threaded_mainloop* loop() const { return loop_; }
+    bool open() const { return loop_ != nullptr; }
     bool started() const { return started_; }
     pa_context* context() const { return context_; }
     const PulseAudioOptions& options() const { return options_; }
+    EventLoop& loop() { return *loop_; }
 
     // Starts the thread and connects; false when the server cannot be reached in time. Once the thread has
     // started (started()), the loop is left locked whatever the outcome, for the caller to go on or clean up.
     bool openLocked()
     {
-        loop_ = pa_threaded_mainloop_new();
-        if (loop_ == nullptr) {
+        loop_ = std::make_unique<EventLoop>();
+        if (!loop_->create()) {
             return false;
         }
         pa_proplist* props = pa_proplist_new();
         pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, programName.data());
         pa_proplist_sets(props, PA_PROP_MEDIA_ROLE, "production");
-        context_ = pa_context_new_with_proplist(pa_threaded_mainloop_get_api(loop_), programName.data(), props);
+        context_ = pa_context_new_with_proplist(loop_->api(), programName.data(), props);
         pa_proplist_free(props);
         if (context_ == nullptr) {
             return false;
         }
-        pa_context_set_state_callback(context_, &Connection::signal, loop_);
-        if (pa_threaded_mainloop_start(loop_) < 0) {
+        pa_context_set_state_callback(context_, &Connection::signal, loop_.get());
+        if (!loop_->start()) {
             return false;
         }
         started_ = true;
-        pa_threaded_mainloop_lock(loop_);
+        loop_->lock();
         const char* server = options_.server.empty() ? nullptr : options_.server.c_str();
         if (pa_context_connect(context_, server, PA_CONTEXT_NOFLAGS, nullptr) < 0) {
             return false;
@@ -62,8 +207,8 @@ public:
         return ready && pa_context_get_state(context_) == PA_CONTEXT_READY;
     }
 
-    void unlock() { pa_threaded_mainloop_unlock(loop_); }
-    void lock() { pa_threaded_mainloop_lock(loop_); }
+    void unlock() { loop_->unlock(); }
+    void lock() { loop_->lock(); }
 
     // With the loop locked: waits until `done` holds or the timeout passes; false on timeout.
     template <typename Done> bool waitLocked(Done done)
@@ -73,10 +218,10 @@ public:
             pa_rtclock_now() + static_cast<pa_usec_t>(options_.timeout.count()) * PA_USEC_PER_MSEC, &Connection::timeUp,
             this);
         while (!done() && !timedOut_) {
-            pa_threaded_mainloop_wait(loop_);
+            loop_->wait();
         }
         if (timer != nullptr) {
-            pa_threaded_mainloop_get_api(loop_)->time_free(timer);
+            loop_->api()->time_free(timer);
         }
         return !timedOut_ || done();
     }
@@ -88,29 +233,25 @@ public:
             return;
         }
         if (started_) {
-            pa_threaded_mainloop_lock(loop_);
+            loop_->lock();
         }
         if (context_ != nullptr) {
             pa_context_set_state_callback(context_, nullptr, nullptr);
             pa_context_disconnect(context_);
         }
         if (started_) {
-            pa_threaded_mainloop_unlock(loop_);
-            pa_threaded_mainloop_stop(loop_);
+            loop_->unlock();
+            loop_->stop();
         }
         if (context_ != nullptr) {
             pa_context_unref(context_);
             context_ = nullptr;
         }
-        pa_threaded_mainloop_free(loop_);
-        loop_ = nullptr;
+        loop_.reset();
         started_ = false;
     }
 
-    static void signal(pa_context*, void* loop)
-    {
-        pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0);
-    }
+    static void signal(pa_context*, void* loop) { static_cast<EventLoop*>(loop)->signal(); }
 
 private:
     Connection(const Connection&) = delete;
@@ -120,11 +261,11 @@ private:
     {
         auto* connection = static_cast<Connection*>(self);
         connection->timedOut_ = true;
-        pa_threaded_mainloop_signal(connection->loop_, 0);
+        connection->loop_->signal();
     }
 
     PulseAudioOptions options_;
-    pa_threaded_mainloop* loop_ = nullptr;
+    std::unique_ptr<EventLoop> loop_;
     pa_context* context_ = nullptr;
     bool started_ = false;
     bool timedOut_ = false;
@@ -181,7 +322,7 @@ protected:
     // When it returns, no callback runs any more. Harmless when never opened or already closed.
     void close()
     {
-        if (connection_.loop() == nullptr) {
+        if (!connection_.open()) {
             return;
         }
         connection_.lock();
@@ -203,7 +344,7 @@ private:
     static void stateChanged(pa_stream* stream, void* userdata)
     {
         auto* self = static_cast<PulseStream*>(userdata);
-        pa_threaded_mainloop_signal(self->connection_.loop(), 0);
+        self->connection_.loop().signal();
         if (!self->running_ || PA_STREAM_IS_GOOD(pa_stream_get_state(stream))) {
             return;
         }
@@ -260,10 +401,32 @@ public:
         // on from another microphone.
         const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_ADJUST_LATENCY | PA_STREAM_DONT_MOVE);
         const std::string& source = connection_.options().source;
-        return settleLocked(pa_stream_connect_record(stream_, source.empty() ? nullptr : source.c_str(), &attr, flags));
+        if (!settleLocked(pa_stream_connect_record(stream_, source.empty() ? nullptr : source.c_str(), &attr, flags))) {
+            return false;
+        }
+        connection_.lock();
+        connection_.loop().gather(captureGathering, [this] {
+            if (client_ != nullptr) {
+                client_->captureCaughtUp();
+            }
+        });
+        connection_.unlock();
+        return true;
     }
 
-    void stop() override { close(); }
+    void stop() override
+    {
+        // What the input sent before the stop belongs to the take: it is taken in before the stream goes.
+        if (connection_.open()) {
+            connection_.lock();
+            if (running_ && client_ != nullptr) {
+                connection_.loop().catchUp();
+                connection_.waitLocked([this] { return connection_.loop().caughtUp(); });
+            }
+            connection_.unlock();
+        }
+        close();
+    }
 
 private:
     void brokeLocked() override
@@ -349,7 +512,7 @@ public:
 private:
     bool cork(bool corked)
     {
-        if (connection_.loop() == nullptr) {
+        if (!connection_.open()) {
             return false;
         }
         connection_.lock();
@@ -374,7 +537,7 @@ private:
         auto* self = static_cast<PulsePlaybackStream*>(userdata);
         self->corkDone_ = true;
         self->corkSucceeded_ = success != 0;
-        pa_threaded_mainloop_signal(self->connection_.loop(), 0);
+        self->connection_.loop().signal();
     }
 
     void brokeLocked() override { client_->playbackFailed(); }

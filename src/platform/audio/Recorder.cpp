@@ -19,8 +19,9 @@ std::atomic<std::uint64_t> nextSerial {1};
 
 // How often the take is put on the disk: what a power cut can cost at most.
 constexpr auto syncInterval = std::chrono::milliseconds(500);
-// Captured samples are written once this many frames (20 ms) are at hand: what a crash of the process can cost at
-// most. A sound server may hand over a few milliseconds at a time, and every write also rewrites the header.
+// Captured samples are written once this many frames (20 ms) are at hand, or earlier when the stream has caught up
+// with its input: what a crash of the process can cost at most. A sound server may hand over a few milliseconds at a
+// time, and every write also rewrites the header.
 constexpr std::size_t writeFrames = TakeFormat::sampleRate / 50;
 
 } // namespace
@@ -149,8 +150,8 @@ void Recorder::captured(std::span<const std::int32_t> samples)
     if (failed_) {
         return;
     }
-    // Written here, on the stream's thread, which wakes for every packet anyway: samples handed to another thread
-    // wait for that thread's round, and are lost with the process if it dies meanwhile.
+    // Written here, on the stream's thread, which is awake for them anyway: samples handed to another thread wait
+    // for that thread's round, and are lost with the process if it dies meanwhile.
     std::span<const std::int32_t> due = samples;
     if (!held_.empty() || samples.size() < writeFrames) {
         try {
@@ -165,6 +166,18 @@ void Recorder::captured(std::span<const std::int32_t> samples)
         }
         due = held_;
     }
+    write(due);
+}
+
+void Recorder::captureCaughtUp()
+{
+    if (!failed_ && !held_.empty()) {
+        write(held_);
+    }
+}
+
+void Recorder::write(std::span<const std::int32_t> due)
+{
     const bool written = writer_->write(due);
     framesWritten_ = writer_->framesWritten();
     held_.clear();

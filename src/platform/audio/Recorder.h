@@ -32,7 +32,7 @@ protected:
 };
 
 // Records one take: a capture stream feeds it, what it captures goes into the take file on the stream's thread as
-// soon as 20 ms are at hand, with the header made to cover it, and the meter measures the samples between two
+// soon as 20 ms are at hand or the stream has caught up with its input, with the header made to cover it, and the meter measures the samples between two
 // readings. A thread of its own puts the file on the disk now and then. Everything but the delegate's reports
 // belongs to one thread (the main thread in the program).
 class Recorder final : private CaptureSink {
@@ -68,6 +68,10 @@ private:
     Recorder& operator=(const Recorder&) = delete;
 
     void captured(std::span<const std::int32_t> samples) override;
+    void captureCaughtUp() override;
+    // On the stream's thread: writes `due` (new samples, or all that was held back) and holds nothing back any more;
+    // a failure ends the writing.
+    void write(std::span<const std::int32_t> due);
     void captureEnded(CaptureEnd end) override;
 
     void syncLoop();
