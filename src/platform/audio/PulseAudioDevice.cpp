@@ -109,7 +109,8 @@ public:
         changed_.notify_all();
         pa_mainloop_wakeup(loop_);
     }
-    bool caughtUp() const { return !catchingUp_; }
+    // A loop that does not gather takes each packet as it comes.
+    bool caughtUp() const { return !catchingUp_ || gathering_.count() == 0; }
 
 private:
     EventLoop(const EventLoop&) = delete;
@@ -133,9 +134,9 @@ private:
                 caughtUp_();
             }
             const auto start = std::chrono::steady_clock::now();
-            const auto wait = timeout >= 0 ? std::min(gathering_, std::chrono::milliseconds(timeout)) : gathering_;
+            const auto pause = timeout >= 0 ? std::min(gathering_, std::chrono::milliseconds(timeout)) : gathering_;
             std::unique_lock lock(mutex_, std::adopt_lock);
-            changed_.wait_until(lock, start + wait, [this] { return catchingUp_ || stopping_; });
+            changed_.wait_until(lock, start + pause, [this] { return catchingUp_ || stopping_; });
             lock.release();
             if (timeout >= 0) {
                 const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
