@@ -18,9 +18,9 @@
 #include "ui/BoothWindow.h"
 #include "ui/LineLimit.h"
 #include "ui/QtPanels.h"
-#include "ui/Theme.h"
 #include "ui/QtText.h"
 #include "ui/QtTranslations.h"
+#include "ui/Theme.h"
 
 namespace {
 // The program writes no log: Qt's own diagnostics (a missing runtime folder, a font fallback) are dropped.

@@ -215,11 +215,11 @@ void freeScriptAndTakes(benchmark::State& state, int size)
     }
 }
 
-// A figure that builds a window per round: at most a few rounds in one run, more at the small sizes.
 // A freed copy takes microseconds: left to the library, its rounds would run until the frees alone add up to half a
 // second, building a copy of the whole project for each.
 constexpr int floorIterations = 10;
 
+// A figure that builds a window per round: at most a few rounds in one run, more at the small sizes.
 void windowRounds(benchmark::internal::Benchmark* figure, int size)
 {
     figure->Iterations(size >= 100000 ? 1 : 3)->Repetitions(rounds)->UseManualTime()->Unit(benchmark::kMillisecond);

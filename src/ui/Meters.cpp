@@ -338,7 +338,8 @@ void LevelBar::paintEvent(QPaintEvent*)
     meters::fillCapsules(painter, std::span(&track, 1), theme::withAlpha(theme::secondary(), 0.14));
     paintedFill_ = shownFillWidth();
     const QRectF fill(0, 0, paintedFill_, track.height());
-    meters::fillCapsules(painter, std::span(&fill, 1), active_ ? theme::green() : theme::withAlpha(theme::secondary(), 0.25));
+    meters::fillCapsules(
+        painter, std::span(&fill, 1), active_ ? theme::green() : theme::withAlpha(theme::secondary(), 0.25));
 }
 
 LiveLevelBar::LiveLevelBar(const AudioController& audio, QWidget* parent)

@@ -128,8 +128,10 @@ private:
             if (const int ready = ::poll(fds, count, 0); ready != 0) {
                 return ready;
             }
-            catchingUp_ = false;
-            changed_.notify_all();
+            if (catchingUp_) {
+                catchingUp_ = false;
+                changed_.notify_all();
+            }
             if (caughtUp_) {
                 caughtUp_();
             }
@@ -139,8 +141,8 @@ private:
             changed_.wait_until(lock, start + pause, [this] { return catchingUp_ || stopping_; });
             lock.release();
             if (timeout >= 0) {
-                const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
-                    std::chrono::steady_clock::now() - start);
+                const auto waited
+                    = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
                 timeout = std::max(0, timeout - static_cast<int>(waited.count()));
             }
         }
@@ -169,7 +171,7 @@ public:
     }
     ~Connection() { close(); }
 
-    bool open() const { return loop_ != nullptr; }
+    bool hasLoop() const { return loop_ != nullptr; }
     bool started() const { return started_; }
     pa_context* context() const { return context_; }
     const PulseAudioOptions& options() const { return options_; }
@@ -323,7 +325,7 @@ protected:
     // When it returns, no callback runs any more. Harmless when never opened or already closed.
     void close()
     {
-        if (!connection_.open()) {
+        if (!connection_.hasLoop()) {
             return;
         }
         connection_.lock();
@@ -418,7 +420,7 @@ public:
     void stop() override
     {
         // What the input sent before the stop belongs to the take: it is taken in before the stream goes.
-        if (connection_.open()) {
+        if (connection_.hasLoop()) {
             connection_.lock();
             if (running_ && client_ != nullptr) {
                 connection_.loop().catchUp();
@@ -513,7 +515,7 @@ public:
 private:
     bool cork(bool corked)
     {
-        if (!connection_.open()) {
+        if (!connection_.hasLoop()) {
             return false;
         }
         connection_.lock();
