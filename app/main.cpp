@@ -15,6 +15,8 @@
 #include "platform/Services.h"
 #include "platform/Trash.h"
 #include "platform/audio/PulseAudioDevice.h"
+#include "ui/BlockTableView.h"
+#include "ui/BoothView.h"
 #include "ui/BoothWindow.h"
 #include "ui/LineLimit.h"
 #include "ui/QtPanels.h"
@@ -53,7 +55,8 @@ int main(int argc, char** argv)
     qb::Booth booth(dataFolder, *settings, true, services);
     qb::ui::ScriptTextLineLimit scriptTextLineLimit;
     qb::ui::BoothWindow window(booth, scriptTextLineLimit);
-    panels->setParentWindow(&window);
+    // Once a chooser or an alert closes, the focus goes back where it was, else to the table at the selected row.
+    panels->setParentWindow(&window, [&window] { window.view().table().setFocus(Qt::OtherFocusReason); });
     window.show();
     // The window's close asks the controller and quits the loop itself.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -54,10 +54,10 @@ Booth::Booth(
     selection_ = std::make_unique<SelectionActions>(SelectionState(*this), *audio_);
     takeActions_ = std::make_unique<TakeActions>(TakeState(*this), project_->store(), *audio_, *services_.trash);
     split_ = std::make_unique<SplitActions>(SplitState(*this), project_->store(), *audio_, *services_.trash,
-        [panels = services_.panels](const ScriptBlock& block, long long takeCount) {
+        [panels = services_.panels](const ScriptBlock& block, long long takeCount, Panels::Answered answered) {
             const Strings& strings = currentStrings();
-            return panels->askWarning(strings.splitAlertTitle(block.number, takeCount), strings.splitAlertBody.str(),
-                strings.splitAlertConfirm.str(), strings.cancel.str());
+            panels->askWarning(strings.splitAlertTitle(block.number, takeCount), strings.splitAlertBody.str(),
+                strings.splitAlertConfirm.str(), strings.cancel.str(), std::move(answered));
         });
 
     // The recorder starting or stopping and playback changing are changes of the controller, announced at the end

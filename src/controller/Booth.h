@@ -52,7 +52,8 @@ class Booth final : public QObject, public BoothState {
     Q_OBJECT
 
 public:
-    using ConfirmTakeRemoval = std::function<bool(const ScriptBlock& block, long long takeCount)>;
+    using ConfirmTakeRemoval
+        = std::function<void(const ScriptBlock& block, long long takeCount, Panels::Answered answered)>;
 
     // `defaults` must outlive the controller. With `loadInitial`, opens the project remembered for `baseRoot`,
     // else the project in `baseRoot` itself, else a new project made from the sample script. Throws
@@ -64,8 +65,8 @@ public:
     // home folder. Creates nothing.
     static std::filesystem::path defaultRoot();
 
-    // Asked with the block and the number of its takes before a split removes them; true = go ahead. By default
-    // a warning alert.
+    // Asked with the block and the number of its takes before a split removes them; the answer, true = go ahead,
+    // comes later and goes on with the split as an action of its own. By default a warning alert.
     const ConfirmTakeRemoval& confirmTakeRemoval() const;
     void setConfirmTakeRemoval(ConfirmTakeRemoval confirm);
 
@@ -80,11 +81,12 @@ public:
     // Makes `store`'s folder the open project: lock, load, publish, remember. All or nothing; throws a
     // BoothError while locked, or the lease's or the load's error.
     void open(const ProjectStore& store);
-    // Asks for a project folder and opens it.
+    // Asks for a project folder; once one is chosen, opens it.
     void openProject();
-    // Asks for a JSON or XLSX script, reads it in the background and opens it as a new project.
+    // Asks for a JSON or XLSX script; once one is chosen, reads it in the background and opens it as a new project.
     void importScenario();
-    // The answer to a request to quit: false while an operation runs or a take stays unsaved.
+    // The answer to a request to quit: false while an operation runs or a take stays unsaved (then with an alert
+    // that says why, left open).
     bool prepareToQuit();
 
     // Takes and blocks, each named by its id; an id the project does not hold leaves the action without effect.

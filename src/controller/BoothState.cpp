@@ -25,19 +25,6 @@ BoothState::Action::~Action()
     }
 }
 
-BoothState::Question::Question(BoothState& state)
-    : state_(state)
-    , actions_(std::exchange(state.actions_, 0))
-{
-    state_.endAction();
-}
-
-BoothState::Question::~Question()
-{
-    state_.actions_ = actions_;
-    state_.voicedAtStart_ = state_.voicedCount_;
-}
-
 BoothState::BoothState(std::string message, std::string projectName)
     : message_(std::move(message))
     , projectName_(std::move(projectName))
@@ -109,7 +96,6 @@ void BoothState::setBlocks(std::vector<ScriptBlock> value)
 {
     const bool kept = script_.update(blocks_, value, takeIndex_);
     blocks_ = std::move(value);
-    ++projectChanges_;
     changed(BoothChange::blocks);
     if (kept) {
         recountVoicedRenewed();
@@ -144,7 +130,6 @@ void BoothState::flipMarks(std::string_view lineID, std::span<const std::size_t>
 
 void BoothState::followTakes(const TakeChange& change)
 {
-    ++projectChanges_;
     changed(BoothChange::takes);
     // The line the change was confined to: the rows of its blocks show other takes; nothing when the list changed
     // as a whole.
@@ -182,7 +167,6 @@ void BoothState::setProject(std::vector<ScriptBlock> blocks, std::vector<Take> t
     takeIndex_.rebuild(takes_);
     script_.update(blocks_, blocks, takeIndex_, ScriptCheck::passed);
     blocks_ = std::move(blocks);
-    projectChanges_ += 2;
     recountVoiced();
     changed(BoothChange::blocks);
     changed(BoothChange::takes);

@@ -42,20 +42,6 @@ public:
         BoothState& state_;
     };
 
-    // A modal question within an action, whose loop serves other events: what the action changed so far is
-    // announced before it opens, and each step run by its loop announces on its own.
-    class Question final {
-    public:
-        explicit Question(BoothState& state);
-        ~Question();
-        Question(const Question&) = delete;
-        Question& operator=(const Question&) = delete;
-
-    private:
-        BoothState& state_;
-        int actions_;
-    };
-
     BoothState(const BoothState&) = delete;
     BoothState& operator=(const BoothState&) = delete;
 
@@ -112,9 +98,6 @@ public:
     // not listed.
     std::span<const std::uint32_t> blocksShowingLine(std::string_view lineID) const;
     std::span<const std::uint32_t> blocksShowingTake(const Uuid& takeID) const;
-    // Counts every assignment of the blocks or the takes, so a step that waited in a modal loop can tell they changed
-    // meanwhile.
-    std::uint64_t projectChanges() const { return projectChanges_; }
 
 protected:
     BoothState(std::string message, std::string projectName);
@@ -178,7 +161,6 @@ private:
     std::string selectedRecordingKey_;
     std::vector<bool> voiced_;
     long long voicedCount_ = 0;
-    std::uint64_t projectChanges_ = 0;
     std::string message_;
     bool busy_ = false;
     std::optional<Take> pendingTake_;

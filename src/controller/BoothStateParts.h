@@ -22,8 +22,6 @@ public:
     // Opened by a step that runs on its own from the event loop (a queued call, a worker's result): its changes are
     // announced when it ends.
     [[nodiscard]] BoothState::Action action() const { return BoothState::Action(state_); }
-    // Held while a modal question (a chooser, an alert) is open.
-    [[nodiscard]] BoothState::Question question() const { return BoothState::Question(state_); }
 
 protected:
     explicit StatePart(BoothState& state)

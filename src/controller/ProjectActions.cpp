@@ -1,5 +1,6 @@
 // Opening a project: by the folder chooser, at start-up and after an import; and the quit gate.
 #include <QMetaObject>
+#include <QPointer>
 
 #include "audio/AudioController.h"
 #include "controller/ProjectActions.h"
@@ -143,15 +144,20 @@ void ProjectActions::openProject()
     if (state_.locked()) {
         return;
     }
-    const std::optional<std::filesystem::path> folder = [&] {
-        const BoothState::Question question = changes_.question();
-        return panels_.chooseProjectFolder(currentStrings().openPanelHint.str());
-    }();
-    if (!folder) {
-        return;
-    }
+    panels_.chooseProjectFolder(currentStrings().openPanelHint.str(),
+        [this, alive = QPointer<QObject>(&mainThread_)](std::optional<std::filesystem::path> folder) {
+            if (alive && folder) {
+                openChosenFolder(*folder);
+            }
+        });
+}
+
+void ProjectActions::openChosenFolder(const std::filesystem::path& folder)
+{
+    const BoothState::Action action = changes_.action();
     try {
-        open(ProjectStore(*folder));
+        // Refuses, with a message, should the controller have become locked while the chooser was open.
+        open(ProjectStore(folder));
     } catch (const std::exception& error) {
         changes_.report(error);
     }
@@ -162,20 +168,26 @@ void ProjectActions::importScenario()
     if (state_.locked()) {
         return;
     }
-    const std::optional<std::filesystem::path> file = [&] {
-        const BoothState::Question question = changes_.question();
-        return panels_.chooseScriptFile(currentStrings().importPanelHint.str());
-    }();
-    // The chooser's modal loop serves other events: an operation begun meanwhile owns `busy`, which the import
-    // would otherwise clear under it.
-    if (!file || state_.locked()) {
+    panels_.chooseScriptFile(currentStrings().importPanelHint.str(),
+        [this, alive = QPointer<QObject>(&mainThread_)](std::optional<std::filesystem::path> file) {
+            if (alive && file) {
+                importChosenFile(*file);
+            }
+        });
+}
+
+void ProjectActions::importChosenFile(const std::filesystem::path& file)
+{
+    const BoothState::Action action = changes_.action();
+    // An operation begun while the chooser was open owns `busy`, which the import would otherwise clear under it.
+    if (state_.locked()) {
         return;
     }
     changes_.setBusy(true);
     audio_.stopPlayback();
 
     // The reader touches only the file; its result comes back as one queued call. The destructor waits for it.
-    readers_.start([this, file = *file] {
+    readers_.start([this, file] {
         std::vector<ScriptBlock> blocks;
         std::exception_ptr error;
         try {
@@ -221,7 +233,6 @@ bool ProjectActions::prepareToQuit(RecordingActions& recording)
     }
     if (state_.pendingTake()) {
         // The status line holds why the save failed; a later request tries the save again.
-        const BoothState::Question question = changes_.question();
         panels_.showWarning(currentStrings().couldNotSaveTake.str(),
             state_.message() + "\n" + currentStrings().checkFolderAccess.str());
         return false;

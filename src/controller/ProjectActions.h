@@ -49,6 +49,9 @@ public:
     void openInitialProject();
 
 private:
+    // The answers of the choosers, each an action of its own that checks its guards again.
+    void openChosenFolder(const std::filesystem::path& folder);
+    void importChosenFile(const std::filesystem::path& file);
     // The end of an import, back on the main thread: the blocks read, or the reader's error.
     void finishImport(
         const std::filesystem::path& file, const std::vector<ScriptBlock>& blocks, std::exception_ptr error);
@@ -63,7 +66,8 @@ private:
     const SampleScript& sampleScript_;
     std::optional<ProjectStore> store_;
     std::unique_ptr<ProjectLease> lease_;
-    // Made on the main thread: the import's result is queued to it, and dropped should it go first.
+    // Made on the main thread: the import's result is queued to it, and it and a chooser's answer are dropped should
+    // it go first.
     QObject mainThread_;
     // The import's background reader.
     QThreadPool readers_;

@@ -38,53 +38,100 @@ std::vector<std::string_view> lineIDsOfOtherBlocks(const ScriptIndex& script, st
 
 } // namespace
 
-void SplitActions::splitIntoSentences(std::string_view blockID)
+std::optional<SplitActions::Prepared> SplitActions::prepare(std::string_view blockID)
 {
     if (state_.locked() || !store_) {
-        return;
+        return std::nullopt;
     }
     const std::optional<std::size_t> found = state_.script().blockPosition(blockID);
     if (!found) {
-        return;
+        return std::nullopt;
     }
     const std::size_t position = *found;
-    // A copy: the question's modal loop may replace the script, and what is needed of the block outlives it.
-    const ScriptBlock block = state_.blocks()[position];
+    const ScriptBlock& block = state_.blocks()[position];
     if (state_.script().lines(position).problem) {
         changes_.setMessage(currentStrings().fixMarkupFirst(block.number));
-        return;
+        return std::nullopt;
     }
-    const std::vector<Take> blockTakes = takesOfBlock(position);
     // Views of the index's lines: the script does not change until the new one is made.
     const std::vector<std::string_view> existingLineIDs
         = lineIDsOfOtherBlocks(state_.script(), state_.blocks().size(), position);
 
     // The new script is made and checked before any take is touched: a block that cannot be split keeps its takes.
-    std::vector<ScriptBlock> script = state_.blocks();
+    Prepared prepared {position, state_.blocks(), takesOfBlock(position)};
     try {
-        script[position] = SentenceSplitter::split(block, existingLineIDs);
-        ScriptBlock::validate(script);
+        prepared.script[position] = SentenceSplitter::split(block, existingLineIDs);
+        ScriptBlock::validate(prepared.script);
+    } catch (const std::exception& error) {
+        changes_.report(error);
+        return std::nullopt;
+    }
+    return prepared;
+}
+
+void SplitActions::splitIntoSentences(std::string_view blockID)
+{
+    std::optional<Prepared> prepared = prepare(blockID);
+    if (!prepared) {
+        return;
+    }
+    if (prepared->blockTakes.empty()) {
+        apply(std::move(*prepared));
+        return;
+    }
+    if (!confirm_) {
+        return;
+    }
+    // The answer comes later, as an action of its own: it finds the project and the block again, and goes ahead
+    // only with the very takes the user was asked about.
+    const ScriptBlock& block = state_.blocks()[prepared->position];
+    const auto takeCount = static_cast<long long>(prepared->blockTakes.size());
+    confirm_(block, takeCount,
+        [this, alive = std::weak_ptr<bool>(alive_), project = store_->root(), blockID = block.id,
+            asked = std::move(prepared->blockTakes)](bool agreed) {
+            if (!alive.expired() && agreed) {
+                splitAgreed(project, blockID, asked);
+            }
+        });
+}
+
+void SplitActions::splitAgreed(
+    const std::filesystem::path& project, const std::string& blockID, const std::vector<Take>& asked)
+{
+    const BoothState::Action action = changes_.action();
+    if (!store_ || store_->root() != project) {
+        return;
+    }
+    std::optional<Prepared> prepared = prepare(blockID);
+    // Takes recorded, marked or removed meanwhile are not those the user agreed to remove: a take marked meanwhile
+    // would lose its file.
+    if (!prepared || prepared->blockTakes != asked) {
+        return;
+    }
+    try {
+        removeTakes(prepared->blockTakes, *store_);
     } catch (const std::exception& error) {
         changes_.report(error);
         return;
     }
+    apply(std::move(*prepared));
+}
 
-    if (!blockTakes.empty() && !confirmAndRemoveTakes(block, blockTakes)) {
-        return;
-    }
-
+void SplitActions::apply(Prepared prepared)
+{
     try {
-        store_->saveBlocks(script);
+        store_->saveBlocks(prepared.script);
     } catch (const std::exception& error) {
         changes_.report(error);
         return;
     }
-    changes_.setBlocks(std::move(script));
+    const std::string number = prepared.script[prepared.position].number;
+    changes_.setBlocks(std::move(prepared.script));
     // The new lines as the index worked them out.
-    const BlockLines& lines = state_.script().lines(position);
-    changes_.setSelectedBlockID(block.id);
+    const BlockLines& lines = state_.script().lines(prepared.position);
+    changes_.setSelectedBlockID(state_.blocks()[prepared.position].id);
     changes_.setSelectedRecordingID(lines.lines.front().id);
-    changes_.setMessage(currentStrings().blockSplit(block.number, static_cast<long long>(lines.lines.size())));
+    changes_.setMessage(currentStrings().blockSplit(number, static_cast<long long>(lines.lines.size())));
 }
 
 std::vector<Take> SplitActions::takesOfBlock(std::size_t position) const
@@ -105,35 +152,6 @@ std::vector<Take> SplitActions::takesOfBlock(std::size_t position) const
         blockTakes.push_back(state_.takes()[at]);
     }
     return blockTakes;
-}
-
-bool SplitActions::confirmAndRemoveTakes(const ScriptBlock& block, const std::vector<Take>& blockTakes)
-{
-    const ProjectStore store = *store_;
-    const std::uint64_t changesBefore = state_.projectChanges();
-    // A copy: the question's modal loop may assign another one while it runs.
-    const Confirm confirm = confirm_;
-    if (!confirm) {
-        return false;
-    }
-    {
-        const BoothState::Question question = changes_.question();
-        if (!confirm(block, static_cast<long long>(blockTakes.size()))) {
-            return false;
-        }
-    }
-    // The question runs a modal loop; should the project have changed meanwhile, the prepared script and the
-    // takes counted for removal are stale (a take marked meanwhile would keep its listing and lose its file).
-    if (state_.locked() || store_ != store || state_.projectChanges() != changesBefore) {
-        return false;
-    }
-    try {
-        removeTakes(blockTakes, store);
-    } catch (const std::exception& error) {
-        changes_.report(error);
-        return false;
-    }
-    return true;
 }
 
 void SplitActions::removeTakes(const std::vector<Take>& removed, const ProjectStore& store)

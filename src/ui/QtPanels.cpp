@@ -1,5 +1,6 @@
 #include "ui/QtPanels.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -22,7 +23,6 @@ void prepare(QFileDialog& dialog, const std::string& hint)
 {
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setOption(QFileDialog::ReadOnly, true);
-    dialog.setWindowModality(Qt::ApplicationModal);
     if (auto* newFolder = dialog.findChild<QToolButton*>(QStringLiteral("newFolderButton"))) {
         newFolder->hide();
     }
@@ -61,9 +61,9 @@ void prepare(QFileDialog& dialog, const std::string& hint)
     }
 }
 
-std::optional<std::filesystem::path> chosen(QFileDialog& dialog)
+std::optional<std::filesystem::path> selectedPath(const QFileDialog& dialog)
 {
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+    if (dialog.result() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
         return std::nullopt;
     }
     return std::filesystem::path(dialog.selectedFiles().front().toStdString());
@@ -79,7 +79,6 @@ void prepare(QMessageBox& box, const std::string& text, const std::string& infor
     for (QLabel* label : box.findChildren<QLabel*>()) {
         label->setTextFormat(Qt::PlainText);
     }
-    box.setWindowModality(Qt::ApplicationModal);
 }
 } // namespace
 
@@ -102,54 +101,87 @@ QString QtPanels::startFolder(const std::optional<std::filesystem::path>& lastCh
     return QDir::homePath();
 }
 
-std::optional<std::filesystem::path> QtPanels::chooseProjectFolder(const std::string& message)
+void QtPanels::ask(QDialog* dialog, std::function<void()> closed)
 {
-    QFileDialog dialog(window_);
-    dialog.setFileMode(QFileDialog::Directory);
-    dialog.setOption(QFileDialog::ShowDirsOnly, true);
-    prepare(dialog, message);
-    dialog.setDirectory(startFolder(lastProjectChoice_));
-    std::optional<std::filesystem::path> folder = chosen(dialog);
-    if (folder) {
-        lastProjectChoice_ = folder->parent_path();
-    }
-    return folder;
+    const QPointer<QWidget> before = QApplication::focusWidget();
+    // finished comes once, from done(), whatever closed the dialog (a button, Escape, the window's close).
+    QObject::connect(dialog, &QDialog::finished, dialog, [this, dialog, before, closed = std::move(closed)] {
+        dialog->hide();
+        closed();
+        giveBackFocus(before);
+        dialog->deleteLater();
+    });
+    // Not open(): that makes the dialog modal to the main window alone.
+    dialog->setWindowModality(Qt::ApplicationModal);
+    dialog->show();
 }
 
-std::optional<std::filesystem::path> QtPanels::chooseScriptFile(const std::string& message)
+void QtPanels::giveBackFocus(const QPointer<QWidget>& before) const
 {
-    QFileDialog dialog(window_);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    prepare(dialog, message);
-    dialog.setNameFilter(QStringLiteral("JSON, XLSX (*.json *.xlsx)"));
-    // Without the case-sensitive flag the dialog's own model matches "Script.XLSX" too.
-    dialog.setFilter(dialog.filter() & ~QDir::CaseSensitive);
-    dialog.setDirectory(startFolder(lastScriptChoice_));
-    std::optional<std::filesystem::path> file = chosen(dialog);
-    if (file) {
-        lastScriptChoice_ = file->parent_path();
+    if (window_ == nullptr) {
+        return;
     }
-    return file;
+    // The window manager does not always hand the activation back once a modal dialog has gone (it kept it from the
+    // main window when assistive technology was on), and without it no key reaches the window.
+    window_->activateWindow();
+    if (before && before->window() == window_ && before->isVisible() && before->isEnabled()) {
+        before->setFocus(Qt::ActiveWindowFocusReason);
+    } else if (focusFallback_) {
+        focusFallback_();
+    }
+}
+
+void QtPanels::chooseProjectFolder(const std::string& message, Chosen chosen)
+{
+    auto* dialog = new QFileDialog(window_);
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly, true);
+    prepare(*dialog, message);
+    dialog->setDirectory(startFolder(lastProjectChoice_));
+    ask(dialog, [this, dialog, chosen = std::move(chosen)] {
+        std::optional<std::filesystem::path> folder = selectedPath(*dialog);
+        if (folder) {
+            lastProjectChoice_ = folder->parent_path();
+        }
+        chosen(std::move(folder));
+    });
+}
+
+void QtPanels::chooseScriptFile(const std::string& message, Chosen chosen)
+{
+    auto* dialog = new QFileDialog(window_);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    prepare(*dialog, message);
+    dialog->setNameFilter(QStringLiteral("JSON, XLSX (*.json *.xlsx)"));
+    // Without the case-sensitive flag the dialog's own model matches "Script.XLSX" too.
+    dialog->setFilter(dialog->filter() & ~QDir::CaseSensitive);
+    dialog->setDirectory(startFolder(lastScriptChoice_));
+    ask(dialog, [this, dialog, chosen = std::move(chosen)] {
+        std::optional<std::filesystem::path> file = selectedPath(*dialog);
+        if (file) {
+            lastScriptChoice_ = file->parent_path();
+        }
+        chosen(std::move(file));
+    });
 }
 
 void QtPanels::showWarning(const std::string& text, const std::string& informativeText)
 {
-    QMessageBox box(window_);
-    prepare(box, text, informativeText);
-    box.setStandardButtons(QMessageBox::Ok);
-    box.exec();
+    auto* box = new QMessageBox(window_);
+    prepare(*box, text, informativeText);
+    box->setStandardButtons(QMessageBox::Ok);
+    ask(box, [] {});
 }
 
-bool QtPanels::askWarning(const std::string& text, const std::string& informativeText, const std::string& firstButton,
-    const std::string& secondButton)
+void QtPanels::askWarning(const std::string& text, const std::string& informativeText, const std::string& firstButton,
+    const std::string& secondButton, Answered answered)
 {
-    QMessageBox box(window_);
-    prepare(box, text, informativeText);
-    QPushButton* first = box.addButton(escapeMnemonic(QString::fromStdString(firstButton)), QMessageBox::AcceptRole);
-    box.addButton(escapeMnemonic(QString::fromStdString(secondButton)), QMessageBox::RejectRole);
-    box.setDefaultButton(first);
-    box.exec();
-    return box.clickedButton() == first;
+    auto* box = new QMessageBox(window_);
+    prepare(*box, text, informativeText);
+    QPushButton* first = box->addButton(escapeMnemonic(QString::fromStdString(firstButton)), QMessageBox::AcceptRole);
+    box->addButton(escapeMnemonic(QString::fromStdString(secondButton)), QMessageBox::RejectRole);
+    box->setDefaultButton(first);
+    ask(box, [box, first, answered = std::move(answered)] { answered(box->clickedButton() == first); });
 }
 
 } // namespace qb::ui

@@ -34,8 +34,9 @@ struct Seen {
     friend bool operator==(const Seen&, const Seen&) = default;
 };
 
-// Each action, and each step that ends on its own later (a recording's start, an import's result), is announced
-// exactly once, after it has done all it does: an observer reading the controller then sees the finished state.
+// Each action, and each step that ends on its own later (a recording's start, a question's answer, an import's
+// result), is announced exactly once, after it has done all it does: an observer reading the controller then sees the
+// finished state.
 TEST_F(TakeWorkflowTest, EachActionIsAnnouncedOnceWithItsStateFinished)
 {
     const Take first = take("b1", true);
@@ -59,6 +60,8 @@ TEST_F(TakeWorkflowTest, EachActionIsAnnouncedOnceWithItsStateFinished)
     const struct {
         const char* what;
         std::function<void()> act;
+        // A question opens without a loop of its own and changes nothing; its answer is an action of its own.
+        int announced = 1;
     } steps[] = {
         {"select a block", [&] { booth->selectBlock("b2"); }},
         {"select a line", [&] { booth->selectSegment("b2", "voice:b2-b"); }},
@@ -75,17 +78,25 @@ TEST_F(TakeWorkflowTest, EachActionIsAnnouncedOnceWithItsStateFinished)
         {"record another line", [&] { booth->record("b2", "voice:b2-a"); }},
         {"that recording starts", [&] { deliverPosted(); }},
         {"cancel", [&] { booth->cancelRecording(); }},
-        {"split a block with takes", [&] { booth->splitIntoSentences("b3"); }},
+        {"split a block with takes: the question opens", [&] { booth->splitIntoSentences("b3"); }, 0},
+        {"the user agrees", [&] { ASSERT_TRUE(harness.panels->close()); }},
         {"open", [&] { booth->open(other); }},
-        {"import", [&] { booth->importScenario(); }},
+        {"import: the chooser opens", [&] { booth->importScenario(); }, 0},
+        {"the file chosen", [&] { ASSERT_TRUE(harness.panels->close()); }},
         {"the import's result", [&] { ASSERT_TRUE(waitFor([&] { return !booth->busy(); })); }},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.what);
         announcements = 0;
         seen.reset();
+        const Seen before = Seen::of(*booth);
         step.act();
-        EXPECT_EQ(announcements, 1);
+        EXPECT_EQ(announcements, step.announced);
+        EXPECT_EQ(harness.panels->waiting(), step.announced == 0);
+        if (step.announced == 0) {
+            EXPECT_TRUE(before == Seen::of(*booth));
+            continue;
+        }
         ASSERT_TRUE(seen);
         EXPECT_TRUE(*seen == Seen::of(*booth)) << booth->message();
     }

@@ -34,6 +34,9 @@ TEST_F(ChooseProjectFolder, OpensTheChosenFolder)
 {
     harness.panels->folderAnswer = second.root();
     booth->openProject();
+    // The chooser is open, and nothing has changed yet.
+    EXPECT_EQ(BoothTestAccess::store(*booth), first);
+    ASSERT_TRUE(harness.panels->close());
 
     EXPECT_EQ(harness.panels->folderMessages,
         std::vector<std::string> {"Choose a folder with scenario.json, manifest.json and Recordings"});
@@ -59,9 +62,10 @@ TEST_F(ChooseProjectFolder, ShowsNothingWhileLocked)
 TEST_F(ChooseProjectFolder, AControllerLockedWhileTheChooserWasOpenRefusesTheFolder)
 {
     harness.panels->folderAnswer = second.root();
-    harness.panels->whileChoosing = [this] { BoothTestAccess::setBusy(*booth, true); };
 
     booth->openProject();
+    BoothTestAccess::setBusy(*booth, true);
+    ASSERT_TRUE(harness.panels->close());
 
     EXPECT_EQ(booth->message(), "Error: " + currentStrings().finishRecordingFirst.str());
     EXPECT_FALSE(fs::exists(second.root() / ".quillmoor.lock"));
@@ -71,6 +75,7 @@ TEST_F(ChooseProjectFolder, AControllerLockedWhileTheChooserWasOpenRefusesTheFol
 TEST_F(ChooseProjectFolder, ACancelledChooserChangesNothing)
 {
     booth->openProject();
+    ASSERT_TRUE(harness.panels->close());
     EXPECT_EQ(harness.panels->folderMessages.size(), 1u);
     EXPECT_EQ(booth->message(), "before");
     expectUnchanged();
@@ -90,6 +95,7 @@ TEST_F(ChooseProjectFolder, AFailedOpenIsReportedAndThePreviousProjectStays)
     fs::create_directories(plain);
     harness.panels->folderAnswer = plain;
     booth->openProject();
+    ASSERT_TRUE(harness.panels->close());
 
     EXPECT_EQ(booth->message().rfind("Error: ", 0), 0u);
     EXPECT_NE(booth->message().find("scenario.json"), std::string::npos) << booth->message();
@@ -99,14 +105,25 @@ TEST_F(ChooseProjectFolder, AFailedOpenIsReportedAndThePreviousProjectStays)
     const ProjectLease elsewhere(second.root());
     harness.panels->folderAnswer = second.root();
     booth->openProject();
+    ASSERT_TRUE(harness.panels->close());
     EXPECT_EQ(booth->message(), "Error: This project is already open in another window or app instance");
     expectUnchanged();
+}
+
+TEST_F(ChooseProjectFolder, AnAnswerAfterTheControllerWentAwayIsDropped)
+{
+    harness.panels->folderAnswer = second.root();
+    booth->openProject();
+    booth.reset();
+    ASSERT_TRUE(harness.panels->close());
+    EXPECT_FALSE(fs::exists(second.root() / ".quillmoor.lock"));
 }
 
 TEST_F(ChooseProjectFolder, ChoosingTheOpenFolderOpensItAgain)
 {
     harness.panels->folderAnswer = first.root();
     booth->openProject();
+    ASSERT_TRUE(harness.panels->close());
     EXPECT_EQ(booth->message(), "Project opened");
     EXPECT_EQ(booth->selectedBlockID(), "b1");
 }

@@ -182,11 +182,12 @@ TEST_F(DerivedState, FollowsEachTakeOfTheFirstTheLastAndAJustSplitLine)
 TEST_F(DerivedState, FollowsASplitThatRemovesTheBlocksTakes)
 {
     openProject({take("b3", true), take("b1", true), take("b3")});
-    booth->setConfirmTakeRemoval([](const ScriptBlock&, long long) { return true; });
+    harness.panels->askAnswer = true;
     const std::uint64_t untouched = booth->blockRevision(0);
     const std::uint64_t replaced = booth->blockRevision(2);
 
     booth->splitIntoSentences(blockAt(2).id);
+    ASSERT_TRUE(harness.panels->close());
 
     ASSERT_EQ(booth->takes().size(), 1u) << booth->message();
     expectCurrent(*booth);
@@ -227,6 +228,7 @@ TEST_F(DerivedState, FollowsAnImport)
     harness.panels->scriptAnswer = file;
 
     booth->importScenario();
+    ASSERT_TRUE(harness.panels->close());
     ASSERT_TRUE(waitFor([&] { return !booth->busy(); }));
 
     ASSERT_EQ(booth->blocks().size(), 1u) << booth->message();

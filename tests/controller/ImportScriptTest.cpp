@@ -57,6 +57,7 @@ protected:
     {
         harness.panels->scriptAnswer = file;
         booth->importScenario();
+        EXPECT_TRUE(harness.panels->close());
         EXPECT_TRUE(booth->busy());
         EXPECT_TRUE(waitFor([&] { return !booth->busy(); }));
         return booth->message();
@@ -85,6 +86,9 @@ TEST_F(ImportScript, MakesANewProjectOfAJsonScriptAndOpensIt)
 
     harness.panels->scriptAnswer = jsonFile("Episode 3.final.json");
     booth->importScenario();
+    EXPECT_FALSE(booth->busy()); // nothing happens until a file is chosen
+    EXPECT_TRUE(booth->audio().playingID());
+    ASSERT_TRUE(harness.panels->close());
     EXPECT_TRUE(booth->busy());
     EXPECT_FALSE(booth->audio().playingID()); // stopped once the file was chosen
     EXPECT_EQ(BoothTestAccess::store(*booth), previous); // still open while the reader runs
@@ -123,9 +127,10 @@ TEST_F(ImportScript, AnOperationBegunWhileTheChooserWasOpenKeepsItsBusyFlag)
 {
     booth->open(previous);
     harness.panels->scriptAnswer = jsonFile("a.json");
-    harness.panels->whileChoosing = [this] { BoothTestAccess::setBusy(*booth, true); };
 
     booth->importScenario();
+    BoothTestAccess::setBusy(*booth, true);
+    ASSERT_TRUE(harness.panels->close());
 
     // An import that went on would have ended by now and cleared the flag.
     EXPECT_FALSE(waitFor([&] { return !booth->busy(); }, std::chrono::milliseconds(500)));
@@ -141,6 +146,7 @@ TEST_F(ImportScript, ACancelledChooserLeavesEverythingAsItWas)
         [&](const BoothChange& change) { busyChanges += change.has(BoothChange::busy) ? 1 : 0; });
 
     booth->importScenario();
+    ASSERT_TRUE(harness.panels->close());
 
     EXPECT_EQ(harness.panels->scriptMessages.size(), 1u);
     EXPECT_EQ(busyChanges, 0);
@@ -282,6 +288,7 @@ TEST_F(ImportScript, AControllerGoingAwayMidImportWaitsForItsReader)
 {
     harness.panels->scriptAnswer = jsonFile("a.json");
     booth->importScenario();
+    ASSERT_TRUE(harness.panels->close());
     booth.reset(); // must neither crash nor leave the reader posting to a dead object
     QCoreApplication::processEvents();
 }

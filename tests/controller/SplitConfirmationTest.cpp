@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "BoothTestSupport.h"
 #include "controller/Booth.h"
 #include "localization/AppLanguage.h"
@@ -13,10 +15,16 @@ TEST(SplitConfirmation, TheDefaultAsksAWarningWithTheBlockNumberAndTheCount)
     const auto booth = harness.makeBooth();
     ScriptBlock split = block("block-id", "12", "One. Two.");
 
+    std::vector<bool> answers;
+    const Panels::Answered remember = [&](bool agreed) { answers.push_back(agreed); };
     harness.panels->askAnswer = true;
-    EXPECT_TRUE(booth->confirmTakeRemoval()(split, 1));
+    booth->confirmTakeRemoval()(split, 1, remember);
+    EXPECT_TRUE(answers.empty()); // the alert stays open until the user answers
+    ASSERT_TRUE(harness.panels->close());
     harness.panels->askAnswer = false;
-    EXPECT_FALSE(booth->confirmTakeRemoval()(split, 3));
+    booth->confirmTakeRemoval()(split, 3, remember);
+    ASSERT_TRUE(harness.panels->close());
+    EXPECT_EQ(answers, (std::vector<bool> {true, false}));
 
     ASSERT_EQ(harness.panels->warnings.size(), 2u);
     const ScriptedPanels::Warning& first = harness.panels->warnings[0];
@@ -34,7 +42,7 @@ TEST(SplitConfirmation, TheSecondButtonIsTheGeneralCancelText)
     const Strings& russian = AppLanguage(AppLanguage::ru).strings();
     ASSERT_NE(russian.cancel.view(), russian.cancelRecording.view());
 
-    booth->confirmTakeRemoval()(block("b", "4", "One. Two."), 2);
+    booth->confirmTakeRemoval()(block("b", "4", "One. Two."), 2, [](bool) {});
 
     ASSERT_EQ(harness.panels->warnings.size(), 1u);
     EXPECT_EQ(harness.panels->warnings[0].text, russian.splitAlertTitle("4", 2));
@@ -42,12 +50,14 @@ TEST(SplitConfirmation, TheSecondButtonIsTheGeneralCancelText)
         (std::vector<std::string> {russian.splitAlertConfirm.str(), russian.cancel.str()}));
 }
 
-TEST(SplitConfirmation, WithoutAWindowNothingIsRemoved)
+TEST(SplitConfirmation, WithoutAWindowNoAnswerComes)
 {
     ScopedTestServices services;
     test::MemorySettingsStore defaults;
     Booth booth("/nonexistent", defaults, false, standInServices(std::make_shared<FakeAudioDevice>()));
-    EXPECT_FALSE(booth.confirmTakeRemoval()(block("b", "1", "One. Two."), 1));
+    bool answered = false;
+    booth.confirmTakeRemoval()(block("b", "1", "One. Two."), 1, [&](bool) { answered = true; });
+    EXPECT_FALSE(answered);
 }
 
 } // namespace

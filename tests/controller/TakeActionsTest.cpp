@@ -258,9 +258,10 @@ TEST_F(TakesLeaving, SettleAJournalOfTheirOwn)
     } cases[] = {
         {"deleted", [](Booth& booth, const Take& take) { booth.deleteTake(take.id); }},
         {"split away",
-            [](Booth& booth, const Take&) {
-                booth.setConfirmTakeRemoval([](const ScriptBlock&, long long) { return true; });
+            [this](Booth& booth, const Take&) {
+                harness.panels->askAnswer = true;
                 booth.splitIntoSentences(booth.blocks().at(2).id);
+                ASSERT_TRUE(harness.panels->close());
             }},
     };
     harness.trash->refuses = true;

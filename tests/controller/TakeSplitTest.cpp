@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TakeTestSupport.h"
@@ -15,7 +17,7 @@ namespace fs = std::filesystem;
 const std::string threeEnglish = "[voice:b3-1]\nOne.\n\n[voice:b3-2]\nTwo.\n\n[voice:b3-3]\nThree.";
 const std::string threeRussian = "[voice:b3-1]\nРаз.\n\n[voice:b3-2]\nДва.\n\n[voice:b3-3]\nТри.";
 
-// Remembers what the split asked and answers as told.
+// Remembers what the split asked; the question stays open until the test answers it.
 class TakeSplit : public TakeWorkflowTest {
 public:
     struct Question {
@@ -23,15 +25,30 @@ public:
         long long takeCount;
     };
 
-    void answer(bool agree)
+    void SetUp() override
     {
-        booth->setConfirmTakeRemoval([this, agree](const ScriptBlock& block, long long takeCount) {
+        TakeWorkflowTest::SetUp();
+        booth->setConfirmTakeRemoval([this](const ScriptBlock& block, long long takeCount, Panels::Answered answered) {
             questions.push_back({block.number, takeCount});
-            return agree;
+            open = std::move(answered);
         });
     }
 
+    // Splits the block and, when the split asks, answers as told by `answer`.
+    void split(const std::string& blockID)
+    {
+        booth->splitIntoSentences(blockID);
+        if (open) {
+            answerWith(agree);
+        }
+    }
+    void answerWith(bool agreed) { std::exchange(open, nullptr)(agreed); }
+
+    void answer(bool agreeing) { agree = agreeing; }
+
+    bool agree = false;
     std::vector<Question> questions;
+    Panels::Answered open;
 };
 
 TEST_F(TakeSplit, ABlockWithoutTakesSplitsWithoutAQuestion)
@@ -42,7 +59,7 @@ TEST_F(TakeSplit, ABlockWithoutTakesSplitsWithoutAQuestion)
     play(other);
     const std::string manifestBefore = manifestBytes();
 
-    booth->splitIntoSentences(blockAt(2).id);
+    split(blockAt(2).id);
 
     EXPECT_TRUE(questions.empty());
     EXPECT_EQ(booth->message(), "Block 3 split into lines: 3");
@@ -65,7 +82,7 @@ TEST_F(TakeSplit, TheBlocksTakesGoToTheTrashOnceTheUserAgrees)
     answer(true);
     play(otherBlock);
 
-    booth->splitIntoSentences(blockAt(2).id);
+    split(blockAt(2).id);
 
     ASSERT_EQ(questions.size(), 1u);
     EXPECT_EQ(questions[0].number, "3");
@@ -86,7 +103,7 @@ TEST_F(TakeSplit, ARefusalChangesNothing)
     play(only);
     const std::string manifestBefore = manifestBytes();
 
-    booth->splitIntoSentences(blockAt(2).id);
+    split(blockAt(2).id);
 
     EXPECT_EQ(questions.size(), 1u);
     EXPECT_EQ(booth->message(), "Project opened");
@@ -122,7 +139,7 @@ TEST_P(TakeSplitRefused, KeepsTheTakesAndTheBlock)
     answer(true);
     const std::string manifestBefore = manifestBytes();
 
-    booth->splitIntoSentences(blockAt(2).id);
+    split(blockAt(2).id);
 
     EXPECT_EQ(booth->message(), GetParam().expectedMessage);
     EXPECT_TRUE(questions.empty());
@@ -148,7 +165,7 @@ TEST_F(TakeSplit, AMarkupProblemAsksToFixItFirstWithoutTouchingTheTakes)
     script[2].english = "Before\n[voice:x]\nOne. Two.";
     BoothTestAccess::setBlocks(*booth, script);
 
-    booth->splitIntoSentences(blockAt(2).id);
+    split(blockAt(2).id);
 
     EXPECT_EQ(booth->message(), "Block 3: fix the [voice:...] markup first");
     EXPECT_TRUE(questions.empty());
@@ -163,7 +180,7 @@ TEST_F(TakeSplit, AFailedScriptWriteAfterTheRemovalReportsIt)
     answer(true);
     {
         FaultAt failing("rename", store->root() / "scenario.json");
-        booth->splitIntoSentences(blockAt(2).id);
+        split(blockAt(2).id);
     }
 
     EXPECT_EQ(booth->message().rfind("Error: ", 0), 0u) << booth->message();
@@ -179,7 +196,7 @@ TEST_F(TakeSplit, AFailedManifestWriteStopsBeforeAnythingIsRemoved)
     answer(true);
     {
         FaultAt failing("rename", manifestFile());
-        booth->splitIntoSentences(blockAt(2).id);
+        split(blockAt(2).id);
     }
 
     EXPECT_EQ(booth->message().rfind("Error: ", 0), 0u) << booth->message();
@@ -196,7 +213,7 @@ TEST_F(TakeSplit, TakesWhoseFilesCannotGoToTheTrashLeaveQuietly)
     answer(true);
     harness.trash->refuses = true;
 
-    booth->splitIntoSentences(blockAt(2).id);
+    split(blockAt(2).id);
 
     EXPECT_EQ(booth->message(), "Block 3 split into lines: 3");
     EXPECT_TRUE(booth->takes().empty());
@@ -216,7 +233,7 @@ TEST_F(TakeSplit, AMarkedBlockLosesOnlyItsLinesTakesAndMayReuseItsOwnLineIDs)
     openProject({line, blockID});
     answer(true);
 
-    booth->splitIntoSentences(blockAt(2).id);
+    split(blockAt(2).id);
 
     ASSERT_EQ(booth->message(), "Block 3 split into lines: 3");
     EXPECT_EQ(questions[0].takeCount, 1);
@@ -233,7 +250,7 @@ TEST_F(TakeSplit, OneSideWithoutSentencesBecomesEmpty)
     script[2].russian = "";
     openProject();
 
-    booth->splitIntoSentences(blockAt(2).id);
+    split(blockAt(2).id);
 
     EXPECT_EQ(booth->message(), "Block 3 split into lines: 3");
     EXPECT_EQ(blockAt(2).russian, "");
@@ -250,7 +267,7 @@ TEST_F(TakeSplit, TheBlockIsSplitAsTheScriptHoldsItWhenAsked)
     edited[2].russian = "Альфа. Бета.";
     BoothTestAccess::setBlocks(*booth, edited);
 
-    booth->splitIntoSentences(id);
+    split(id);
 
     EXPECT_EQ(booth->message(), "Block 3a split into lines: 2");
     EXPECT_EQ(booth->blocks().size(), 3u);
@@ -263,68 +280,61 @@ TEST_F(TakeSplit, NothingHappensWhileLockedOrForABlockNotInTheScript)
     openProject();
     answer(true);
 
-    booth->splitIntoSentences("b9");
+    split("b9");
     BoothTestAccess::setBusy(*booth, true);
-    booth->splitIntoSentences(blockAt(2).id);
+    split(blockAt(2).id);
 
     EXPECT_EQ(booth->message(), "Project opened");
     EXPECT_EQ(booth->blocks(), script);
     EXPECT_EQ(scriptOnDisk(), script);
 }
 
-TEST_F(TakeSplit, AProjectChangedDuringTheQuestionIsLeftAlone)
-{
-    const Take only = take("b3", true);
-    openProject({only});
-    booth->setConfirmTakeRemoval([this](const ScriptBlock&, long long) {
-        BoothTestAccess::setBusy(*booth, true);
-        return true;
-    });
-
-    booth->splitIntoSentences(blockAt(2).id);
-
-    EXPECT_EQ(booth->takes(), std::vector<Take> {only});
-    EXPECT_EQ(booth->blocks(), script);
-    EXPECT_EQ(booth->message(), "Project opened");
-}
-
-TEST_F(TakeSplit, TakesMarkedDuringTheQuestionKeepTheirListingAndTheirFiles)
+// The question is no modal loop: what happens while it is open (an operation started, a take marked, another project
+// opened) is seen by its answer, which goes ahead only with the project, the block and the very takes it asked about.
+TEST_F(TakeSplit, AnAnswerToAProjectThatChangedMeanwhileChangesNothing)
 {
     const Take first = take("b3", true);
     const Take second = take("b3");
-    openProject({first, second});
-    booth->setConfirmTakeRemoval([this, second](const ScriptBlock&, long long) {
-        booth->select(second.id);
-        return true;
-    });
+    const ProjectStore other = harness.makeProject(script, {}, "Other");
+    const struct {
+        const char* what;
+        std::function<void()> meanwhile;
+    } cases[] = {
+        {"busy", [&] { BoothTestAccess::setBusy(*booth, true); }},
+        {"a take marked", [&] { booth->select(second.id); }},
+        {"a take deleted", [&] { booth->deleteTake(second.id); }},
+        {"another project with the same block opened", [&] { booth->open(other); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        openProject({first, second});
+        booth->splitIntoSentences(blockAt(2).id);
+        ASSERT_TRUE(open);
+        c.meanwhile();
+        const std::vector<Take> takesMeanwhile = booth->takes();
+        const std::string messageMeanwhile = booth->message();
 
-    booth->splitIntoSentences(blockAt(2).id);
+        answerWith(true);
 
-    ASSERT_EQ(booth->takes().size(), 2u);
-    EXPECT_EQ(booth->takes(), manifest());
-    EXPECT_TRUE(booth->takes().at(1).selected);
-    EXPECT_TRUE(harness.trash->trashed.empty());
-    EXPECT_TRUE(fs::exists(audioFile(first)));
-    EXPECT_TRUE(fs::exists(audioFile(second)));
-    EXPECT_EQ(booth->blocks(), script);
+        EXPECT_EQ(booth->takes(), takesMeanwhile);
+        EXPECT_EQ(booth->blocks(), script);
+        EXPECT_EQ(scriptOnDisk(), script);
+        EXPECT_EQ(booth->message(), messageMeanwhile);
+        for (const Take& kept : takesMeanwhile) {
+            EXPECT_TRUE(fs::exists(audioFile(kept)));
+        }
+        BoothTestAccess::setBusy(*booth, false);
+    }
 }
 
-TEST_F(TakeSplit, AQuestionThatReplacesItselfStillAnswersOnce)
+TEST_F(TakeSplit, AnAnswerAfterTheControllerWentAwayIsDropped)
 {
     openProject({take("b3", true)});
-    booth->setConfirmTakeRemoval([this](const ScriptBlock& block, long long takeCount) {
-        const std::string number = block.number;
-        booth->setConfirmTakeRemoval(nullptr);
-        questions.push_back({number, takeCount});
-        return true;
-    });
-
     booth->splitIntoSentences(blockAt(2).id);
-
-    ASSERT_EQ(questions.size(), 1u);
-    EXPECT_EQ(questions.front().number, "3");
-    EXPECT_TRUE(booth->takes().empty());
-    EXPECT_EQ(booth->message(), "Block 3 split into lines: 3");
+    ASSERT_TRUE(open);
+    booth.reset();
+    answerWith(true);
+    EXPECT_TRUE(harness.trash->trashed.empty());
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "BoothTestAccess.h"
@@ -32,7 +33,8 @@ namespace qb {
 
 namespace test {
 
-// Choosers that answer what the test put in, and alerts that remember what they showed.
+// Choosers and questions that stay open until the test closes them, as the user would, with the answer the test
+// put in; and alerts that remember what they showed.
 class ScriptedPanels final : public Panels {
 public:
     struct Warning {
@@ -44,39 +46,53 @@ public:
     std::optional<std::filesystem::path> folderAnswer;
     std::optional<std::filesystem::path> scriptAnswer;
     bool askAnswer = false;
-    // Runs while a chooser is open, as the events of its modal loop would.
-    std::function<void()> whileChoosing;
 
     std::vector<std::string> folderMessages;
     std::vector<std::string> scriptMessages;
     std::vector<Warning> warnings;
 
-    std::optional<std::filesystem::path> chooseProjectFolder(const std::string& message) override
+    void chooseProjectFolder(const std::string& message, Chosen chosen) override
     {
         folderMessages.push_back(message);
-        if (whileChoosing) {
-            whileChoosing();
-        }
-        return folderAnswer;
+        wait([this, chosen = std::move(chosen)] { chosen(folderAnswer); });
     }
-    std::optional<std::filesystem::path> chooseScriptFile(const std::string& message) override
+    void chooseScriptFile(const std::string& message, Chosen chosen) override
     {
         scriptMessages.push_back(message);
-        if (whileChoosing) {
-            whileChoosing();
-        }
-        return scriptAnswer;
+        wait([this, chosen = std::move(chosen)] { chosen(scriptAnswer); });
     }
     void showWarning(const std::string& text, const std::string& informativeText) override
     {
         warnings.push_back({text, informativeText, {}});
     }
-    bool askWarning(const std::string& text, const std::string& informativeText, const std::string& firstButton,
-        const std::string& secondButton) override
+    void askWarning(const std::string& text, const std::string& informativeText, const std::string& firstButton,
+        const std::string& secondButton, Answered answered) override
     {
         warnings.push_back({text, informativeText, {firstButton, secondButton}});
-        return askAnswer;
+        wait([this, answered = std::move(answered)] { answered(askAnswer); });
     }
+
+    // A chooser or a question is open, its answer not yet given.
+    bool waiting() const { return static_cast<bool>(answer_); }
+    // Closes the open chooser or question with the answer put in; false when none is open.
+    bool close()
+    {
+        if (!answer_) {
+            return false;
+        }
+        std::exchange(answer_, nullptr)();
+        return true;
+    }
+
+private:
+    void wait(std::function<void()> answer)
+    {
+        // The program's dialogs are application-modal: a second one never opens over the first.
+        EXPECT_FALSE(answer_) << "a question opened while another was open";
+        answer_ = std::move(answer);
+    }
+
+    std::function<void()> answer_;
 };
 
 // Runs the event loop until `done` holds or the time is up; true when it holds.

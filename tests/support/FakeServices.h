@@ -17,15 +17,14 @@
 
 namespace qb::test {
 
-// Every chooser cancelled, every question declined: a controller without a window.
+// No chooser or question ever answered: a controller without a window.
 class NoPanels final : public Panels {
 public:
-    std::optional<std::filesystem::path> chooseProjectFolder(const std::string&) override { return std::nullopt; }
-    std::optional<std::filesystem::path> chooseScriptFile(const std::string&) override { return std::nullopt; }
+    void chooseProjectFolder(const std::string&, Chosen) override { }
+    void chooseScriptFile(const std::string&, Chosen) override { }
     void showWarning(const std::string&, const std::string&) override { }
-    bool askWarning(const std::string&, const std::string&, const std::string&, const std::string&) override
+    void askWarning(const std::string&, const std::string&, const std::string&, const std::string&, Answered) override
     {
-        return false;
     }
 };
 

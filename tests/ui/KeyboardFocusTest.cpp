@@ -149,7 +149,8 @@ TEST_F(KeyboardFocus, TheOutlineStaysWhenPartOfItsRowIsRepainted)
 {
     ASSERT_TRUE(focusOnTheSelectedRow());
     const auto screenIsWhole = [&] {
-        const QImage screen = window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage screen
+            = window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
         return screen == window.grab().toImage().convertToFormat(QImage::Format_RGB32);
     };
     QApplication::processEvents();
@@ -183,11 +184,13 @@ TEST_F(KeyboardFocus, StaysOnTheTableWhenTheRowsAreReplaced)
             [&] {
                 project.harness.panels->folderAnswer = other.root();
                 booth.openProject();
+                ASSERT_TRUE(project.harness.panels->close());
             }},
         {"import",
             [&] {
                 project.harness.panels->scriptAnswer = script;
                 booth.importScenario();
+                ASSERT_TRUE(project.harness.panels->close());
                 ASSERT_TRUE(waitFor([&] { return !booth.busy(); }));
             }},
     };

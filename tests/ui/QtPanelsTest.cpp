@@ -8,8 +8,11 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <chrono>
+#include <optional>
+#include <utility>
 
 #include "UiTestSupport.h"
 #include "localization/InterfaceLanguage.h"
@@ -56,6 +59,29 @@ void answerAlert(ShownAlert& shown, const QString& answer)
     });
 }
 
+// The answer a dialog gives once it closes; the dialog opens with no loop of its own, so nothing is answered before
+// the event loop runs.
+template <class Answer, class Ask> Answer awaitAnswer(Ask ask)
+{
+    std::optional<Answer> answer;
+    ask([&answer](Answer given) { answer = std::move(given); });
+    EXPECT_FALSE(answer.has_value());
+    EXPECT_TRUE(qb::test::waitFor([&] { return answer.has_value(); }));
+    return answer.value_or(Answer {});
+}
+
+using Chosen = std::optional<std::filesystem::path>;
+
+Chosen chooseScript(QtPanels& panels, const std::string& message)
+{
+    return awaitAnswer<Chosen>([&](Panels::Chosen chosen) { panels.chooseScriptFile(message, std::move(chosen)); });
+}
+
+Chosen chooseFolder(QtPanels& panels, const std::string& message)
+{
+    return awaitAnswer<Chosen>([&](Panels::Chosen chosen) { panels.chooseProjectFolder(message, std::move(chosen)); });
+}
+
 // Messages carry file names and system errors: markup in them is shown, never interpreted.
 TEST(QtPanels, AlertTextsAreShownAsPlainText)
 {
@@ -63,7 +89,7 @@ TEST(QtPanels, AlertTextsAreShownAsPlainText)
     ShownAlert shown;
     answerAlert(shown, {});
     panels.showWarning("<b>Could not save</b>", "Error: <i>take.wav</i>\nCheck access");
-    ASSERT_TRUE(shown.found);
+    ASSERT_TRUE(qb::test::waitFor([&] { return shown.found; }));
     EXPECT_EQ(shown.text.toStdString(), "<b>Could not save</b>");
     EXPECT_EQ(shown.informativeText.toStdString(), "Error: <i>take.wav</i>\nCheck access");
     EXPECT_TRUE(shown.everyLabelPlain);
@@ -79,7 +105,9 @@ TEST(QtPanels, AQuestionAnswersTrueOnlyForItsFirstButton)
     for (const auto& c : cases) {
         ShownAlert shown;
         answerAlert(shown, c.answer);
-        const bool result = panels.askWarning("Split <b>1</b>?", "<br>Takes go", "Split", "Cancel");
+        const bool result = awaitAnswer<bool>([&](Panels::Answered answered) {
+            panels.askWarning("Split <b>1</b>?", "<br>Takes go", "Split", "Cancel", std::move(answered));
+        });
         ASSERT_TRUE(shown.found);
         EXPECT_EQ(result, c.expected) << c.answer.toStdString();
         EXPECT_TRUE(shown.everyLabelPlain);
@@ -157,7 +185,7 @@ TEST(QtPanels, TheScriptChooserReadsPlainlyMatchesAnyCaseAndShowsItsHintInside)
     QtPanels panels;
     ShownChooser shown;
     answerChooser(shown, folder.path(), QStringLiteral("Script.JSON"));
-    const std::optional<std::filesystem::path> chosen = panels.chooseScriptFile("Choose a <b>script</b>");
+    const Chosen chosen = chooseScript(panels, "Choose a <b>script</b>");
     ASSERT_TRUE(shown.found);
     EXPECT_EQ(shown.filters, QStringList {QStringLiteral("JSON, XLSX (*.json *.xlsx)")});
     EXPECT_EQ(shown.listed, (QStringList {QStringLiteral("Script.JSON"), QStringLiteral("episode.xlsx")}));
@@ -175,7 +203,7 @@ TEST(QtPanels, TheFolderChooserOffersNoNewFolder)
     QtPanels panels;
     ShownChooser shown;
     answerChooser(shown, folder.path(), {});
-    EXPECT_FALSE(panels.chooseProjectFolder("Choose a project folder").has_value());
+    EXPECT_FALSE(chooseFolder(panels, "Choose a project folder").has_value());
     ASSERT_TRUE(shown.found);
     EXPECT_FALSE(shown.offersNewFolder);
     EXPECT_EQ(shown.hint.toStdString(), "Choose a project folder");
@@ -199,17 +227,17 @@ TEST(QtPanels, TheChoosersStartInTheProjectsThenWhereTheUserLastChose)
 
     ShownChooser script;
     answerChooser(script, folder / "scripts", QStringLiteral("Episode 2.json"));
-    ASSERT_TRUE(panels.chooseScriptFile("Choose a script").has_value());
+    ASSERT_TRUE(chooseScript(panels, "Choose a script").has_value());
     EXPECT_EQ(startOf(script), projects);
 
     ShownChooser again;
     answerChooser(again, folder / "scripts", {});
-    EXPECT_FALSE(panels.chooseScriptFile("Choose a script").has_value());
+    EXPECT_FALSE(chooseScript(panels, "Choose a script").has_value());
     EXPECT_EQ(startOf(again), folder / "scripts");
 
     ShownChooser project;
     answerChooser(project, projects, {});
-    EXPECT_FALSE(panels.chooseProjectFolder("Choose a project folder").has_value());
+    EXPECT_FALSE(chooseFolder(panels, "Choose a project folder").has_value());
     EXPECT_EQ(startOf(project), projects);
 }
 
@@ -234,10 +262,50 @@ TEST(QtPanels, QtsOwnTextsFollowTheInterfaceLanguage)
         QtPanels panels;
         ShownChooser shown;
         answerChooser(shown, folder.path(), {});
-        EXPECT_FALSE(panels.chooseProjectFolder("Choose a project folder").has_value());
+        EXPECT_FALSE(chooseFolder(panels, "Choose a project folder").has_value());
         EXPECT_EQ(shown.title, c.title);
         EXPECT_EQ(shown.lookIn, c.lookIn);
         EXPECT_EQ(shown.buttons, c.buttons);
+    }
+}
+
+// Once a dialog closes, the main window has the activation back, and the focus where it was; where the answer turned
+// that widget off, where the window says.
+TEST(QtPanels, TheWindowGetsTheFocusBackOnceADialogCloses)
+{
+    const struct {
+        const char* what;
+        bool turnedOff;
+    } cases[] = {{"kept", false}, {"turned off by the answer", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        auto* table = new QLineEdit(&window);
+        auto* button = new QPushButton(QStringLiteral("Import"), &window);
+        // Where Qt itself would move the focus off a button turned off.
+        auto* search = new QLineEdit(&window);
+        layout->addWidget(table);
+        layout->addWidget(button);
+        layout->addWidget(search);
+        window.show();
+        window.activateWindow();
+        button->setFocus();
+        ASSERT_TRUE(qb::test::waitFor([&] { return QApplication::focusWidget() == button; }));
+        QtPanels panels;
+        panels.setParentWindow(&window, [table] { table->setFocus(); });
+
+        panels.askWarning("Split?", "", "Split", "Cancel", [&](bool) { button->setEnabled(!c.turnedOff); });
+        ASSERT_TRUE(qb::test::waitFor([] { return QApplication::activeModalWidget() != nullptr; }));
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        box->reject();
+
+        QWidget* expected = c.turnedOff ? static_cast<QWidget*>(table) : button;
+        EXPECT_TRUE(qb::test::waitFor([&] {
+            return QApplication::activeWindow() == &window && QApplication::focusWidget() == expected;
+        })) << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "no focus");
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     }
 }
 

@@ -110,6 +110,7 @@ TEST(SearchKeys, AreNeverReadForABlockThatChanged)
     ::qb::test::writeBytes(file, json::writeScript({block("x", "1", "Stra\u00dfe"), block("y", "2", "\u0130")}));
     project.harness.panels->scriptAnswer = file;
     booth.importScenario();
+    ASSERT_TRUE(project.harness.panels->close());
     ASSERT_TRUE(waitFor([&] { return !booth.busy(); }));
     ASSERT_EQ(booth.blocks().size(), 2u) << booth.message();
     expectPlainAnswers(keys, booth, "imported");

@@ -148,6 +148,7 @@ TEST_F(WalkThrough, RecordSavePlayMarkBestDeleteSplitImportAndSwitchLanguage)
     chooseInNextMenu(qs(en.splitIntoSentences.view()), chosen);
     rightClick(table.visualRect(model.index(0, BlockTableModel::englishColumn)).center());
     ASSERT_TRUE(chosen);
+    ASSERT_TRUE(project.harness.panels->close());
     EXPECT_EQ(message(), en.blockSplit("1", 2));
     EXPECT_EQ(table.audioState(0).segments.size(), 2u);
     EXPECT_EQ(status(0), en.statusNotRecorded.view());
@@ -159,6 +160,7 @@ TEST_F(WalkThrough, RecordSavePlayMarkBestDeleteSplitImportAndSwitchLanguage)
             std::vector<ScriptBlock> {block("x", "1", "One."), block("y", "2", "Two."), block("z", "3", "Three.")}));
     project.harness.panels->scriptAnswer = script;
     QTest::mouseClick(&button("importScript"), Qt::LeftButton);
+    ASSERT_TRUE(project.harness.panels->close());
     ASSERT_TRUE(waitFor([&] { return booth.message() == en.projectCreated.view(); }));
     QApplication::processEvents();
     EXPECT_EQ(model.rowCount(), 3);
