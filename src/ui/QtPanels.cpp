@@ -7,7 +7,9 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 #include <vector>
 
@@ -121,9 +123,19 @@ void QtPanels::giveBackFocus(const QPointer<QWidget>& before) const
     if (window_ == nullptr) {
         return;
     }
-    // The window manager does not always hand the activation back once a modal dialog has gone (it kept it from the
-    // main window when assistive technology was on), and without it no key reaches the window.
     window_->activateWindow();
+    // A popup of the dialog still open as it closed (the file name's completer, which a typed path opens) makes the
+    // widgets ignore the platform's activation of the main window: the window has the keyboard, yet no widget of it
+    // is active, so Tab moves nothing and no focus is told to assistive technology. The platform's focus moves on
+    // after the dialog is gone, so the check runs then.
+    const auto settle = [window = window_] {
+        if (window && QApplication::activeWindow() == nullptr
+            && QGuiApplication::focusWindow() == window->windowHandle()) {
+            QApplication::setActiveWindow(window);
+        }
+    };
+    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, window_, settle, Qt::SingleShotConnection);
+    QTimer::singleShot(0, window_, settle);
     if (before && before->window() == window_ && before->isVisible() && before->isEnabled()) {
         before->setFocus(Qt::ActiveWindowFocusReason);
     } else if (focusFallback_) {
