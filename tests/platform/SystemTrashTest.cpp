@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "FileTestSupport.h"
+#include "SystemCallLog.h"
 #include "TempFolder.h"
 #include "platform/FileSystem.h"
 #include "platform/Trash.h"
@@ -184,6 +185,16 @@ TEST(SystemTrash, MovesTheItemInUnderAFreeNameAfterItsInfoFile)
                 return s.takeIn(s.folder / "project");
             },
             "data-home/Trash/files/take 1.2.wav", "{folder}/project/Recordings/take%201.wav"},
+        // Another program's, or one left by a crash: its name is taken, and it stays as it was.
+        {"a stray info file of the same name",
+            [](const Scene& s) {
+                fs::create_directories(s.homeTrash / "info");
+                writeBytes(s.homeTrash / "info" / "take 1.wav.trashinfo",
+                    "[Trash Info]\nPath=/elsewhere/a much longer path than the take's/take%201.wav\n"
+                    "DeletionDate=2020-01-01T00:00:00\n");
+                return s.takeIn(s.folder / "project");
+            },
+            "data-home/Trash/files/take 1.2.wav", "{folder}/project/Recordings/take%201.wav"},
         // The user's own choice, in the user's own data folder; the folder it leads to is checked as any Trash.
         {"a home Trash that is a link to a folder of the user's",
             [](const Scene& s) {
@@ -237,10 +248,17 @@ TEST(SystemTrash, MovesTheItemInUnderAFreeNameAfterItsInfoFile)
         Scene scene;
         const fs::path take = c.arrange(scene);
         const std::string content = readBytes(take);
+        auto others = scene.files();
+        others.erase(take);
 
         platform::makeSystemTrash()->moveToTrash(take);
 
         EXPECT_FALSE(fs::exists(take));
+        // Nothing that was there before is changed or gone.
+        const auto after = scene.files();
+        for (const auto& [file, bytes] : others) {
+            EXPECT_EQ(after.contains(file) ? after.at(file) : "(gone)", bytes) << file;
+        }
         const fs::path trashed = scene.folder / scene.filled(c.trashedAs);
         ASSERT_TRUE(fs::exists(trashed));
         EXPECT_EQ(readBytes(trashed), content);
@@ -488,6 +506,61 @@ TEST(SystemTrash, WithoutANoReplaceRenameOnlyAFileIsMovedAndNeverOverAnother)
         EXPECT_EQ(recordedPath(scene.homeTrash / "info" / "take 1.2.wav.trashinfo"),
             scene.filled("{folder}/project/Recordings/take%201.wav"));
         EXPECT_FALSE(fs::exists(scene.homeTrash / "info" / "take 1.wav.trashinfo"));
+    }
+}
+
+// A reader of the Trash never sees the item without its whole info file: the info file is written and flushed before
+// the call that puts the item in the Trash, whichever call the volume allows.
+TEST(SystemTrash, TheItemMovesOnlyOnceItsInfoFileIsWrittenAndFlushed)
+{
+    const struct {
+        const char* name;
+        std::function<void(const Scene&, const Watch&)> arrange;
+        std::string trashedAs; // under the scene's folder
+        const char* placedBy; // the call that puts the item there, as the call log names it
+    } cases[] = {
+        {"a rename that refuses to replace", [](const Scene&, const Watch& watch) { failAt({}, watch); },
+            "data-home/Trash/files/take 1.wav", "rename"},
+        {"a link, without such a rename",
+            [](const Scene&, const Watch& watch) {
+                failAt({{"rename", EINVAL}}, watch);
+            },
+            "data-home/Trash/files/take 1.wav", "link"},
+        {"a rename once the name is seen free, without a link either",
+            [](const Scene& s, const Watch& watch) { s.keepNoPermissions({}, watch); },
+            "volume/.Trash-{uid}/files/take 1.wav", "rename"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene scene;
+        const fs::path take = scene.takeIn(scene.volume / "project");
+        const fs::path trashed = scene.folder / scene.filled(c.trashedAs);
+        const fs::path info
+            = trashed.parent_path().parent_path() / "info" / (trashed.filename().native() + ".trashinfo");
+        std::vector<std::string> infoWhenMoved;
+        c.arrange(scene, [&](std::string_view step, const fs::path& path) {
+            if (path == trashed && (step == "rename" || step == "link" || step == "plain rename")) {
+                infoWhenMoved.push_back(readBytes(info));
+            }
+        });
+        const SystemCallLog log;
+
+        platform::makeSystemTrash()->moveToTrash(take);
+
+        ASSERT_EQ(readBytes(trashed), "RIFF take 1.wav");
+        EXPECT_NE(recordedPath(info), "");
+        ASSERT_FALSE(infoWhenMoved.empty());
+        for (const std::string& seen : infoWhenMoved) {
+            EXPECT_EQ(seen, readBytes(info));
+        }
+        const std::vector<SystemCall> calls = log.calls();
+        const auto placed = std::ranges::find_if(
+            calls, [&](const SystemCall& call) { return call.call == c.placedBy && call.path == trashed; });
+        const auto flushed = std::ranges::find_if(calls, [&](const SystemCall& call) {
+            return call.call == "fsync" && call.path == info && call.size == static_cast<off_t>(fs::file_size(info));
+        });
+        EXPECT_NE(placed, calls.end());
+        EXPECT_LT(flushed, placed);
     }
 }
 
