@@ -5,7 +5,8 @@
 #include "platform/FileSystem.h"
 #include "platform/FileSystemInternal.h"
 
-// The seams through which a test makes a file step fail or an item look like another. Unset in the program.
+// The seams through which a test makes a file step fail, an item look like another or a volume keep no permissions.
+// Unset in the program.
 namespace qb::platform {
 namespace {
 
@@ -33,6 +34,7 @@ private:
 // Constant-initialized, so a hook can be set or run before any dynamic initialization.
 constinit HookSlot<testing::FaultHook> faultHook;
 constinit HookSlot<testing::IdentityHook> identityHook;
+constinit HookSlot<testing::StatusHook> statusHook;
 
 } // namespace
 
@@ -51,6 +53,13 @@ FileIdentity seenIdentity(const fs::path& path, FileIdentity found)
     return hook ? (*hook)(path, found) : found;
 }
 
+void seenStatus(const fs::path& path, struct stat& status)
+{
+    if (const auto hook = statusHook.get()) {
+        (*hook)(path, status);
+    }
+}
+
 } // namespace detail
 
 namespace testing {
@@ -63,6 +72,11 @@ void setFaultHook(FaultHook hook)
 void setIdentityHook(IdentityHook hook)
 {
     identityHook.set(std::move(hook));
+}
+
+void setStatusHook(StatusHook hook)
+{
+    statusHook.set(std::move(hook));
 }
 
 void faultPoint(std::string_view step, const fs::path& path)

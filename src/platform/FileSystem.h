@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include "platform/TextTable.h"
@@ -228,15 +229,20 @@ namespace testing {
 // NewFile (given the folder); "read" of readFile, once the file is open; "unlink" of removeFile and
 // removeFileInFolder (given the item); "create" (before the file is made), "flush", "link", "exclusive rename" and
 // "plain rename" of NewFile (given the file); "create" of the system Trash's info file (given that file) and
-// "rename" of its move of the item (given the item's path in the Trash). A FileError the hook throws at "create",
-// "link" or a rename stands for that call failing with its error number. Unset in the program; the hook may run on
-// any thread.
+// "rename", "link" and "plain rename" of its move of the item (given the item's path in the Trash). A FileError the
+// hook throws at "create", "link" or a rename stands for that call failing with its error number. Unset in the program;
+// the hook may run on any thread.
 using FaultHook = std::function<void(std::string_view step, const std::filesystem::path& path)>;
 void setFaultHook(FaultHook hook);
 // A test can make an item look like another: the hook is given the path each identity was looked up by and the
 // identity found, and answers the identity to use. Unset in the program.
 using IdentityHook = std::function<FileIdentity(const std::filesystem::path& path, FileIdentity found)>;
 void setIdentityHook(IdentityHook hook);
+// A test can make items read as a volume that keeps no Unix owners or permissions shows them: the hook is given each
+// status the system Trash reads to check its folders, with the path it was read for, and may change it. Unset in
+// the program.
+using StatusHook = std::function<void(const std::filesystem::path& path, struct stat& status)>;
+void setStatusHook(StatusHook hook);
 // Runs the hook for a step taken outside this file: "write" of a take file (given the file).
 void faultPoint(std::string_view step, const std::filesystem::path& path);
 

@@ -64,5 +64,7 @@ template <typename Call> int attempt(std::string_view step, const std::filesyste
 }
 // The identity to use for the item found at `path`: `found`, or what the test's identity hook makes of it.
 FileIdentity seenIdentity(const std::filesystem::path& path, FileIdentity found);
+// Lets the test's status hook change the status read for `path`, when one is set.
+void seenStatus(const std::filesystem::path& path, struct stat& status);
 
 } // namespace qb::platform::detail

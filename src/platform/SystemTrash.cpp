@@ -16,6 +16,7 @@
 #include "platform/FileSystem.h"
 #include "platform/FileSystemInternal.h"
 #include "platform/Trash.h"
+#include "platform/Uuid.h"
 
 // The freedesktop.org Trash: the user's home Trash for an item on the data folder's volume, else the Trash at the
 // top of the item's own volume. Each step is one system call that answers at once, and a refused step ends the move
@@ -86,23 +87,40 @@ Descriptor openDataHome(const fs::path& folder, const fs::path& item)
     return fd;
 }
 
-// A Trash folder that someone else owns or can write to would let them read, replace or remove what the user puts
-// in it, so it is refused. Checked on the open folder, so nothing can be swapped in after the check.
-void requireOwnFolder(int fd, const fs::path& path, const fs::path& item)
+// Whether the folder open as `fd` is the user's alone: owned by the user, and nobody else can write to it.
+bool ownFolder(int fd, const fs::path& path, const fs::path& item)
 {
     struct stat status { };
     if (::fstat(fd, &status) != 0) {
         throw refusal(errno, item, path);
     }
-    if (status.st_uid != ::getuid() || (status.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
-        throw FileError(EACCES, operation, item,
-            "the Trash folder is not the user's own, or others can change it (at \"" + path.native() + "\")");
-    }
+    detail::seenStatus(path, status);
+    return status.st_uid == ::getuid() && (status.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
-// The folder `name` in the folder open as `parent`, made private to the user when missing, and the user's alone.
-// A link is followed only when `followLink`: elsewhere a Trash folder a link stands in for could send the item
-// anywhere.
+// Whether the volume of the folder open as `fd` keeps Unix owners and permissions. One that keeps none (NTFS or exFAT
+// through FUSE) shows every item with what its mount gives, whatever was asked: a file made private reads back
+// otherwise. The file is made exclusively and examined through its own descriptor, so nobody can pass another off as
+// it. Where no file can be made nothing is learnt, and the volume counts as keeping them.
+bool keepsPermissions(int fd, const fs::path& path)
+{
+    const std::string name = ".probe-" + Uuid::random().text();
+    const Descriptor probe(::openat(fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!probe.valid()) {
+        return true;
+    }
+    struct stat status { };
+    const bool examined = ::fstat(probe.get(), &status) == 0;
+    ::unlinkat(fd, name.c_str(), 0);
+    if (!examined) {
+        return true;
+    }
+    detail::seenStatus(path / name, status);
+    return (status.st_mode & 0777) == 0600;
+}
+
+// The folder `name` in the folder open as `parent`, made private to the user when missing. A link is followed only
+// when `followLink`: elsewhere a Trash folder a link stands in for could send the item anywhere.
 Descriptor openTrashFolder(
     int parent, const fs::path& parentPath, const std::string& name, const fs::path& item, bool followLink = false)
 {
@@ -118,9 +136,7 @@ Descriptor openTrashFolder(
     if (fd < 0) {
         throw refusal(errno, item, parentPath / name);
     }
-    Descriptor folder(fd);
-    requireOwnFolder(folder.get(), parentPath / name, item);
-    return folder;
+    return Descriptor(fd);
 }
 
 // One Trash, ready to take an item: its two folders open, and the folder the original paths it records are
@@ -132,15 +148,38 @@ struct TrashFolder {
     std::optional<fs::path> pathsFrom;
 };
 
-// The home Trash may be a link the user made in the user's own data folder (`followLink`); what it leads to is
-// checked as any Trash folder.
+// Whose a Trash is: the user's own (the home Trash, or ".Trash-<uid>" on a volume) or the user's folder in the
+// administrator's shared ".Trash" of a volume.
+enum class Owner { user, shared };
+
+// A Trash folder that someone else owns or can write to would let them read, replace or remove what the user puts in
+// it, so it is refused; each is checked as opened, so nothing can be swapped in after the check, and before anything
+// is made in it. The user's own Trash is spared the check on a volume that keeps no Unix owners or permissions, where
+// no folder could pass it and none could be kept from others anyway. The home Trash may be a link the user made in
+// the user's own data folder (`followLink`); what it leads to is checked as any Trash folder.
 TrashFolder openTrash(int parent, const fs::path& parentPath, const std::string& name, const fs::path& item,
-    std::optional<fs::path> pathsFrom, bool followLink = false)
+    std::optional<fs::path> pathsFrom, Owner owner, bool followLink = false)
 {
-    const Descriptor trash = openTrashFolder(parent, parentPath, name, item, followLink);
     const fs::path path = parentPath / name;
+    const Descriptor trash = openTrashFolder(parent, parentPath, name, item, followLink);
+    std::optional<bool> keeps;
+    const auto check = [&](int fd, const fs::path& where) {
+        if (ownFolder(fd, where, item)) {
+            return;
+        }
+        if (owner == Owner::user && !keeps) {
+            keeps = keepsPermissions(trash.get(), path);
+        }
+        if (owner == Owner::shared || *keeps) {
+            throw FileError(EACCES, operation, item,
+                "the Trash folder is not the user's own, or others can change it (at \"" + where.native() + "\")");
+        }
+    };
+    check(trash.get(), path);
     Descriptor files = openTrashFolder(trash.get(), path, "files", item);
+    check(files.get(), path / "files");
     Descriptor info = openTrashFolder(trash.get(), path, "info", item);
+    check(info.get(), path / "info");
     return TrashFolder {path, std::move(files), std::move(info), std::move(pathsFrom)};
 }
 
@@ -169,14 +208,17 @@ TrashFolder volumeTrash(const fs::path& top, const fs::path& item)
     // Checked on the folder as opened, so it cannot be swapped between the check and its use.
     const Descriptor shared(::openat(topFolder.get(), ".Trash", O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     struct stat status { };
-    if (shared.valid() && ::fstat(shared.get(), &status) == 0 && (status.st_mode & S_ISVTX) != 0) {
+    if (shared.valid() && ::fstat(shared.get(), &status) == 0) {
+        detail::seenStatus(top / ".Trash", status);
+    }
+    if (shared.valid() && (status.st_mode & S_ISVTX) != 0) {
         try {
-            return openTrash(shared.get(), top / ".Trash", uid, item, top);
+            return openTrash(shared.get(), top / ".Trash", uid, item, top, Owner::shared);
         } catch (const FileError&) {
             // The user's own Trash on the volume is the next place to try.
         }
     }
-    return openTrash(topFolder.get(), top, ".Trash-" + uid, item, top);
+    return openTrash(topFolder.get(), top, ".Trash-" + uid, item, top, Owner::user);
 }
 
 // A path as the info file records it: every byte but the unreserved ones and "/" written as %XX.
@@ -236,17 +278,16 @@ struct Item {
     std::string from;
 };
 
-// Renames the item to `name` in the folder open as `folder` unless something is there already (EEXIST).
-int renameNoReplace(const Item& item, int folder, const std::string& name, const fs::path& target)
+// Puts the item at `name` in the folder open as `folder` unless something is there already (EEXIST).
+int moveNoReplace(const Item& item, int folder, const std::string& name, const fs::path& target)
 {
     const int error = detail::attempt("rename", target,
         [&] { return ::renameat2(item.source, item.from.c_str(), folder, name.c_str(), RENAME_NOREPLACE); });
     if (error != EINVAL && error != ENOSYS) {
         return error;
     }
-    // Some file systems (FUSE, older kernels) have no such rename. Checking the name free and then renaming could
-    // replace what another program puts there in between; a hard link is never made over anything, so a file is
-    // linked in and then unlinked where it was. A folder cannot be linked and is refused.
+    // Some file systems (FUSE, older kernels) have no such rename. A hard link is never made over anything, so a file
+    // is linked in and then unlinked where it was. A folder is refused: it cannot be linked.
     struct stat status { };
     if (::fstatat(item.source, item.from.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
         return errno;
@@ -254,17 +295,29 @@ int renameNoReplace(const Item& item, int folder, const std::string& name, const
     if (!S_ISREG(status.st_mode)) {
         return error;
     }
-    if (const int linked = detail::attempt(
-            "link", target, [&] { return ::linkat(item.source, item.from.c_str(), folder, name.c_str(), 0); });
-        linked != 0) {
+    const int linked = detail::attempt(
+        "link", target, [&] { return ::linkat(item.source, item.from.c_str(), folder, name.c_str(), 0); });
+    if (linked == 0) {
+        if (::unlinkat(item.source, item.from.c_str(), 0) != 0) {
+            const int unlinked = errno;
+            ::unlinkat(folder, name.c_str(), 0);
+            return unlinked;
+        }
+        return 0;
+    }
+    if (linked != EPERM && linked != EOPNOTSUPP && linked != ENOSYS) {
         return linked;
     }
-    if (::unlinkat(item.source, item.from.c_str(), 0) != 0) {
-        const int unlinked = errno;
-        ::unlinkat(folder, name.c_str(), 0);
-        return unlinked;
+    // Nor a link (exFAT through FUSE). The info file, made exclusively, holds the name against every program that
+    // trashes by the same rules, so a plain rename moves the item once nothing is seen at the name.
+    if (::fstatat(folder, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
+        return EEXIST;
     }
-    return 0;
+    if (errno != ENOENT) {
+        return errno;
+    }
+    return detail::attempt(
+        "plain rename", target, [&] { return ::renameat(item.source, item.from.c_str(), folder, name.c_str()); });
 }
 
 // Moves the item into the Trash under the first free name: its info file is made first, exclusively, and removed
@@ -298,7 +351,7 @@ void moveInto(const TrashFolder& trash, const fs::path& item, const Item& from, 
         fs::path where = infoPath;
         if (error == 0) {
             where = trash.path / "files" / trashedName;
-            error = renameNoReplace(from, trash.files.get(), trashedName, where);
+            error = moveNoReplace(from, trash.files.get(), trashedName, where);
             if (error == 0) {
                 return;
             }
@@ -354,7 +407,8 @@ public:
         }
         if (dataVolume && dataVolume->device == itemVolume->device) {
             const Descriptor dataFolder = openDataHome(*data, path);
-            moveInto(openTrash(dataFolder.get(), *data, "Trash", path, std::nullopt, true), path, item, original);
+            moveInto(openTrash(dataFolder.get(), *data, "Trash", path, std::nullopt, Owner::user, true), path, item,
+                original);
         } else {
             // Never copied into the home Trash: a copy of a long take would hold the window, and a copy that
             // fails half-way leaves two.

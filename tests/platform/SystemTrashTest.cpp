@@ -1,17 +1,24 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <fstream>
 #include <functional>
 #include <map>
+#include <optional>
 #include <regex>
 #include <string>
 #include <string_view>
 #include <system_error>
 #include <utility>
+#include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "FileTestSupport.h"
+#include "SystemCallLog.h"
 #include "TempFolder.h"
 #include "platform/FileSystem.h"
 #include "platform/Trash.h"
@@ -20,6 +27,37 @@ namespace qb::test {
 namespace {
 
 namespace fs = std::filesystem;
+
+// What a test's fault hook hears of each step.
+using Watch = std::function<void(std::string_view step, const fs::path& path)>;
+
+// Whether `path` is `top` or lies under it.
+bool under(const fs::path& top, const fs::path& path)
+{
+    const std::string& text = path.native();
+    return text.compare(0, top.native().size(), top.native()) == 0
+        && (text.size() == top.native().size() || text[top.native().size()] == '/');
+}
+
+// Makes each step in `errors` fail with its error for every path in a Trash, once `watch` has heard it.
+void failAt(const std::map<std::string, int, std::less<>>& errors, const Watch& watch = {})
+{
+    platform::testing::setFaultHook([errors, watch](std::string_view step, const fs::path& path) {
+        if (watch) {
+            watch(step, path);
+        }
+        if (const auto error = errors.find(step);
+            error != errors.end() && path.native().find("Trash") != std::string::npos) {
+            throw platform::FileError(error->second, "test", path);
+        }
+    });
+}
+
+// Makes the system call at `step` of the Trash fail with `error` for every name.
+void failAt(std::string_view step, int error)
+{
+    failAt({{std::string(step), error}});
+}
 
 // One scratch world: the user's data folder (and so the home Trash) inside a scratch folder, beside a folder the
 // identity seam can put on a volume of its own; the current folder is another scratch folder, which must stay empty:
@@ -41,6 +79,7 @@ struct Scene {
     {
         platform::testing::setFaultHook({});
         platform::testing::setIdentityHook({});
+        platform::testing::setStatusHook({});
     }
 
     // A take file in a project's "Recordings" under `parent`.
@@ -55,13 +94,28 @@ struct Scene {
     // Everything at or under `volume` reports another device than the rest of the machine.
     void putVolumeApart() const
     {
-        platform::testing::setIdentityHook([top = volume.native()](const fs::path& path, platform::FileIdentity found) {
-            const std::string& text = path.native();
-            if (text.compare(0, top.size(), top) == 0 && (text.size() == top.size() || text[top.size()] == '/')) {
+        platform::testing::setIdentityHook([top = volume](const fs::path& path, platform::FileIdentity found) {
+            if (under(top, path)) {
                 found.device += 1000;
             }
             return found;
         });
+    }
+
+    // The volume apart keeps no Unix owners or permissions, as NTFS or exFAT through FUSE: everything on it reads as
+    // open to all whatever was asked, and it has neither a rename that refuses to replace nor links. The steps in
+    // `errors` fail besides, once `watch` has heard them.
+    void keepNoPermissions(std::map<std::string, int, std::less<>> errors = {}, const Watch& watch = {}) const
+    {
+        putVolumeApart();
+        platform::testing::setStatusHook([top = volume](const fs::path& path, struct stat& status) {
+            if (under(top, path)) {
+                status.st_mode = (status.st_mode & ~0777u) | 0777u;
+            }
+        });
+        errors.emplace("rename", EINVAL);
+        errors.emplace("link", EPERM);
+        failAt(errors, watch);
     }
 
     // The text with "{folder}" and "{uid}" filled in.
@@ -88,16 +142,6 @@ struct Scene {
         return found;
     }
 };
-
-// Makes the system call at `step` of the Trash fail with `error` for every name.
-void failAt(std::string_view step, int error)
-{
-    platform::testing::setFaultHook([step = std::string(step), error](std::string_view now, const fs::path& path) {
-        if (now == step && path.native().find("Trash") != std::string::npos) {
-            throw platform::FileError(error, "test", path);
-        }
-    });
-}
 
 // The info file's Path= value, once its form is checked to be what a Trash reader expects.
 std::string recordedPath(const fs::path& info)
@@ -141,6 +185,16 @@ TEST(SystemTrash, MovesTheItemInUnderAFreeNameAfterItsInfoFile)
                 return s.takeIn(s.folder / "project");
             },
             "data-home/Trash/files/take 1.2.wav", "{folder}/project/Recordings/take%201.wav"},
+        // Another program's, or one left by a crash: its name is taken, and it stays as it was.
+        {"a stray info file of the same name",
+            [](const Scene& s) {
+                fs::create_directories(s.homeTrash / "info");
+                writeBytes(s.homeTrash / "info" / "take 1.wav.trashinfo",
+                    "[Trash Info]\nPath=/elsewhere/a much longer path than the take's/take%201.wav\n"
+                    "DeletionDate=2020-01-01T00:00:00\n");
+                return s.takeIn(s.folder / "project");
+            },
+            "data-home/Trash/files/take 1.2.wav", "{folder}/project/Recordings/take%201.wav"},
         // The user's own choice, in the user's own data folder; the folder it leads to is checked as any Trash.
         {"a home Trash that is a link to a folder of the user's",
             [](const Scene& s) {
@@ -166,16 +220,45 @@ TEST(SystemTrash, MovesTheItemInUnderAFreeNameAfterItsInfoFile)
                 return s.takeIn(s.volume / "project");
             },
             "volume/.Trash/{uid}/files/take 1.wav", "project/Recordings/take%201.wav"},
+        // NTFS or exFAT through FUSE: its own Trash, whose folders read as open to all.
+        {"a volume that keeps no Unix owners or permissions",
+            [](const Scene& s) {
+                s.keepNoPermissions();
+                return s.takeIn(s.volume / "project");
+            },
+            "volume/.Trash-{uid}/files/take 1.wav", "project/Recordings/take%201.wav"},
+        {"a volume that keeps no permissions, the name taken in the files folder alone",
+            [](const Scene& s) {
+                s.keepNoPermissions();
+                fs::create_directories(s.volume / (".Trash-" + s.uid) / "files");
+                writeBytes(s.volume / (".Trash-" + s.uid) / "files" / "take 1.wav", "left behind");
+                return s.takeIn(s.volume / "project");
+            },
+            "volume/.Trash-{uid}/files/take 1.2.wav", "project/Recordings/take%201.wav"},
+        {"a volume that keeps no permissions, the same name trashed before",
+            [](const Scene& s) {
+                s.keepNoPermissions();
+                platform::makeSystemTrash()->moveToTrash(s.takeIn(s.volume / "project"));
+                return s.takeIn(s.volume / "project");
+            },
+            "volume/.Trash-{uid}/files/take 1.2.wav", "project/Recordings/take%201.wav"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Scene scene;
         const fs::path take = c.arrange(scene);
         const std::string content = readBytes(take);
+        auto others = scene.files();
+        others.erase(take);
 
         platform::makeSystemTrash()->moveToTrash(take);
 
         EXPECT_FALSE(fs::exists(take));
+        // Nothing that was there before is changed or gone.
+        const auto after = scene.files();
+        for (const auto& [file, bytes] : others) {
+            EXPECT_EQ(after.contains(file) ? after.at(file) : "(gone)", bytes) << file;
+        }
         const fs::path trashed = scene.folder / scene.filled(c.trashedAs);
         ASSERT_TRUE(fs::exists(trashed));
         EXPECT_EQ(readBytes(trashed), content);
@@ -228,6 +311,11 @@ TEST(SystemTrash, RefusesPromptlyAndLeavesTheItemWhereItWas)
                 writeBytes(s.volume / (".Trash-" + s.uid), "");
             },
             ENOTDIR, "{folder}/volume/.Trash-{uid}"},
+        {"a volume that keeps no permissions, the rename once the name is seen free fails",
+            [](const Scene& s) {
+                s.keepNoPermissions({{"plain rename", EIO}});
+            },
+            EIO, "{folder}/volume/.Trash-{uid}/files/take 1.wav"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -253,7 +341,8 @@ TEST(SystemTrash, RefusesPromptlyAndLeavesTheItemWhereItWas)
 
 // A Trash folder someone else owns, or that others can write to, could let them read, replace or remove what is
 // put in it: it is never used. A user's folder in the shared Trash gives way to the user's own Trash on the volume;
-// any other is refused, naming it, with every file left as it was.
+// any other is refused, naming it, with every file left as it was. Only on a volume that keeps no Unix owners or
+// permissions, where no folder could pass, is the user's own Trash used all the same.
 TEST(SystemTrash, UsesOnlyTrashFoldersTheUserAloneCanChange)
 {
     const auto givenAway = [](const fs::path& folder) {
@@ -315,6 +404,13 @@ TEST(SystemTrash, UsesOnlyTrashFoldersTheUserAloneCanChange)
             [&](const Scene& s) {
                 sharedTrash(s);
                 fs::permissions(s.volume / ".Trash", fs::perms::all);
+            },
+            "volume/.Trash-{uid}/files/take 1.wav", ""},
+        // The user's folder in the shared Trash is never spared the check, whatever the volume.
+        {"the user's folder in a shared Trash on a volume that keeps no permissions",
+            [&](const Scene& s) {
+                sharedTrash(s);
+                s.keepNoPermissions();
             },
             "volume/.Trash-{uid}/files/take 1.wav", ""},
     };
@@ -411,6 +507,168 @@ TEST(SystemTrash, WithoutANoReplaceRenameOnlyAFileIsMovedAndNeverOverAnother)
             scene.filled("{folder}/project/Recordings/take%201.wav"));
         EXPECT_FALSE(fs::exists(scene.homeTrash / "info" / "take 1.wav.trashinfo"));
     }
+}
+
+// A reader of the Trash never sees the item without its whole info file: the info file is written and flushed before
+// the call that puts the item in the Trash, whichever call the volume allows.
+TEST(SystemTrash, TheItemMovesOnlyOnceItsInfoFileIsWrittenAndFlushed)
+{
+    const struct {
+        const char* name;
+        std::function<void(const Scene&, const Watch&)> arrange;
+        std::string trashedAs; // under the scene's folder
+        const char* placedBy; // the call that puts the item there, as the call log names it
+    } cases[] = {
+        {"a rename that refuses to replace", [](const Scene&, const Watch& watch) { failAt({}, watch); },
+            "data-home/Trash/files/take 1.wav", "rename"},
+        {"a link, without such a rename",
+            [](const Scene&, const Watch& watch) {
+                failAt({{"rename", EINVAL}}, watch);
+            },
+            "data-home/Trash/files/take 1.wav", "link"},
+        {"a rename once the name is seen free, without a link either",
+            [](const Scene& s, const Watch& watch) { s.keepNoPermissions({}, watch); },
+            "volume/.Trash-{uid}/files/take 1.wav", "rename"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Scene scene;
+        const fs::path take = scene.takeIn(scene.volume / "project");
+        const fs::path trashed = scene.folder / scene.filled(c.trashedAs);
+        const fs::path info
+            = trashed.parent_path().parent_path() / "info" / (trashed.filename().native() + ".trashinfo");
+        std::vector<std::string> infoWhenMoved;
+        c.arrange(scene, [&](std::string_view step, const fs::path& path) {
+            if (path == trashed && (step == "rename" || step == "link" || step == "plain rename")) {
+                infoWhenMoved.push_back(readBytes(info));
+            }
+        });
+        const SystemCallLog log;
+
+        platform::makeSystemTrash()->moveToTrash(take);
+
+        ASSERT_EQ(readBytes(trashed), "RIFF take 1.wav");
+        EXPECT_NE(recordedPath(info), "");
+        ASSERT_FALSE(infoWhenMoved.empty());
+        for (const std::string& seen : infoWhenMoved) {
+            EXPECT_EQ(seen, readBytes(info));
+        }
+        const std::vector<SystemCall> calls = log.calls();
+        const auto placed = std::ranges::find_if(
+            calls, [&](const SystemCall& call) { return call.call == c.placedBy && call.path == trashed; });
+        const auto flushed = std::ranges::find_if(calls, [&](const SystemCall& call) {
+            return call.call == "fsync" && call.path == info && call.size == static_cast<off_t>(fs::file_size(info));
+        });
+        EXPECT_NE(placed, calls.end());
+        EXPECT_LT(flushed, placed);
+    }
+}
+
+// Runs a shell command; its output, or none when it succeeded.
+std::optional<std::string> failureOf(const std::string& command)
+{
+    std::string output;
+    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+    if (pipe == nullptr) {
+        return "cannot run " + command;
+    }
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
+        output += buffer;
+    }
+    if (::pclose(pipe) == 0) {
+        return std::nullopt;
+    }
+    return command + ": " + output;
+}
+
+// A volume image made by `make` and mounted through FUSE by `mount` at `at` while the object lives (each command is
+// given the image, the mount also the folder); `failure` says why it is not.
+class FuseVolume final {
+public:
+    FuseVolume(const fs::path& image, const fs::path& at, const std::vector<std::string>& tools,
+        const std::string& make, const std::string& mount)
+        : at_(at)
+    {
+        if (::geteuid() != 0) {
+            failure = "mounting a volume needs root";
+            return;
+        }
+        for (const std::string& tool : tools) {
+            if (failureOf("command -v " + tool)) {
+                failure = tool + " is not installed (scripts/install-deps)";
+                return;
+            }
+        }
+        fs::create_directories(at);
+        std::ofstream(image).close();
+        fs::resize_file(image, 16 << 20);
+        failure = failureOf(make + " '" + image.native() + "'");
+        if (!failure) {
+            failure = failureOf(mount + " '" + image.native() + "' '" + at.native() + "'");
+        }
+        mounted_ = !failure;
+    }
+    ~FuseVolume()
+    {
+        if (mounted_ && failureOf("umount '" + at_.native() + "'")) {
+            failureOf("umount -l '" + at_.native() + "'");
+        }
+    }
+    FuseVolume(const FuseVolume&) = delete;
+    FuseVolume& operator=(const FuseVolume&) = delete;
+
+    std::optional<std::string> failure;
+
+private:
+    fs::path at_;
+    bool mounted_ = false;
+};
+
+// Takes of the same name go into the Trash at the top of a real volume that keeps no Unix owners or permissions, as a
+// desktop mounts an NTFS or exFAT drive, each beside its info file, and nothing else is left there.
+void trashesTakesOn(const std::vector<std::string>& tools, const std::string& make, const std::string& mount)
+{
+    Scene scene;
+    const FuseVolume volume(scene.folder / "volume.img", scene.volume, tools, make, mount);
+    if (volume.failure) {
+        GTEST_SKIP() << "cannot mount the volume here: " << *volume.failure;
+    }
+    const fs::path trash = scene.volume / (".Trash-" + scene.uid);
+
+    for (const char* name : {"take 1.wav", "take 1.2.wav"}) {
+        SCOPED_TRACE(name);
+        platform::makeSystemTrash()->moveToTrash(scene.takeIn(scene.volume / "project"));
+
+        EXPECT_TRUE(fs::is_empty(scene.volume / "project" / "Recordings"));
+        EXPECT_EQ(readBytes(trash / "files" / name), "RIFF take 1.wav");
+        EXPECT_EQ(recordedPath(trash / "info" / (std::string(name) + ".trashinfo")), "project/Recordings/take%201.wav");
+    }
+    std::vector<std::string> inTrash;
+    for (const auto& entry : fs::directory_iterator(trash)) {
+        inTrash.push_back(entry.path().filename());
+    }
+    std::ranges::sort(inTrash);
+    EXPECT_EQ(inTrash, (std::vector<std::string> {"files", "info"}));
+    EXPECT_TRUE(fs::is_empty(scene.currentFolder.path()));
+}
+
+// NTFS through ntfs-3g shows every folder open to all and has links, but no rename that refuses to replace.
+TEST(SystemTrash, TakesItemsOnNtfsThroughFuse)
+{
+    trashesTakesOn({"mkntfs", "ntfs-3g"}, "mkntfs -F -Q -q", "ntfs-3g");
+}
+
+// exFAT through exfat-fuse has neither such a rename nor links; its folders read as open to all, or with umask=022 as
+// the owner's alone.
+TEST(SystemTrash, TakesItemsOnExfatThroughFuse)
+{
+    trashesTakesOn({"mkfs.exfat", "mount.exfat-fuse"}, "mkfs.exfat", "mount -t exfat-fuse -o loop");
+}
+
+TEST(SystemTrash, TakesItemsOnExfatThroughFuseWithAUmask)
+{
+    trashesTakesOn({"mkfs.exfat", "mount.exfat-fuse"}, "mkfs.exfat", "mount -t exfat-fuse -o loop,umask=022");
 }
 
 TEST(SystemTrash, AnItemThatIsNotThereIsAnError)

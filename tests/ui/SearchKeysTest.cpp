@@ -116,6 +116,31 @@ TEST(SearchKeys, AreNeverReadForABlockThatChanged)
     expectPlainAnswers(keys, booth, "imported");
 }
 
+// A block that changed while its key is a small part of the keys: the keys of the others stay, and the next keys made
+// make its key again from what it holds now, which a search then reads.
+TEST(SearchKeys, AChangedBlockGetsAFreshKeyBesideTheKeptOnes)
+{
+    OpenProject project(foldingScript());
+    Booth& booth = *project.booth;
+    SearchKeys keys;
+    keys.make(booth, 0);
+
+    std::vector<ScriptBlock> changed = foldingScript();
+    changed[0].english = "\ufb01ne Stra\u00dfe, caf\u00e9 noir";
+    changed[0].russian = "\u0451\u043b\u043a\u0430";
+    project.store->saveBlocks(changed);
+    booth.open(*project.store);
+    ASSERT_EQ(booth.blocks()[0].english, changed[0].english);
+    EXPECT_FALSE(keys.current(booth, 0));
+    expectPlainAnswers(keys, booth, "changed");
+
+    keys.make(booth, 0);
+    for (std::size_t position = 0; position < booth.blocks().size(); ++position) {
+        EXPECT_TRUE(keys.current(booth, position)) << position;
+    }
+    expectPlainAnswers(keys, booth, "changed, keys made");
+}
+
 // The model's search typed before its idle turns made any key, and once they have made them all, shows the same
 // rows; the idle turns go on making keys after a search.
 TEST(BlockTableModel, ASearchShowsTheSameRowsBeforeAndAfterTheKeysAreMade)

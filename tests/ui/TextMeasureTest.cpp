@@ -4,6 +4,7 @@
 #include <QTextBoundaryFinder>
 
 #include <algorithm>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -23,27 +24,36 @@ std::vector<qsizetype> fullBreaker(const QString& paragraph)
     return ends;
 }
 
-// The plain texts' line breaks are worked out without the full line breaker: they are its breaks in every text of
-// up to six characters over letters, digits, spaces and the marks that close a word, and in longer ones.
-TEST(TextMeasure, LineBreaksAreThoseOfTheFullBreaker)
+// Every text of up to `length` characters of the alphabet breaks where the full line breaker breaks it.
+void expectFullBreaksOfEveryText(std::span<const char16_t> alphabet, std::size_t length)
 {
-    const char16_t alphabet[] = {u'a', u'Ж', u'7', u' ', u',', u'.', u'!', u'?'};
-    constexpr std::size_t letters = std::size(alphabet);
     std::vector<qsizetype> ends;
-    for (std::size_t length = 0; length <= 6; ++length) {
+    for (std::size_t size = 0; size <= length; ++size) {
         std::size_t total = 1;
-        for (std::size_t i = 0; i < length; ++i) {
-            total *= letters;
+        for (std::size_t i = 0; i < size; ++i) {
+            total *= alphabet.size();
         }
         for (std::size_t n = 0; n < total; ++n) {
             QString text;
-            for (std::size_t i = 0, rest = n; i < length; ++i, rest /= letters) {
-                text += QChar(alphabet[rest % letters]);
+            for (std::size_t i = 0, rest = n; i < size; ++i, rest /= alphabet.size()) {
+                text += QChar(alphabet[rest % alphabet.size()]);
             }
             lineBreaks(text, ends);
             ASSERT_EQ(ends, fullBreaker(text)) << '"' << text.toStdString() << '"';
         }
     }
+}
+
+// The plain texts' line breaks are worked out without the full line breaker: they are its breaks in every text of
+// up to six characters over letters, digits, spaces and the marks that close a word, and in longer ones. So are the
+// breaks of texts that are plain but for a character that looks like a space or a letter and breaks otherwise: a
+// no-break space, a hyphen, an en dash, a slash.
+TEST(TextMeasure, LineBreaksAreThoseOfTheFullBreaker)
+{
+    const char16_t plain[] = {u'a', u'Ж', u'7', u' ', u',', u'.', u'!', u'?'};
+    expectFullBreaksOfEveryText(plain, 6);
+    const char16_t almostPlain[] = {u'a', u'Ж', u'7', u' ', u'.', u'\u00a0', u'-', u'\u2013', u'/'};
+    expectFullBreaksOfEveryText(almostPlain, 5);
     const char* texts[] = {
         "An ordinary script line number 41, with a comma and a stop. Every morning the fishermen head out to sea.",
         "Обычная строка сценария номер 41, с запятой и точкой. Каждое утро рыбаки выходят в море!",
@@ -51,7 +61,14 @@ TEST(TextMeasure, LineBreaksAreThoseOfTheFullBreaker)
         "  Leading spaces and trailing ones  ",
         "Ends with marks?! And more... then words",
         "well-known path/like (brackets) \"quotes\" don't",
+        "Mr.\u00a0Smith met Dr.\u00a0Jones at ten\u00a0past nine",
+        "Господин\u00a0Петров пришёл в\u00a0пять",
+        "A well-known face among the long-forgotten names of a half-empty hall",
+        "Северо-запад и юго-восток",
+        "The years 1990\u20132000 and the pages 10\u201320 of the May\u2013June issue",
+        "Either and/or both read the input/output of the day/night shift",
     };
+    std::vector<qsizetype> ends;
     for (const char* text : texts) {
         lineBreaks(QString::fromUtf8(text), ends);
         EXPECT_EQ(ends, fullBreaker(QString::fromUtf8(text))) << text;
