@@ -78,6 +78,11 @@ Booth::Booth(
             booth->recordingFailed(reason);
         }
     };
+    // A recording the device ended is one step: its stop and its save are announced together, in their final state.
+    audio_->runOwnStep = [this](const std::function<void()>& step) {
+        const Action action(*this);
+        step();
+    };
 
     if (loadInitial) {
         const Action action(*this);
@@ -88,6 +93,7 @@ Booth::Booth(
 Booth::~Booth()
 {
     audio_->onRecordingError = nullptr;
+    audio_->runOwnStep = nullptr;
     // The audio object goes first and may stop as it goes: nothing is announced any more.
     audio_->disconnect(this);
 }
