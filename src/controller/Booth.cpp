@@ -62,15 +62,15 @@ Booth::Booth(
 
     // The recorder starting or stopping and playback changing are changes of the controller, announced at the end
     // of the action that caused them, or at once when the audio object changed on its own; the meter's ticks are not.
-    connect(audio_.get(), &AudioController::recordingChanged, this, [this](bool recording) {
+    connect(audio_.get(), &AudioController::recordingChanged, this, [this] {
         Q_ASSERT(onMainThread());
         const Action action(*this);
-        recorderChanged(recording);
+        recorderChanged();
     });
-    connect(audio_.get(), &AudioController::playingIDChanged, this, [this](const std::optional<Uuid>& playingID) {
+    connect(audio_.get(), &AudioController::playingIDChanged, this, [this] {
         Q_ASSERT(onMainThread());
         const Action action(*this);
-        playbackChanged(playingID);
+        playbackChanged();
     });
 
     audio_->onRecordingError = [booth = QPointer<Booth>(this)](const std::string& reason) {

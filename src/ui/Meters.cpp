@@ -346,9 +346,7 @@ LiveLevelBar::LiveLevelBar(const AudioController& audio, QWidget* parent)
     : LevelBar(parent)
 {
     setLevel(audio.level());
-    setActive(audio.recording());
     connect(&audio, &AudioController::levelChanged, this, [this](float level) { setLevel(level); });
-    connect(&audio, &AudioController::recordingChanged, this, [this](bool recording) { setActive(recording); });
 }
 
 } // namespace qb::ui
