@@ -61,7 +61,7 @@ Booth::Booth(
         });
 
     // The recorder starting or stopping and playback changing are changes of the controller, announced at the end
-    // of the action that caused them, or at once when the audio object changed on its own; the meter's ticks are not.
+    // of the action that caused them, or of the step the audio object took on its own; the meter's ticks are not.
     connect(audio_.get(), &AudioController::recordingChanged, this, [this] {
         Q_ASSERT(onMainThread());
         const Action action(*this);
@@ -78,7 +78,8 @@ Booth::Booth(
             booth->recordingFailed(reason);
         }
     };
-    // A recording the device ended is one step: its stop and its save are announced together, in their final state.
+    // A step the audio object takes on its own is one action: a recording the device ended is announced once, stopped
+    // and saved (or refused), with the reason in front.
     audio_->runOwnStep = [this](const std::function<void()>& step) {
         const Action action(*this);
         step();

@@ -4,8 +4,8 @@
 //
 // What it keeps of libpulse's threaded main loop, whose place it takes:
 // - One lock. The loop's thread holds it while it dispatches, so every callback runs with it held; it lets go only
-//   while it waits for its files and timers. Every call on the loop, or on the context and streams it serves, is
-//   made with the lock held.
+//   while it waits for its files and timers (or pauses to let the input gather). Every call on the loop, or on the
+//   context and streams it serves, is made with the lock held.
 // - wait() and signal(): a thread holding the lock waits, the lock let go meanwhile, until a callback signals. The
 //   lock is recursive, but a waiter must hold it once: a second hold stays taken while it waits, and the loop could
 //   never run to signal it.
