@@ -150,11 +150,13 @@ void AudioController::recordingFailed(platform::Recorder& recorder, std::string 
             if (!recorder_ || recorder_->serial() != serial) {
                 return;
             }
-            stopRecording();
-            if (onRecordingError) {
-                const auto hook = onRecordingError;
-                hook(message);
-            }
+            ownStep([&] {
+                stopRecording();
+                if (onRecordingError) {
+                    const auto hook = onRecordingError;
+                    hook(message);
+                }
+            });
         },
         Qt::QueuedConnection);
 }
@@ -167,10 +169,20 @@ void AudioController::playerDidFinishPlaying(platform::Player& player, std::uint
         [this, serial, run] {
             // A player that was stopped, replaced, or started again since is not ended by this report.
             if (player_ && player_->serial() == serial && player_->run() == run) {
-                stopPlayback();
+                ownStep([this] { stopPlayback(); });
             }
         },
         Qt::QueuedConnection);
+}
+
+void AudioController::ownStep(const std::function<void()>& step)
+{
+    if (runOwnStep) {
+        const auto run = runOwnStep;
+        run(step);
+    } else {
+        step();
+    }
 }
 
 void AudioController::setRecording(bool value)

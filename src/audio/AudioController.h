@@ -44,6 +44,9 @@ public:
 
     // Called on the main thread with the user-visible reason after a running recording failed and was stopped.
     std::function<void(const std::string&)> onRecordingError;
+    // Runs each step the audio object takes on its own on the main thread (a failed recording's stop and hook call,
+    // the end of a playback), so that its owner can take the step's changes as one; unset, the step just runs.
+    std::function<void(const std::function<void()>& step)> runOwnStep;
 
     // Starts recording into a new take file. Throws BoothError, or the system's error when the file cannot be made.
     void start(const std::filesystem::path& url);
@@ -67,6 +70,7 @@ private:
     friend class AudioControllerTestAccess;
 
     void updateMeter();
+    void ownStep(const std::function<void()>& step);
     void recordingFailed(platform::Recorder& recorder, std::string message);
 
     void recorderDidFinishRecording(platform::Recorder& recorder, bool successfully) override;

@@ -61,22 +61,28 @@ Booth::Booth(
         });
 
     // The recorder starting or stopping and playback changing are changes of the controller, announced at the end
-    // of the action that caused them, or at once when the audio object changed on its own; the meter's ticks are not.
-    connect(audio_.get(), &AudioController::recordingChanged, this, [this](bool recording) {
+    // of the action that caused them, or of the step the audio object took on its own; the meter's ticks are not.
+    connect(audio_.get(), &AudioController::recordingChanged, this, [this] {
         Q_ASSERT(onMainThread());
         const Action action(*this);
-        recorderChanged(recording);
+        recorderChanged();
     });
-    connect(audio_.get(), &AudioController::playingIDChanged, this, [this](const std::optional<Uuid>& playingID) {
+    connect(audio_.get(), &AudioController::playingIDChanged, this, [this] {
         Q_ASSERT(onMainThread());
         const Action action(*this);
-        playbackChanged(playingID);
+        playbackChanged();
     });
 
     audio_->onRecordingError = [booth = QPointer<Booth>(this)](const std::string& reason) {
         if (booth) {
             booth->recordingFailed(reason);
         }
+    };
+    // A step the audio object takes on its own is one action: a recording the device ended is announced once, stopped
+    // and saved (or refused), with the reason in front.
+    audio_->runOwnStep = [this](const std::function<void()>& step) {
+        const Action action(*this);
+        step();
     };
 
     if (loadInitial) {
@@ -88,6 +94,7 @@ Booth::Booth(
 Booth::~Booth()
 {
     audio_->onRecordingError = nullptr;
+    audio_->runOwnStep = nullptr;
     // The audio object goes first and may stop as it goes: nothing is announced any more.
     audio_->disconnect(this);
 }

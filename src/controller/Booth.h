@@ -72,7 +72,7 @@ public:
 
     // The recorder, the player and the level meter, to read and to observe for the meter's ticks; they change
     // only through the actions below.
-    const AudioController& audio() const { return *audio_; }
+    const AudioController& audio() const override { return *audio_; }
     // The open project's folder; nothing until one has opened.
     std::optional<std::filesystem::path> projectFolder() const;
 

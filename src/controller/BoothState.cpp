@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "audio/AudioController.h"
 #include "localization/AppLanguage.h"
 #include "platform/CheckedCaches.h"
 #include "platform/Text.h"
@@ -67,14 +68,24 @@ std::optional<ScriptBlock> BoothState::selectedBlock() const
     return blocks_[*position];
 }
 
+bool BoothState::recording() const
+{
+    return audio().recording();
+}
+
+const std::optional<Uuid>& BoothState::playingID() const
+{
+    return audio().playingID();
+}
+
 BlockStatus BoothState::status(std::size_t position) const
 {
-    return blockStatus(blocks_[position], script_.lines(position), takeIndex_, selectedRecordingKey_, recording_);
+    return blockStatus(blocks_[position], script_.lines(position), takeIndex_, selectedRecordingKey_, recording());
 }
 
 bool BoothState::isRecording(std::string_view lineID) const
 {
-    return recording_ && text::canonicallyEqual(selectedRecordingID_, lineID);
+    return recording() && text::canonicallyEqual(selectedRecordingID_, lineID);
 }
 
 std::optional<Take> BoothState::selectedTake(std::string_view lineID) const
@@ -205,28 +216,27 @@ void BoothState::setSelectedRecordingID(std::string value)
     touchBlocks(blocksShowingLine(selectedRecordingID_), change_.restyled);
 }
 
-void BoothState::recorderChanged(bool recording)
+void BoothState::recorderChanged()
 {
-    recording_ = recording;
     changed(BoothChange::recorder);
     change_.everyRow = true;
     // The status of the line being recorded changes.
     recountVoiced(selectedRecordingID_);
 }
 
-void BoothState::playbackChanged(const std::optional<Uuid>& playingID)
+void BoothState::playbackChanged()
 {
     changed(BoothChange::playback);
     // Announced on every assignment: one that stops nothing changes no row.
-    if (playingID == playingID_) {
+    if (playingID() == playingRows_) {
         return;
     }
-    if (playingID_) {
-        touchBlocks(blocksShowingTake(*playingID_), change_.restyled);
+    if (playingRows_) {
+        touchBlocks(blocksShowingTake(*playingRows_), change_.restyled);
     }
-    playingID_ = playingID;
-    if (playingID_) {
-        touchBlocks(blocksShowingTake(*playingID_), change_.restyled);
+    playingRows_ = playingID();
+    if (playingRows_) {
+        touchBlocks(blocksShowingTake(*playingRows_), change_.restyled);
     }
 }
 
@@ -265,9 +275,10 @@ void BoothState::recountVoiced(std::size_t position)
 long long BoothState::scannedVoicedCount() const
 {
     const TakeIndex takes(takes_);
+    const bool recorderRuns = recording();
     long long voiced = 0;
     for (const ScriptBlock& block : blocks_) {
-        voiced += countsAsVoiced(blockStatus(block, BlockLines::of(block), takes, selectedRecordingKey_, recording_))
+        voiced += countsAsVoiced(blockStatus(block, BlockLines::of(block), takes, selectedRecordingKey_, recorderRuns))
             ? 1
             : 0;
     }

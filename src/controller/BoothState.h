@@ -16,6 +16,8 @@
 
 namespace qb {
 
+class AudioController;
+
 // How a new take list differs from the published one, so the take index follows it without being made again.
 struct TakeChange {
     // appended: one take joined the end of the list.
@@ -86,8 +88,13 @@ public:
     // The number of the script's blocks that count as voiced, kept current with every change of the blocks, the
     // takes, the selected line and the recorder.
     long long voicedCount() const { return voicedCount_; }
+    // The audio object, which owns the recorder's running flag and the playing take: the state reads both there and
+    // announces every assignment of them as a change of its own.
+    virtual const AudioController& audio() const = 0;
     // The recorder runs.
-    bool recording() const { return recording_; }
+    bool recording() const;
+    // The take now audible; nothing while nothing plays or playback is paused.
+    const std::optional<Uuid>& playingID() const;
     // The line is being recorded: the recorder runs and the line is the selected one.
     bool isRecording(std::string_view lineID) const;
     std::optional<Take> selectedTake(std::string_view lineID) const;
@@ -106,9 +113,9 @@ protected:
     // Called once at the end of each outermost action that changed something.
     virtual void announce(const BoothChange& change) = 0;
 
-    // The audio object's recording flag and playing take, each assignment of which is a change of the controller.
-    void recorderChanged(bool recording);
-    void playbackChanged(const std::optional<Uuid>& playingID);
+    // The audio object assigned its recording flag or its playing take, each assignment a change of the controller.
+    void recorderChanged();
+    void playbackChanged();
     void setMessage(std::string value);
 
 private:
@@ -165,8 +172,8 @@ private:
     bool busy_ = false;
     std::optional<Take> pendingTake_;
     std::string projectName_;
-    bool recording_ = false;
-    std::optional<Uuid> playingID_;
+    // The take whose rows were last drawn as playing.
+    std::optional<Uuid> playingRows_;
 
     // The running actions, and what they changed so far.
     int actions_ = 0;

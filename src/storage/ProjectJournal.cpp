@@ -59,8 +59,9 @@ ProjectStore::Loaded ProjectStore::load() const
     // A journal whose take is listed is stale: the save went through and only its removal failed.
     if (!listed(loaded.takes, journalled)) {
         const fs::path audio = audioURL(journalled);
-        // A file that nothing can play is no take; it is not deleted here, since it is all there is of the take.
-        if (platform::opensAsWav(audio)) {
+        // A file that holds no sound, or less than its header claims, is no take (a crash before the first frame
+        // leaves a bare header); it is not deleted here, since it is all there is of the take.
+        if (platform::holdsRecordedAudio(audio)) {
             loaded.takes.push_back(journalled);
             saveTakes(loaded.takes);
         } else if (audioExists(audio)) {

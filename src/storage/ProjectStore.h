@@ -28,8 +28,9 @@ public:
         std::vector<Take> takes;
         // How many listed takes have no audio file, counted in the same pass as the take-list check.
         std::size_t missingAudio = 0;
-        // The take of a journal left behind whose file is there but no WAV (empty, or cut inside its header): it is
-        // not listed and its journal is gone, while its file stays in "Recordings" for the caller to move away.
+        // The take of a journal left behind whose file is there but holds no sound: no WAV (empty, or cut inside its
+        // header), a header without a frame, or a header claiming frames the file lacks. It is not listed and its
+        // journal is gone, while its file stays in "Recordings" for the caller to move away.
         std::optional<Take> unrecovered;
     };
 
@@ -53,7 +54,7 @@ public:
     void saveBlocks(const std::vector<ScriptBlock>& blocks) const;
 
     // Reads and checks the script and the take list, and settles a journal a crash left behind: its take
-    // joins the list when its audio file opens as a WAV and is dropped otherwise (see Loaded::unrecovered).
+    // joins the list when its audio file is a WAV holding sound and is dropped otherwise (see Loaded::unrecovered).
     Loaded load() const;
 
     // The pending-take journal. `begin` records the take before its audio file is made; `complete`

@@ -51,7 +51,7 @@ AudioCellState audioCellState(const Booth& booth, std::size_t position)
         state.issue = QString::fromStdString(*issue);
         return state;
     }
-    const std::optional<Uuid>& playingID = booth.audio().playingID();
+    const std::optional<Uuid>& playingID = booth.playingID();
     for (std::size_t at = 0; at < lines.lines.size(); ++at) {
         const VoiceSegment& segment = lines.lines[at];
         SegmentState line;

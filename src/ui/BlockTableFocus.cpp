@@ -33,7 +33,7 @@ std::vector<std::pair<int, AudioHit>> BlockTableFocus::buttons() const
         rows.push_back(selected);
     }
     // The strip's Cancel and Save, wherever the recorded line is.
-    if (booth.audio().recording()) {
+    if (booth.recording()) {
         const std::optional<std::size_t> position = booth.lineBlockPosition(booth.selectedRecordingID());
         const int row = position ? model.rowOfPosition(*position) : -1;
         if (row >= 0 && std::find(rows.begin(), rows.end(), row) == rows.end()) {

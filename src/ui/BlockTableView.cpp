@@ -274,7 +274,7 @@ std::pair<int, AudioHit> BlockTableView::audioHitAt(const QPoint& point) const
 void BlockTableView::updateRecordingStrip(bool withTime)
 {
     Booth& b = booth();
-    if (!b.audio().recording()) {
+    if (!b.recording()) {
         return;
     }
     const std::optional<std::size_t> position = b.lineBlockPosition(b.selectedRecordingID());

@@ -236,6 +236,7 @@ void BoothView::refresh()
     dot_->setRecording(recording);
     message_->setText(QString::fromStdString(booth_.message()));
     level_->setVisible(recording);
+    level_->setActive(recording);
 
     const bool pending = booth_.pendingTake().has_value();
     const std::optional<std::size_t> selected = pending ? std::nullopt : booth_.blockPosition(booth_.selectedBlockID());

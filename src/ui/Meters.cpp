@@ -129,6 +129,76 @@ void coverRow(const QRectF& bar, double radius, int row, int firstColumn, std::v
     }
 }
 
+// The scratch the capsule fill works in, kept between calls (many a second while recording); main thread only.
+struct CapsuleScratch {
+    QImage image;
+    std::vector<float> coverage;
+    std::vector<QRgb> straight; // a row of the straight part, the same all down it
+
+    static CapsuleScratch& shared()
+    {
+        static CapsuleScratch scratch;
+        return scratch;
+    }
+
+    // Makes the image at least `size` and clears that much of it.
+    void clear(QSize size)
+    {
+        if (image.width() < size.width() || image.height() < size.height()) {
+            image = QImage(std::max(image.width(), size.width()), std::max(image.height(), size.height()),
+                QImage::Format_ARGB32_Premultiplied);
+        }
+        for (int y = 0; y < size.height(); ++y) {
+            std::fill_n(reinterpret_cast<QRgb*>(image.scanLine(y)), size.width(), QRgb(0));
+        }
+    }
+};
+
+// Shades one capsule, in the scratch image's own coordinates, into the image's first `size` pixels in `full`, a
+// premultiplied colour.
+void shadeCapsule(CapsuleScratch& scratch, const QRectF& capsule, QSize size, QRgb full)
+{
+    const double radius = std::min(capsule.width(), capsule.height()) / 2;
+    const int firstColumn = std::max(0, static_cast<int>(std::floor(capsule.left())));
+    const int endColumn = std::min(size.width(), static_cast<int>(std::ceil(capsule.right())));
+    const int firstRow = std::max(0, static_cast<int>(std::floor(capsule.top())));
+    const int endRow = std::min(size.height(), static_cast<int>(std::ceil(capsule.bottom())));
+    if (endColumn <= firstColumn) {
+        return;
+    }
+    const auto columns = static_cast<std::size_t>(endColumn - firstColumn);
+    const auto shade = [&](QRgb* out) {
+        for (std::size_t i = 0; i < columns; ++i) {
+            const int share = static_cast<int>(std::min(scratch.coverage[i], 1.0f) * 255.0f + 0.5f);
+            out[i] = share == 255 ? full : share == 0 ? 0 : weakened(full, share);
+        }
+    };
+    scratch.straight.clear();
+    // A capsule whose middle lies on a pixel's edge or centre is the same upside down, row for row: the rows of its
+    // lower end are those of its upper end, mirrored.
+    const double mirror = capsule.top() + capsule.bottom() - 1;
+    const bool symmetric = mirror == std::round(mirror);
+    for (int y = firstRow; y < endRow; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(scratch.image.scanLine(y)) + firstColumn;
+        const bool whole = y >= capsule.top() + radius && y + 1 <= capsule.bottom() - radius;
+        if (whole && !scratch.straight.empty()) {
+            std::copy(scratch.straight.begin(), scratch.straight.end(), line);
+            continue;
+        }
+        if (const int above = static_cast<int>(mirror) - y; symmetric && above >= firstRow && above < y) {
+            const auto* upper = reinterpret_cast<const QRgb*>(scratch.image.constScanLine(above)) + firstColumn;
+            std::copy(upper, upper + columns, line);
+            continue;
+        }
+        scratch.coverage.assign(columns, 0.0f);
+        coverRow(capsule, radius, y, firstColumn, scratch.coverage);
+        shade(line);
+        if (whole) {
+            scratch.straight.assign(line, line + columns);
+        }
+    }
+}
+
 } // namespace
 
 void fillCapsules(QPainter& painter, std::span<const QRectF> capsules, const QColor& colour)
@@ -150,61 +220,13 @@ void fillCapsules(QPainter& painter, std::span<const QRectF> capsules, const QCo
     if (pixels.isEmpty() || colour.alpha() == 0) {
         return;
     }
-    // Kept between calls, many a second while recording; main thread only.
-    static QImage image;
-    static std::vector<float> coverage;
-    static std::vector<QRgb> straight; // a row of the straight part, the same all down it
-    if (image.width() < pixels.width() || image.height() < pixels.height()) {
-        image = QImage(std::max(image.width(), pixels.width()), std::max(image.height(), pixels.height()),
-            QImage::Format_ARGB32_Premultiplied);
-    }
-    for (int y = 0; y < pixels.height(); ++y) {
-        std::fill_n(reinterpret_cast<QRgb*>(image.scanLine(y)), pixels.width(), QRgb(0));
-    }
+    CapsuleScratch& scratch = CapsuleScratch::shared();
+    scratch.clear(pixels.size());
     const QRgb full = qPremultiply(colour.rgba());
     for (const QRectF& placed : capsules) {
-        const QRectF capsule = placed.translated(-QPointF(pixels.topLeft()));
-        const double radius = std::min(capsule.width(), capsule.height()) / 2;
-        const int firstColumn = std::max(0, static_cast<int>(std::floor(capsule.left())));
-        const int endColumn = std::min(pixels.width(), static_cast<int>(std::ceil(capsule.right())));
-        const int firstRow = std::max(0, static_cast<int>(std::floor(capsule.top())));
-        const int endRow = std::min(pixels.height(), static_cast<int>(std::ceil(capsule.bottom())));
-        if (endColumn <= firstColumn) {
-            continue;
-        }
-        const auto columns = static_cast<std::size_t>(endColumn - firstColumn);
-        const auto shade = [&](QRgb* out) {
-            for (std::size_t i = 0; i < columns; ++i) {
-                const int share = static_cast<int>(std::min(coverage[i], 1.0f) * 255.0f + 0.5f);
-                out[i] = share == 255 ? full : share == 0 ? 0 : weakened(full, share);
-            }
-        };
-        straight.clear();
-        // A capsule whose middle lies on a pixel's edge or centre is the same upside down, row for row: the rows of
-        // its lower end are those of its upper end, mirrored.
-        const double mirror = capsule.top() + capsule.bottom() - 1;
-        const bool symmetric = mirror == std::round(mirror);
-        for (int y = firstRow; y < endRow; ++y) {
-            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y)) + firstColumn;
-            const bool whole = y >= capsule.top() + radius && y + 1 <= capsule.bottom() - radius;
-            if (whole && !straight.empty()) {
-                std::copy(straight.begin(), straight.end(), line);
-                continue;
-            }
-            if (const int above = static_cast<int>(mirror) - y; symmetric && above >= firstRow && above < y) {
-                const auto* upper = reinterpret_cast<const QRgb*>(image.constScanLine(above)) + firstColumn;
-                std::copy(upper, upper + columns, line);
-                continue;
-            }
-            coverage.assign(columns, 0.0f);
-            coverRow(capsule, radius, y, firstColumn, coverage);
-            shade(line);
-            if (whole) {
-                straight.assign(line, line + columns);
-            }
-        }
+        shadeCapsule(scratch, placed.translated(-QPointF(pixels.topLeft())), pixels.size(), full);
     }
-    painter.drawImage(pixels.topLeft(), image, QRect(QPoint(0, 0), pixels.size()));
+    painter.drawImage(pixels.topLeft(), scratch.image, QRect(QPoint(0, 0), pixels.size()));
 }
 
 void paintWaveform(QPainter& painter, const QRectF& rect, const std::vector<float>& samples, const QColor& colour)
@@ -346,9 +368,7 @@ LiveLevelBar::LiveLevelBar(const AudioController& audio, QWidget* parent)
     : LevelBar(parent)
 {
     setLevel(audio.level());
-    setActive(audio.recording());
     connect(&audio, &AudioController::levelChanged, this, [this](float level) { setLevel(level); });
-    connect(&audio, &AudioController::recordingChanged, this, [this](bool recording) { setActive(recording); });
 }
 
 } // namespace qb::ui

@@ -113,7 +113,8 @@ private:
     MeterTween tween_;
 };
 
-// The level bar fed from the recorder's current level.
+// The level bar fed from the recorder's current level; its owner makes it active while the controller's recorder
+// runs.
 class LiveLevelBar final : public LevelBar {
     Q_OBJECT
 

@@ -4,6 +4,9 @@
 
 #include <array>
 #include <cstdio>
+#include <memory>
+#include <mutex>
+#include <span>
 
 #include <unistd.h>
 
@@ -104,6 +107,44 @@ TEST_F(PulseAudio, RecordsTheDefaultInputAsA24BitTakeAndMetersIt)
     EXPECT_GE(wav.samples.size(), static_cast<std::size_t>(duration * 48000));
     EXPECT_NEAR(rms(wav.samples), toneRms, 0.01);
     EXPECT_NEAR(frequency(wav.samples), 480, 10);
+}
+
+// The capture loop lets the input gather and says when it has taken in all that arrived: the recorder writes what it
+// held back then, and without the word would hold back sound until the next packets.
+TEST_F(PulseAudio, TheCaptureLoopSaysItHasCaughtUpAfterDeliveringSound)
+{
+    class Sink final : public platform::CaptureSink {
+    public:
+        void captured(std::span<const std::int32_t> samples) override
+        {
+            const std::lock_guard lock(mutex_);
+            frames_ += samples.size();
+        }
+        void captureCaughtUp() override
+        {
+            const std::lock_guard lock(mutex_);
+            if (frames_ > 0) {
+                ++caughtUpWithSound_;
+            }
+        }
+        void captureEnded(platform::CaptureEnd) override { }
+        int caughtUpWithSound() const
+        {
+            const std::lock_guard lock(mutex_);
+            return caughtUpWithSound_;
+        }
+
+    private:
+        mutable std::mutex mutex_;
+        std::size_t frames_ = 0;
+        int caughtUpWithSound_ = 0;
+    } sink;
+    const std::unique_ptr<platform::CaptureStream> stream = platform::makePulseAudioDevice()->makeCaptureStream();
+    ASSERT_TRUE(stream->start(sink));
+
+    // Once is not enough: the first word may come before the first sound has gathered.
+    EXPECT_TRUE(waitUntil([&] { return sink.caughtUpWithSound() >= 2; }, 5s));
+    stream->stop();
 }
 
 TEST_F(PulseAudio, AnInputThatGoesAwayMidTakeStopsItOnceWithTheDevicesReason)

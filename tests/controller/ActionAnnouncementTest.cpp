@@ -28,8 +28,8 @@ struct Seen {
     static Seen of(const Booth& booth)
     {
         return {booth.blocks(), booth.takes(), booth.selectedBlockID(), booth.selectedRecordingID(), booth.message(),
-            booth.busy(), booth.pendingTake(), booth.projectName(), booth.voicedCount(), booth.audio().recording(),
-            booth.audio().playingID()};
+            booth.busy(), booth.pendingTake(), booth.projectName(), booth.voicedCount(), booth.recording(),
+            booth.playingID()};
     }
     friend bool operator==(const Seen&, const Seen&) = default;
 };

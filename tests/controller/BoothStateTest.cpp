@@ -157,16 +157,33 @@ TEST(BoothState, EveryPublishedAssignmentIsAnnouncedAfterItIsStored)
     EXPECT_EQ(seen, (std::vector<std::string> {message, message}));
 }
 
-class BoothRecorderFailure : public OneBlockProjectTest { };
+class BoothRecorderFailure : public OneBlockProjectTest {
+protected:
+    // What an observer reads at each announcement from now on: the recorder, the pending take, the status line.
+    void watchAnnouncements()
+    {
+        QObject::connect(booth.get(), &Booth::changed, booth.get(), [this] { announced.push_back(shown()); });
+    }
+    std::string shown() const
+    {
+        return std::string(booth->audio().recording() ? "recording" : "stopped")
+            + (booth->pendingTake() ? ", pending, " : ", ") + booth->message();
+    }
 
+    std::vector<std::string> announced;
+};
+
+// The device's end of a take is one step: announced once, with the take saved and the reason in front.
 TEST_F(BoothRecorderFailure, TheHookSavesTheTakeAndPutsTheReasonFirst)
 {
     const Take take = makePending(*booth, "b1", true);
     harness.device->feed(std::vector<std::int32_t>(4800, 1000));
+    watchAnnouncements();
 
     harness.device->endCapture(platform::CaptureEnd::deviceStopped);
     ASSERT_TRUE(waitFor([&] { return !booth->pendingTake(); }));
 
+    EXPECT_EQ(announced, std::vector<std::string> {"stopped, Recording was stopped by the device. Take saved"});
     EXPECT_EQ(booth->message(), "Recording was stopped by the device. Take saved");
     EXPECT_FALSE(booth->audio().recording());
     ASSERT_EQ(booth->takes().size(), 1u);
@@ -218,11 +235,14 @@ TEST_P(BoothRecorderWriteError, OnlyATakeWithSoundOnDiskIsSaved)
             throw platform::FileError(EPERM, "write", path);
         }
     });
+    watchAnnouncements();
     harness.device->feed(std::vector<std::int32_t>(960, 2000));
     const bool stopped = waitFor([&] { return !booth->audio().recording(); });
     platform::testing::setFaultHook({});
     ASSERT_TRUE(stopped);
 
+    EXPECT_EQ(
+        announced, std::vector<std::string> {std::string(c.listed ? "stopped, " : "stopped, pending, ") + c.message});
     EXPECT_EQ(booth->message(), c.message);
     EXPECT_EQ(booth->takes().size(), c.listed ? 1u : 0u);
     EXPECT_EQ(booth->voicedCount(), c.listed ? 1 : 0);

@@ -39,7 +39,7 @@ const KillPoint killPoints[] = {
     {"journal written", "record", "create", "take", false, true},
     {"file created", "record", "write", "take", false, true},
     {"header written", "record", "link", "take", false, true},
-    {"file named", "record", "flush folder", "Recordings", true, true},
+    {"file named", "record", "flush folder", "Recordings", false, true}, // a bare header: no take
     {"mid-recording", "record", "", "", true, true},
     {"manifest written", "save", "rename", "manifest", true, true},
     {"before the journal's removal", "save", "unlink", "journal", true, true},

@@ -268,7 +268,8 @@ TEST_F(OpenProject, CountsListedTakesWithoutAudio)
     EXPECT_EQ(booth->message(), "Missing audio files: 2. Restore them from a backup");
 }
 
-// A take a crash left unsaved whose file another tool emptied or cut is no take: it is not listed, its journal is
+// A take a crash left unsaved whose file holds no sound is no take: emptied or cut by another tool, a bare header
+// (the crash came before the first frame), a header claiming frames the file lacks. It is not listed, its journal is
 // settled, its file goes to the Trash (and stays where it is when the Trash refuses it), and the status line says so.
 TEST_F(OpenProject, AnUnsavedTakeWhoseFileIsNoWavIsNotRecovered)
 {
@@ -280,6 +281,9 @@ TEST_F(OpenProject, AnUnsavedTakeWhoseFileIsNoWavIsNotRecovered)
         std::string message; // after "Couldn't save the take. "
     } cases[] = {
         {"empty", "", false, false, "Take moved to Trash"},
+        {"a header without a frame", wavBytes(0), false, false, "Take moved to Trash"},
+        {"a header claiming frames the file lacks", wavBytes(2).substr(0, 44 + 3), false, true,
+            "Take moved to Trash. Missing audio files: 1. Restore them from a backup"},
         {"cut inside its header", std::string("RIFF\x24\0\0\0WAVEfmt ", 16), true, true,
             "Error: The Trash refused {file}. Missing audio files: 1. Restore them from a backup"},
     };

@@ -188,6 +188,56 @@ TEST_F(TakeSaveCancel, ARemovedAudioFileIsNotSaved)
     EXPECT_EQ(manifest(), std::vector<Take> {earlier});
 }
 
+// A file system that loses track of the take's file once it is renamed (FAT through FUSE): the recorder's writes
+// report success but land in another file, and the take's name keeps the bare header. Saved by the user or after the
+// device ended it, such a take is no take: not listed, its line not voiced, the error named.
+TEST_F(TakeSaveCancel, ATakeWhoseNameLacksTheAudioWrittenIsNotSaved)
+{
+    const struct {
+        const char* name;
+        bool deviceEnds;
+        std::string message;
+    } cases[] = {
+        {"saved by the user", false, "Error: Audio file wasn't created. Cancel this take and check the microphone"},
+        {"ended by the device", true,
+            "Recording was stopped by the device. Error: Audio file wasn't created. Cancel this take and check the "
+            "microphone"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        startRecording();
+        const Take recorded = pending();
+        const long long voicedBefore = booth->voicedCount();
+        const fs::path named = audioFile(recorded);
+        const fs::path elsewhere = named.string() + "~1";
+        fs::rename(named, elsewhere);
+        fs::copy_file(elsewhere, named);
+        harness.device->feed(std::vector<std::int32_t>(960, 1000));
+
+        if (c.deviceEnds) {
+            harness.device->endCapture(platform::CaptureEnd::deviceStopped);
+            ASSERT_TRUE(waitFor([&] { return !booth->audio().recording(); }));
+        } else {
+            booth->stopRecording();
+        }
+
+        EXPECT_EQ(booth->message(), c.message);
+        EXPECT_EQ(booth->pendingTake(), recorded);
+        EXPECT_EQ(booth->takes(), std::vector<Take> {earlier});
+        EXPECT_EQ(manifest(), std::vector<Take> {earlier});
+        EXPECT_EQ(booth->voicedCount(), voicedBefore);
+        EXPECT_FALSE(fs::exists(named));
+        EXPECT_EQ(WavFile::read(elsewhere).samples.size(), 1440u) << "the writes went to the other file";
+
+        // A retry finds no take either; a cancel ends it.
+        booth->stopRecording();
+        EXPECT_EQ(booth->pendingTake(), recorded);
+        booth->cancelRecording();
+        EXPECT_FALSE(booth->pendingTake());
+        fs::remove(elsewhere);
+    }
+}
+
 TEST_F(TakeSaveCancel, NothingPendingOnlyResetsTheRecorder)
 {
     openProject({take("b1", true)});

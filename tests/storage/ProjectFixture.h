@@ -46,22 +46,6 @@ inline Take makeTake(std::string fileName, std::string idText = "", std::string 
     return take;
 }
 
-// A take file as the recorder leaves it: a 44-byte WAV header (PCM, 48 kHz, mono, 24 bit) and three frames.
-inline std::string wavBytes()
-{
-    const auto little = [](std::uint32_t value, int bytes) {
-        std::string out;
-        for (int i = 0; i < bytes; ++i) {
-            out += static_cast<char>((value >> (8 * i)) & 0xFF);
-        }
-        return out;
-    };
-    const std::string samples(9, '\x10');
-    return "RIFF" + little(36 + static_cast<std::uint32_t>(samples.size()), 4) + "WAVE" + "fmt " + little(16, 4)
-        + little(1, 2) + little(1, 2) + little(48000, 4) + little(48000 * 3, 4) + little(3, 2) + little(24, 2) + "data"
-        + little(static_cast<std::uint32_t>(samples.size()), 4) + samples;
-}
-
 inline std::vector<ScriptBlock> oneBlockScript()
 {
     ScriptBlock block;

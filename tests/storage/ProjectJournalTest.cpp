@@ -58,7 +58,7 @@ TEST_F(Loading, JournalIsSettledByWhatIsOnDisk)
         std::vector<Take> takes;
         bool manifestRewritten;
         bool journalRemains;
-        bool unrecovered; // the journal's take is handed back as one whose file is no WAV
+        bool unrecovered; // the journal's take is handed back as one whose file holds no sound
     };
     const auto text = [](const Take& take) { return json::writeTake(take); };
     const std::optional<std::string> wav = wavBytes();
@@ -70,6 +70,9 @@ TEST_F(Loading, JournalIsSettledByWhatIsOnDisk)
         {"audio present", text(journalled), wav, "", {listed, journalled}, true, false, false},
         {"audio empty", text(journalled), "", "", {listed}, false, false, true},
         {"audio cut inside its header", text(journalled), wav->substr(0, 30), "", {listed}, false, false, true},
+        {"a header without a frame", text(journalled), wavBytes(0), "", {listed}, false, false, true},
+        {"a header claiming a frame the file lacks", text(journalled), wav->substr(0, wav->size() - 3), "", {listed},
+            false, false, true},
         {"audio not a WAV", text(journalled), "ID3\x04" + std::string(60, '\0'), "", {listed}, false, false, true},
         {"new id with a listed file name", text(reusesListedName), wav, std::string(Strings::en.errDuplicateTakes), {},
             false, true, false},

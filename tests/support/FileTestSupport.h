@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -21,6 +22,22 @@
 #include "platform/FileSystem.h"
 
 namespace qb::test {
+
+// A take file as the recorder leaves it: a 44-byte WAV header (PCM, 48 kHz, mono, 24 bit) and `frames` frames.
+inline std::string wavBytes(std::uint32_t frames = 3)
+{
+    const auto little = [](std::uint32_t value, int bytes) {
+        std::string out;
+        for (int i = 0; i < bytes; ++i) {
+            out += static_cast<char>((value >> (8 * i)) & 0xFF);
+        }
+        return out;
+    };
+    const std::string samples(frames * 3, '\x10');
+    return "RIFF" + little(36 + static_cast<std::uint32_t>(samples.size()), 4) + "WAVE" + "fmt " + little(16, 4)
+        + little(1, 2) + little(1, 2) + little(48000, 4) + little(48000 * 3, 4) + little(3, 2) + little(24, 2) + "data"
+        + little(static_cast<std::uint32_t>(samples.size()), 4) + samples;
+}
 
 // The names in a folder, sorted, joined with "|" (for comparing a folder before and after).
 inline std::string listing(const std::filesystem::path& folder)

@@ -1,20 +1,15 @@
 #include "platform/audio/PulseAudioDevice.h"
 
-#include <poll.h>
-#include <pthread.h>
-
+#include <algorithm>
 #include <chrono>
-#include <condition_variable>
-#include <functional>
-#include <mutex>
+#include <memory>
 #include <new>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include <pulse/pulseaudio.h>
 
 #include "platform/ProgramName.h"
+#include "platform/audio/PulseEventLoop.h"
 #include "platform/audio/TakeFormat.h"
 
 namespace qb::platform {
@@ -29,139 +24,6 @@ constexpr pa_usec_t playbackLatencyUsec = 100'000;
 // up, so a crash costs at most this much either way.
 constexpr std::chrono::milliseconds captureGathering {20};
 
-// The event thread of one connection: a libpulse main loop run on a thread of its own, which holds `mutex` except
-// while it waits. Every call on the loop or on what it serves is made with the mutex held.
-class EventLoop final {
-public:
-    EventLoop() = default;
-    ~EventLoop()
-    {
-        stop();
-        if (loop_ != nullptr) {
-            pa_mainloop_free(loop_);
-        }
-    }
-
-    bool create()
-    {
-        loop_ = pa_mainloop_new();
-        if (loop_ == nullptr) {
-            return false;
-        }
-        pa_mainloop_set_poll_func(loop_, &EventLoop::pollThunk, this);
-        return true;
-    }
-    pa_mainloop_api* api() const { return pa_mainloop_get_api(loop_); }
-
-    bool start()
-    {
-        try {
-            thread_ = std::thread([this] {
-                pthread_setname_np(pthread_self(), "pulse-events");
-                const std::lock_guard lock(mutex_);
-                pa_mainloop_run(loop_, nullptr);
-            });
-        } catch (const std::system_error&) {
-            return false;
-        }
-        return true;
-    }
-
-    // Must be called unlocked, never from the loop's own thread. When it returns the thread has ended; what the loop
-    // serves is freed before the loop.
-    void stop()
-    {
-        if (thread_.joinable()) {
-            {
-                const std::lock_guard lock(mutex_);
-                stopping_ = true;
-                pa_mainloop_quit(loop_, 0);
-            }
-            changed_.notify_all();
-            thread_.join();
-        }
-    }
-
-    void lock() { mutex_.lock(); }
-    void unlock() { mutex_.unlock(); }
-
-    // With the mutex held: waits for a signal(), letting the loop run meanwhile.
-    void wait()
-    {
-        std::unique_lock lock(mutex_, std::adopt_lock);
-        changed_.wait(lock);
-        lock.release();
-    }
-    void signal() { changed_.notify_all(); }
-
-    // With the mutex held: from now on the loop, once it has taken everything that has arrived, calls `caughtUp`
-    // and lets the next packets gather for `interval` before it looks again.
-    void gather(std::chrono::milliseconds interval, std::function<void()> caughtUp)
-    {
-        gathering_ = interval;
-        caughtUp_ = std::move(caughtUp);
-    }
-
-    // With the mutex held: asks the loop to take at once what has arrived; caughtUp() tells when it has.
-    void catchUp()
-    {
-        catchingUp_ = true;
-        changed_.notify_all();
-        pa_mainloop_wakeup(loop_);
-    }
-    // A loop that does not gather takes each packet as it comes.
-    bool caughtUp() const { return !catchingUp_ || gathering_.count() == 0; }
-
-private:
-    EventLoop(const EventLoop&) = delete;
-    EventLoop& operator=(const EventLoop&) = delete;
-
-    static int pollThunk(pollfd* fds, unsigned long count, int timeout, void* self)
-    {
-        return static_cast<EventLoop*>(self)->poll(fds, count, timeout);
-    }
-
-    // Called by the loop with the mutex held, to wait for its files and timers.
-    int poll(pollfd* fds, unsigned long count, int timeout)
-    {
-        if (gathering_.count() > 0) {
-            if (const int ready = ::poll(fds, count, 0); ready != 0) {
-                return ready;
-            }
-            if (catchingUp_) {
-                catchingUp_ = false;
-                changed_.notify_all();
-            }
-            if (caughtUp_) {
-                caughtUp_();
-            }
-            const auto start = std::chrono::steady_clock::now();
-            const auto pause = timeout >= 0 ? std::min(gathering_, std::chrono::milliseconds(timeout)) : gathering_;
-            std::unique_lock lock(mutex_, std::adopt_lock);
-            changed_.wait_until(lock, start + pause, [this] { return catchingUp_ || stopping_; });
-            lock.release();
-            if (timeout >= 0) {
-                const auto waited
-                    = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-                timeout = std::max(0, timeout - static_cast<int>(waited.count()));
-            }
-        }
-        mutex_.unlock();
-        const int ready = ::poll(fds, count, timeout);
-        mutex_.lock();
-        return ready;
-    }
-
-    pa_mainloop* loop_ = nullptr;
-    std::thread thread_;
-    std::recursive_mutex mutex_;
-    std::condition_variable_any changed_;
-    std::chrono::milliseconds gathering_ {0};
-    std::function<void()> caughtUp_;
-    bool catchingUp_ = false;
-    bool stopping_ = false;
-};
-
 // One connection to the server with its own event thread. Every pa_* call on it is made with the loop locked.
 class Connection final {
 public:
@@ -175,13 +37,13 @@ public:
     bool started() const { return started_; }
     pa_context* context() const { return context_; }
     const PulseAudioOptions& options() const { return options_; }
-    EventLoop& loop() { return *loop_; }
+    PulseEventLoop& loop() { return *loop_; }
 
     // Starts the thread and connects; false when the server cannot be reached in time. Once the thread has
     // started (started()), the loop is left locked whatever the outcome, for the caller to go on or clean up.
     bool openLocked()
     {
-        loop_ = std::make_unique<EventLoop>();
+        loop_ = std::make_unique<PulseEventLoop>();
         if (!loop_->create()) {
             return false;
         }
@@ -254,7 +116,7 @@ public:
         started_ = false;
     }
 
-    static void signal(pa_context*, void* loop) { static_cast<EventLoop*>(loop)->signal(); }
+    static void signal(pa_context*, void* loop) { static_cast<PulseEventLoop*>(loop)->signal(); }
 
 private:
     Connection(const Connection&) = delete;
@@ -268,7 +130,7 @@ private:
     }
 
     PulseAudioOptions options_;
-    std::unique_ptr<EventLoop> loop_;
+    std::unique_ptr<PulseEventLoop> loop_;
     pa_context* context_ = nullptr;
     bool started_ = false;
     bool timedOut_ = false;

@@ -98,8 +98,12 @@ void Recorder::stop()
     endSync();
     if (failed_ && writer_->framesWritten() == 0) {
         writer_->discard();
-    } else {
-        writer_->close();
+        return;
+    }
+    writer_->close();
+    // Whatever was counted, a name that does not hold it holds no take: the writes went elsewhere.
+    if (writer_->nameLacksWhatWasWritten()) {
+        writer_->discard();
     }
 }
 

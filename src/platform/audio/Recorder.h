@@ -32,9 +32,9 @@ protected:
 };
 
 // Records one take: a capture stream feeds it, what it captures goes into the take file on the stream's thread as
-// soon as 20 ms are at hand or the stream has caught up with its input, with the header made to cover it, and the meter measures the samples between two
-// readings. A thread of its own puts the file on the disk now and then. Everything but the delegate's reports
-// belongs to one thread (the main thread in the program).
+// soon as 20 ms are at hand or the stream has caught up with its input, with the header made to cover it, and the meter
+// measures the samples between two readings. A thread of its own puts the file on the disk now and then. Everything but
+// the delegate's reports belongs to one thread (the main thread in the program).
 class Recorder final : private CaptureSink {
 public:
     // Creates the take file, which must not exist yet. Throws the system's error when it cannot.
@@ -51,7 +51,8 @@ public:
     // file is then removed.
     bool record();
     // Ends capture, writes every captured sample, finishes the header and closes the file. Nothing is reported.
-    // A file that a write error left without a single frame is removed: it holds no take, only a header.
+    // A file that a write error left without a single frame is removed: it holds no take, only a header. So is the
+    // item at the take's name when it is not the file as written, read through the name.
     void stop();
 
     // Takes a new meter reading: the average power of the samples since the previous one.

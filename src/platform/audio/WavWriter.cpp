@@ -10,6 +10,7 @@
 
 #include <fcntl.h>
 #include <sndfile.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/FileSystem.h"
@@ -68,8 +69,7 @@ struct WavFileIO {
         const auto* bytes = static_cast<const char*>(data);
         sf_count_t done = 0;
         while (done < count) {
-            const ssize_t n
-                = ::pwrite(w.fd_, bytes + done, static_cast<std::size_t>(count - done), w.position_ + done);
+            const ssize_t n = ::pwrite(w.fd_, bytes + done, static_cast<std::size_t>(count - done), w.position_ + done);
             if (n < 0 && errno == EINTR) {
                 continue;
             }
@@ -194,6 +194,15 @@ void WavWriter::discard()
     if (std::exchange(named_, false)) {
         ::unlink(path_.c_str());
     }
+}
+
+bool WavWriter::nameLacksWhatWasWritten() const
+{
+    struct stat named { };
+    if (!named_ || ::lstat(path_.c_str(), &named) != 0) {
+        return false;
+    }
+    return !S_ISREG(named.st_mode) || named.st_size != length_;
 }
 
 void WavWriter::fail(const std::string& text)
