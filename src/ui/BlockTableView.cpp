@@ -1,5 +1,7 @@
 #include "ui/BlockTableView.h"
 
+#include <QContextMenuEvent>
+
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
@@ -536,6 +538,21 @@ bool BlockTableView::focusNextPrevChild(bool next)
 
 void BlockTableView::keyPressEvent(QKeyEvent* event)
 {
+    // The keyboard's context-menu keys open the menu a right click on the focused place opens: the focused painted
+    // button's, else the current row's English text's, where the split is. Qt's widgets make no menu of them.
+    const bool menuKey = (event->key() == Qt::Key_Menu && event->modifiers() == Qt::NoModifier)
+        || (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier);
+    if (menuKey && currentIndex().isValid()) {
+        event->accept();
+        const QModelIndex text = model_.index(currentIndex().row(), Column::englishColumn);
+        if (!focus_.onButton()) {
+            scrollTo(text);
+        }
+        const QPoint at = focus_.onButton() ? focus_.rect().center() : visualRect(text).center();
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, viewport()->mapToGlobal(at));
+        contextMenuEvent(&menu);
+        return;
+    }
     if (focus_.onButton() && event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
         focus_.press();
         event->accept();
