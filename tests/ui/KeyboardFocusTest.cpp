@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 
 #include <algorithm>
 #include <chrono>
@@ -136,6 +139,38 @@ TEST_F(KeyboardFocus, SpaceOnABottomBarButtonThatGoesAwayLeavesTheFocusOnTheNext
             booth.cancelRecording();
         }
     }
+}
+
+// A click on a row's script text selects the row and leaves the focus on the table, every time, whichever row was
+// selected before; a drag over the text still selects it, and the selection can be copied.
+TEST_F(KeyboardFocus, AClickOnScriptTextSelectsTheRowAndLeavesTheFocusOnTheTable)
+{
+    // Through the window, as a desktop delivers it: to the widget under the mouse.
+    QWindow* screen = window.windowHandle();
+    const auto textOf = [&](int row) {
+        const QPoint inCell
+            = table.visualRect(model.index(row, BlockTableModel::englishColumn)).topLeft() + QPoint(20, 12);
+        return table.viewport()->mapTo(&window, inCell);
+    };
+    for (int round = 0; round < 8; ++round) {
+        const int row = round % 4 < 2 ? 1 : 0; // each row clicked twice in a row, then the other
+        QTest::mouseMove(screen, textOf(row));
+        QTest::mouseClick(screen, Qt::LeftButton, {}, textOf(row));
+        QApplication::processEvents();
+        EXPECT_EQ(booth.selectedBlockID(), model.block(row).id) << "round " << round;
+        EXPECT_TRUE(focusOnTheSelectedRow()) << "round " << round << ": " << focusName();
+    }
+
+    QTest::mouseMove(screen, textOf(0));
+    QTest::mousePress(screen, Qt::LeftButton, {}, textOf(0));
+    QTest::mouseMove(screen, textOf(0) + QPoint(60, 0));
+    QTest::mouseRelease(screen, Qt::LeftButton, {}, textOf(0) + QPoint(60, 0));
+    QApplication::processEvents();
+    auto* text = qobject_cast<QLabel*>(QApplication::focusWidget());
+    ASSERT_NE(text, nullptr) << focusName();
+    EXPECT_FALSE(text->selectedText().isEmpty());
+    QTest::keyClick(text, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), text->selectedText());
 }
 
 TEST_F(KeyboardFocus, TheWindowOpensWithTheFocusOnTheSelectedRow)
