@@ -226,8 +226,9 @@ void BoothState::recorderChanged(bool recording)
     recording_ = recording;
     changed(BoothChange::recorder);
     change_.everyRow = true;
-    // The status of the line being recorded changes.
+    // The status of the line being recorded changes, and with it what its blocks' rows say.
     recountVoiced(selectedRecordingID_);
+    touchBlocks(blocksShowingLine(selectedRecordingID_), change_.restyled);
 }
 
 void BoothState::playbackChanged(const std::optional<Uuid>& playingID)

@@ -1,5 +1,6 @@
 #include "ui/BlockTableView.h"
 
+#include <QAccessible>
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
@@ -126,7 +127,6 @@ void BlockTableView::connectRowHeights()
     connect(&InterfaceLanguage::shared(), &InterfaceLanguage::languageChanged, this, [this] {
         keptAudioCell_.reset();
         followContent();
-        viewport()->update();
         rowHeights_.forgetTexts();
         fitColumns();
         rowHeights_.updateAll();
@@ -146,7 +146,7 @@ void BlockTableView::connectViewUpdates()
 {
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { rowHeights_.measureVisibleRows(); });
     connect(&model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] { focus_.clear(); });
-    connect(&booth(), &Booth::changed, this, &BlockTableView::followBooth);
+    connect(&model_, &BlockTableModel::changeFollowed, this, &BlockTableView::followChange);
     connect(&model_.lineLimit(), &ScriptTextLineLimit::changed, this, [this] {
         followContent();
         viewport()->update();
@@ -167,30 +167,45 @@ void BlockTableView::connectViewUpdates()
     connect(&waveform_, &MeterTween::updated, this, [this] { updateRecordingStrip(false); });
 }
 
-void BlockTableView::followBooth(const BoothChange& change)
+void BlockTableView::followChange()
 {
     keptAudioCell_.reset();
-    // The model has followed the change already: it was connected to the controller before this view was made.
-    // Only the rows the change names are measured and drawn again.
-    const std::vector<int> remeasured = model_.rowsOf(change.remeasured);
-    rowHeights_.invalidate(remeasured);
-    // The rows may move (other heights) or look otherwise under the text editor; the keys go back to the table.
-    if (change.has(BoothChange::blocks) || change.has(BoothChange::takes)) {
-        editor_.close();
+    followContent();
+}
+
+void BlockTableView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles)
+{
+    if (!topLeft.isValid() || !bottomRight.isValid()) {
+        return;
     }
-    const std::vector<int> restyled = model_.rowsOf(change.restyled);
-    if (change.everyRow) {
-        viewport()->update();
-    } else {
-        for (const std::vector<int>* rows : {&remeasured, &restyled}) {
-            for (const int row : *rows) {
-                viewport()->update(rowRect(row));
+    const int first = topLeft.row();
+    const int last = bottomRight.row();
+    // The recording's time alone changed for a screen reader: the strip draws its own time.
+    if (roles != QList<int> {Qt::AccessibleTextRole}) {
+        keptAudioCell_.reset();
+        if (roles.isEmpty() || roles.contains(Qt::SizeHintRole)) {
+            std::vector<int> rows;
+            for (int row = first; row <= last; ++row) {
+                rows.push_back(row);
             }
+            rowHeights_.invalidate(rows);
+            // The rows may move or look otherwise under the text editor; the keys go back to the table.
+            editor_.close();
+        }
+        // The whole width of the row, beyond its last column too; a range of rows draws all of them.
+        if (first == last) {
+            viewport()->update(rowRect(first));
+        } else {
+            viewport()->update();
         }
     }
-    if (change.everyRow || !restyled.empty() || change.has(BoothChange::blocks) || change.has(BoothChange::takes)
-        || change.has(BoothChange::selectedBlock) || change.has(BoothChange::selectedLine)) {
-        followContent();
+    if (QAccessible::isActive()) {
+        QAccessibleTableModelChangeEvent event(this, QAccessibleTableModelChangeEvent::DataChanged);
+        event.setFirstRow(first);
+        event.setLastRow(last);
+        event.setFirstColumn(topLeft.column());
+        event.setLastColumn(bottomRight.column());
+        QAccessible::updateAccessibility(&event);
     }
 }
 

@@ -7,7 +7,6 @@
 #include <optional>
 #include <utility>
 
-#include "controller/BoothChange.h"
 #include "ui/AudioCellLayout.h"
 #include "ui/AudioCellPaint.h"
 #include "ui/AudioCellParts.h"
@@ -106,6 +105,7 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) override;
 
 private:
     // The steps of setting the table up. A signal's handlers run in the order they were connected: the text
@@ -115,9 +115,8 @@ private:
     void connectRowHeights();
     void connectEditorClosing();
     void connectViewUpdates();
-    // One change of the controller: the rows it names measured and drawn again, the text editor closed over rows
-    // that may move.
-    void followBooth(const BoothChange& change);
+    // The model followed a change of the controller: what the table keeps beside the rows follows it too.
+    void followChange();
     // What follows any change of what the rows show: the controller's selection, and the focus off a button that
     // went away.
     void followContent();
