@@ -170,6 +170,11 @@ void BlockTableView::connectViewUpdates()
 void BlockTableView::followChange()
 {
     keptAudioCell_.reset();
+    const bool recording = booth().recording();
+    if (recording && !recordingFollowed_) {
+        showRecordingStrip();
+    }
+    recordingFollowed_ = recording;
     followContent();
 }
 
@@ -661,6 +666,46 @@ void BlockTableView::scrollTo(const QModelIndex& index, ScrollHint hint)
         rowHeights_.measureAround(index.row());
     }
     QTableView::scrollTo(index, hint);
+}
+
+void BlockTableView::reveal(const QRect& area)
+{
+    const QRect shown = viewport()->rect();
+    const auto along = [](QScrollBar* bar, int start, int end, int shownStart, int shownEnd) {
+        int delta = 0;
+        if (start < shownStart || end - start > shownEnd - shownStart) {
+            delta = start - shownStart;
+        } else if (end > shownEnd) {
+            delta = end - shownEnd;
+        }
+        if (delta != 0) {
+            bar->setValue(bar->value() + delta);
+        }
+    };
+    along(verticalScrollBar(), area.top(), area.bottom(), shown.top(), shown.bottom());
+    along(horizontalScrollBar(), area.left(), area.right(), shown.left(), shown.right());
+}
+
+void BlockTableView::showRecordingStrip()
+{
+    Booth& b = booth();
+    const std::optional<std::size_t> position = b.lineBlockPosition(b.selectedRecordingID());
+    const int row = position ? model_.rowOfPosition(*position) : -1;
+    if (row < 0) {
+        return;
+    }
+    rowHeights_.measureAround(row);
+    // Scrolling measures the rows it brings into view, which may move the strip once more.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const QRect cell = visualRect(model_.index(row, Column::audioColumn));
+        const std::vector<SegmentGeometry> segments = audioCell(row, cell).geometry.segments;
+        const auto strip = std::find_if(
+            segments.begin(), segments.end(), [](const SegmentGeometry& g) { return !g.strip.isEmpty(); });
+        if (strip == segments.end() || viewport()->rect().contains(strip->strip.toAlignedRect())) {
+            return;
+        }
+        reveal(strip->strip.toAlignedRect());
+    }
 }
 
 void BlockTableView::updateGeometries()

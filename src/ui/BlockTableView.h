@@ -86,6 +86,8 @@ public:
     QRect rowRect(int row) const;
 
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+    // Scrolls the least that shows an area of the viewport, its top when it is taller than the viewport.
+    void reveal(const QRect& area);
     // Public so that a batch of row heights lays the scroll bars out before the top row is put back in place.
     void updateGeometries() override;
 
@@ -120,6 +122,8 @@ private:
     // What follows any change of what the rows show: the controller's selection, and the focus off a button that
     // went away.
     void followContent();
+    // A recording started: its line's strip is scrolled into view.
+    void showRecordingStrip();
     void showTakesMenu(int row, int segment, const QRect& button);
     void showSelection();
     void clampSection(int column, int size);
@@ -143,6 +147,8 @@ private:
     MeterTween waveform_;
     QString elapsedShown_; // the strip's time at the last meter tick
     bool applyingSelection_ = false;
+    // The recorder ran at the last change followed.
+    bool recordingFollowed_ = false;
     // The current row, when a key put it there: a row that is not selected has the focus outline only then.
     QPersistentModelIndex keyboardCurrent_;
     QRect exposed_;

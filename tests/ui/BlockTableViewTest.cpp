@@ -576,3 +576,68 @@ TEST(NumberCell, ACutNumberIsWholeInItsHoverHelp)
 
 } // namespace
 } // namespace qb::ui::test
+
+namespace qb::ui::test {
+namespace {
+
+// A recording that starts on a line out of view scrolls the table the least that shows the line's strip: from below
+// the view the strip comes to its bottom edge, from above to its top; a line in view scrolls nothing.
+TEST(TableScroll, ARecordingStartShowsItsStripScrollingTheLeast)
+{
+    std::vector<std::string> labels;
+    for (int label = 1; label <= 12; ++label) {
+        labels.push_back(std::to_string(label));
+    }
+    OpenProject project({block("a", "1", "Before."), marked("m", "2", labels), block("z", "3", "After.")});
+    Booth& booth = *project.booth;
+    BlockTableModel model(booth, project.lineLimit);
+    BlockTableView view(model);
+    view.resize(1280, 800);
+    view.show();
+    ASSERT_TRUE(waitFor([&] { return view.rowHeights().complete(); }));
+    QApplication::processEvents();
+    QScrollBar* bar = view.verticalScrollBar();
+    const auto line = [&](int number) {
+        const QRect cell = view.visualRect(model.index(1, BlockTableModel::audioColumn));
+        return view.audioGeometry(view.audioState(1), cell).segments.at(static_cast<std::size_t>(number));
+    };
+    enum class Edge { none, bottom, top };
+    const struct {
+        const char* what;
+        bool fromTheEnd;
+        int line;
+        Edge edge;
+    } cases[] = {
+        {"a line below the view", false, 11, Edge::bottom},
+        {"a line in view", false, 1, Edge::none},
+        {"a line above the view", true, 0, Edge::top},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        bar->setValue(c.fromTheEnd ? bar->maximum() : 0);
+        QApplication::processEvents();
+        ASSERT_EQ(view.viewport()->rect().contains(line(c.line).frame.toAlignedRect()), c.edge == Edge::none);
+        const int before = bar->value();
+        booth.record("m", booth.blockLines(1).lines[static_cast<std::size_t>(c.line)].id);
+        ASSERT_TRUE(waitFor([&] { return booth.audio().recording(); }));
+        QApplication::processEvents();
+        const QRect strip = line(c.line).strip.toAlignedRect();
+        ASSERT_FALSE(strip.isEmpty());
+        EXPECT_TRUE(view.viewport()->rect().contains(strip));
+        switch (c.edge) {
+        case Edge::bottom:
+            EXPECT_EQ(strip.bottom(), view.viewport()->rect().bottom());
+            break;
+        case Edge::top:
+            EXPECT_EQ(strip.top(), 0);
+            break;
+        case Edge::none:
+            EXPECT_EQ(bar->value(), before);
+            break;
+        }
+        booth.cancelRecording();
+    }
+}
+
+} // namespace
+} // namespace qb::ui::test
