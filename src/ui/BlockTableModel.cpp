@@ -9,6 +9,7 @@
 #include "controller/Booth.h"
 #include "localization/InterfaceLanguage.h"
 #include "platform/Text.h"
+#include "ui/AudioCellParts.h"
 #include "ui/LineLimit.h"
 #include "ui/Meters.h"
 #include "ui/QtText.h"
@@ -257,10 +258,8 @@ QString BlockTableModel::audioDescription(int row) const
         return QString::fromStdString(*issue);
     }
     QStringList parts;
-    const bool marked = lines.marked;
     for (const VoiceSegment& segment : lines.lines) {
-        parts.append(
-            marked ? QString::fromStdString(segment.label + ". " + segment.text) : qs(s.audioFilesA11y.view()));
+        parts.append(lineLabel(segment, lines.marked, s));
         if (booth_.isRecording(segment.id)) {
             parts.append(QString::fromStdString(
                 s.recordingA11y(meters::formatElapsed(booth_.audio().recordingDuration()).toStdString())));

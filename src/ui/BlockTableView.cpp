@@ -15,6 +15,7 @@
 #include "localization/InterfaceLanguage.h"
 #include "platform/CheckedCaches.h"
 #include "platform/Memory.h"
+#include "ui/AccessibleTexts.h"
 #include "ui/AudioMenus.h"
 #include "ui/BlockTableModel.h"
 #include "ui/LineLimit.h"
@@ -50,6 +51,7 @@ BlockTableView::BlockTableView(BlockTableModel& model, QWidget* parent)
     setObjectName("blockTable");
     setModel(&model_);
     setItemDelegate(&delegate_);
+    nameForAssistiveTechnology();
     setUpRows();
     setUpColumns();
     connectRowHeights();
@@ -62,6 +64,11 @@ BlockTableView::BlockTableView(BlockTableModel& model, QWidget* parent)
     connect(this, &QObject::destroyed, &model_, &BlockTableModel::resumeIdleWork);
     rowHeights_.updateAll();
     showSelection();
+}
+
+void BlockTableView::nameForAssistiveTechnology()
+{
+    setAccessibleName(qs(AccessibleTexts::of(InterfaceLanguage::shared().language()).table));
 }
 
 void BlockTableView::setUpRows()
@@ -125,6 +132,7 @@ void BlockTableView::connectRowHeights()
     // The markup problems' texts are in the interface language, and so are the recording strip's buttons, which
     // the audio column's width makes room for.
     connect(&InterfaceLanguage::shared(), &InterfaceLanguage::languageChanged, this, [this] {
+        nameForAssistiveTechnology();
         keptAudioCell_.reset();
         followContent();
         rowHeights_.forgetTexts();
@@ -217,7 +225,7 @@ void BlockTableView::dataChanged(const QModelIndex& topLeft, const QModelIndex& 
 void BlockTableView::followContent()
 {
     showSelection();
-    focus_.dropIfGone();
+    focus_.follow();
 }
 
 Booth& BlockTableView::booth() const

@@ -112,6 +112,7 @@ protected:
 private:
     // The steps of setting the table up. A signal's handlers run in the order they were connected: the text
     // editor closes before the rows are measured on a scroll, and after their heights are set on a replacement.
+    void nameForAssistiveTechnology();
     void setUpRows();
     void setUpColumns();
     void connectRowHeights();
@@ -120,7 +121,7 @@ private:
     // The model followed a change of the controller: what the table keeps beside the rows follows it too.
     void followChange();
     // What follows any change of what the rows show: the controller's selection, and the focus off a button that
-    // went away.
+    // went away or onto one that came in a pressed button's place.
     void followContent();
     // A recording started: its line's strip is scrolled into view.
     void showRecordingStrip();

@@ -8,8 +8,10 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QToolButton>
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "AudioTestSupport.h"
@@ -224,6 +226,27 @@ TEST_F(BoothViewTest, TheSearchFieldIsNamedForAssistiveTechnology)
     auto* search = view.findChild<QLineEdit*>("search");
     search->setText("beta");
     EXPECT_EQ(QAccessible::queryAccessibleInterface(search)->text(QAccessible::Name).toStdString(), "Search script");
+}
+
+// The table and the search field's clear button, which show no text, have names in every language.
+TEST_F(BoothViewTest, TheTableAndTheClearButtonAreNamedInEveryLanguage)
+{
+    auto* search = view.findChild<QLineEdit*>("search");
+    search->setText("beta");
+    auto* clear = search->findChild<QToolButton*>();
+    ASSERT_NE(clear, nullptr);
+    const auto name = [](QObject* object) {
+        return QAccessible::queryAccessibleInterface(object)->text(QAccessible::Name).toStdString();
+    };
+    std::vector<std::pair<std::string, std::string>> names;
+    for (const AppLanguage::Value language : {AppLanguage::en, AppLanguage::es, AppLanguage::fr, AppLanguage::ru}) {
+        InterfaceLanguage::shared().setLanguage(language);
+        names.emplace_back(name(&view.table()), name(clear));
+        EXPECT_FALSE(names.back().first.empty()) << AppLanguage(language).rawValue();
+        EXPECT_FALSE(names.back().second.empty()) << AppLanguage(language).rawValue();
+    }
+    InterfaceLanguage::shared().setLanguage(AppLanguage::en);
+    EXPECT_NE(names.front(), names.back()) << "the names follow the language";
 }
 
 // A button's icon keeps its enabled colours after a language switch made while the button was off: its disabled

@@ -112,7 +112,7 @@ TEST_F(KeyboardFocus, SpaceOnABottomBarButtonThatGoesAwayLeavesTheFocusOnTheNext
         std::function<void()> arrange;
         const char* next;
     } cases[] = {
-        {"recordNext", [] {}, "blockTable"},
+        {"recordNext", [] {}, "save"},
         {"save", [&] { makePending(booth, "a", true); }, "recordNext"},
         {"cancel", [&] { makePending(booth, "a", true); }, "recordNext"},
         // A Retry save that fails stays, and keeps the focus.
@@ -137,6 +137,52 @@ TEST_F(KeyboardFocus, SpaceOnABottomBarButtonThatGoesAwayLeavesTheFocusOnTheNext
         ASSERT_TRUE(waitFor([&] { return !booth.busy(); })) << c.pressed;
         if (booth.pendingTake()) {
             booth.cancelRecording();
+        }
+    }
+}
+
+// Once a recording started from the keys runs, the focus is on the Save that took the pressed button's place: Space
+// again saves the take, and a Tab goes on past that Save, never to a button that throws the take away.
+TEST_F(KeyboardFocus, AKeyboardStartPutsTheFocusOnTheSaveInThePressedButtonsPlace)
+{
+    const struct {
+        const char* pressed;
+        const char* block;
+        const char* save;
+    } cases[] = {
+        {"recordNext", "a", "save"},
+        {"table: Record this line", "a", "table: Save"},
+        {"table: New take", "b", "table: Save"},
+    };
+    for (const auto& c : cases) {
+        for (const int next : {Qt::Key_Space, Qt::Key_Tab}) {
+            SCOPED_TRACE(std::string(c.pressed) + (next == Qt::Key_Space ? ", Space" : ", Tab"));
+            booth.selectBlock(c.block);
+            QApplication::processEvents();
+            if (std::string(c.pressed) == "recordNext") {
+                window.findChild<QPushButton*>("recordNext")->setFocus(Qt::TabFocusReason);
+            } else {
+                table.setFocus(Qt::TabFocusReason);
+                for (int tabs = 0; tabs < 5 && focusPlace() != c.pressed; ++tabs) {
+                    press(Qt::Key_Tab);
+                }
+            }
+            ASSERT_EQ(focusPlace(), c.pressed);
+            const std::size_t takes = booth.takes().size();
+            press(Qt::Key_Space);
+            ASSERT_TRUE(waitFor([&] { return booth.audio().recording() && !booth.busy(); }));
+            QApplication::processEvents();
+            EXPECT_EQ(focusPlace(), c.save);
+            press(next);
+            if (next == Qt::Key_Space) {
+                EXPECT_FALSE(booth.pendingTake().has_value());
+                ASSERT_EQ(booth.takes().size(), takes + 1);
+                booth.deleteTake(booth.takes().back().id);
+            } else {
+                EXPECT_NE(focusPlace(), "cancel");
+                EXPECT_NE(focusPlace(), "table: Cancel");
+                booth.cancelRecording();
+            }
         }
     }
 }
@@ -173,6 +219,31 @@ TEST_F(KeyboardFocus, AClickOnScriptTextSelectsTheRowAndLeavesTheFocusOnTheTable
     EXPECT_EQ(QGuiApplication::clipboard()->text(), text->selectedText());
 }
 
+// Between the bottom bar and the painted buttons a screen reader hears the button, not the table: Shift+Tab from
+// "Record next line" ends on the row's last button, and Tab from it goes straight to "Record next line".
+TEST_F(KeyboardFocus, AScreenReaderHearsNoTableBetweenTheBarAndAPaintedButton)
+{
+    const Strings& s = AppLanguage(AppLanguage::en).strings();
+    ScreenReader reader;
+    booth.selectBlock("b");
+    QApplication::processEvents();
+    window.findChild<QPushButton*>("recordNext")->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+
+    reader.spoken.clear();
+    press(Qt::Key_Backtab);
+    QApplication::processEvents();
+    ASSERT_EQ(focusPlace(), "table: New take");
+    ASSERT_FALSE(reader.spoken.empty());
+    EXPECT_EQ(reader.spoken.back(), "button New take (" + std::string(s.audioFilesA11y.view()) + ")");
+
+    reader.spoken.clear();
+    press(Qt::Key_Tab);
+    QApplication::processEvents();
+    ASSERT_EQ(focusPlace(), "recordNext");
+    EXPECT_EQ(reader.spoken, std::vector<std::string> {"button " + std::string(s.recordNextLine.view())});
+}
+
 TEST_F(KeyboardFocus, TheWindowOpensWithTheFocusOnTheSelectedRow)
 {
     EXPECT_TRUE(focusOnTheSelectedRow()) << focusName();
@@ -184,7 +255,8 @@ TEST_F(KeyboardFocus, TheOutlineStaysWhenPartOfItsRowIsRepainted)
 {
     ASSERT_TRUE(focusOnTheSelectedRow());
     const auto screenIsWhole = [&] {
-        const QImage screen = window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage screen
+            = window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
         return screen == window.grab().toImage().convertToFormat(QImage::Format_RGB32);
     };
     QApplication::processEvents();
