@@ -30,8 +30,8 @@ struct BoothChange {
     bool everyRow = false;
     // Blocks whose rows show something else (their texts, lines or takes), so their heights may differ.
     std::vector<std::uint32_t> remeasured;
-    // Blocks whose rows only look otherwise, their heights as they were: the selected line or the take playing left
-    // or came to them.
+    // Blocks whose rows only look otherwise, their heights as they were: the selected line, the take playing or the
+    // recorder left or came to them.
     std::vector<std::uint32_t> restyled;
 
     bool has(Value value) const { return (values & value) != 0; }

@@ -220,8 +220,9 @@ void BoothState::recorderChanged()
 {
     changed(BoothChange::recorder);
     change_.everyRow = true;
-    // The status of the line being recorded changes.
+    // The status of the line being recorded changes, and with it what its blocks' rows say.
     recountVoiced(selectedRecordingID_);
+    touchBlocks(blocksShowingLine(selectedRecordingID_), change_.restyled);
 }
 
 void BoothState::playbackChanged()

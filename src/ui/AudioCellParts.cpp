@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "localization/Strings.h"
+#include "ui/AccessibleTexts.h"
 #include "ui/AudioCellLooks.h"
 #include "ui/QtText.h"
 
@@ -89,13 +90,13 @@ std::vector<AudioPart> focusableParts(const SegmentState& line, bool locked)
     return {};
 }
 
-QString buttonName(const SegmentState& line, AudioPart part, const Strings& s)
+QString buttonName(const SegmentState& line, AudioPart part, const Strings& s, AppLanguage language)
 {
     switch (part) {
     case AudioPart::takeButton:
         return takeButtonLook(line, s, false).text;
     case AudioPart::takesMenu:
-        return takesMenuLook(line).text;
+        return qs(AccessibleTexts::of(language).takesMenu).arg(line.takes.size());
     case AudioPart::newTake:
         return qs(s.newTake.view());
     case AudioPart::recordLine:
@@ -109,6 +110,11 @@ QString buttonName(const SegmentState& line, AudioPart part, const Strings& s)
         break;
     }
     return {};
+}
+
+QString lineLabel(const VoiceSegment& segment, bool showLabel, const Strings& s)
+{
+    return showLabel ? QString::fromStdString(segment.label + ". " + segment.text) : qs(s.audioFilesA11y.view());
 }
 
 } // namespace qb::ui

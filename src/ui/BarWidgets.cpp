@@ -91,8 +91,9 @@ void makeProminent(QPushButton& button)
 void setButton(QPushButton& button, const QString& title, const QString& symbol, const QColor& iconColour)
 {
     button.setText(escapeMnemonic(title));
-    const QIcon icon
-        = theme::symbol(symbol, iconColour.isValid() ? iconColour : button.palette().color(QPalette::ButtonText));
+    // The colour of an enabled button, whatever the button's state now: the icon's disabled look is made from it.
+    const QIcon icon = theme::symbol(
+        symbol, iconColour.isValid() ? iconColour : button.palette().color(QPalette::Active, QPalette::ButtonText));
     // The style puts the label right against the icon's edge, and the desktop's symbols fill their square: a clear
     // strip on the icon's right keeps them apart.
     constexpr int size = 16;

@@ -1,8 +1,10 @@
 #include "ui/BlockTableFocus.h"
 
 #include <QAccessible>
+#include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 #include "controller/Booth.h"
 #include "localization/InterfaceLanguage.h"
@@ -60,7 +62,7 @@ void BlockTableFocus::updateCell(int row) const
     }
 }
 
-void BlockTableFocus::set(int row, AudioHit hit)
+void BlockTableFocus::set(int row, AudioHit hit, bool announce)
 {
     if (row == row_ && hit == hit_) {
         return;
@@ -73,23 +75,36 @@ void BlockTableFocus::set(int row, AudioHit hit)
     row_ = row;
     hit_ = hit;
     updateCell(row_);
-    if (row >= 0) {
-        const QModelIndex cell = table_.blockModel().index(row, Column::audioColumn);
-        if (!table_.viewport()->rect().contains(table_.visualRect(cell))) {
-            table_.scrollTo(cell);
-        }
+    if (const QRect button = rect(); !button.isEmpty() && !table_.viewport()->rect().contains(button)) {
+        table_.rowHeights().measureAround(row);
+        table_.reveal(rect());
     }
-    if (table_.hasFocus()) {
-        if (row >= 0 && name() != announcedName_) {
-            // One object stands for every painted button, and a screen reader keeps the name it first read of it: it
-            // is told of the new name before it is told of the focus.
+    if (announce) {
+        this->announce();
+    }
+}
+
+void BlockTableFocus::announce()
+{
+    if (!table_.hasFocus()) {
+        return;
+    }
+    if (row_ >= 0) {
+        // One object stands for every painted button, and a screen reader keeps what it first read of it: it is told
+        // of the new name and line before it is told of the focus.
+        if (name() != announcedName_) {
             announcedName_ = name();
             QAccessibleEvent renamed(accessible_.get(), QAccessible::NameChanged);
             QAccessible::updateAccessibility(&renamed);
         }
-        QAccessibleEvent focus(row >= 0 ? static_cast<QObject*>(accessible_.get()) : &table_, QAccessible::Focus);
-        QAccessible::updateAccessibility(&focus);
+        if (description() != announcedDescription_) {
+            announcedDescription_ = description();
+            QAccessibleEvent described(accessible_.get(), QAccessible::DescriptionChanged);
+            QAccessible::updateAccessibility(&described);
+        }
     }
+    QAccessibleEvent focus(row_ >= 0 ? static_cast<QObject*>(accessible_.get()) : &table_, QAccessible::Focus);
+    QAccessible::updateAccessibility(&focus);
 }
 
 QString BlockTableFocus::name() const
@@ -101,8 +116,22 @@ QString BlockTableFocus::name() const
     if (hit_.segment < 0 || hit_.segment >= static_cast<int>(state.segments.size())) {
         return {};
     }
+    const InterfaceLanguage& language = InterfaceLanguage::shared();
     return buttonName(
-        state.segments[static_cast<std::size_t>(hit_.segment)], hit_.part, InterfaceLanguage::shared().s());
+        state.segments[static_cast<std::size_t>(hit_.segment)], hit_.part, language.s(), language.language());
+}
+
+QString BlockTableFocus::description() const
+{
+    if (row_ < 0) {
+        return {};
+    }
+    const AudioCellState state = table_.audioState(row_);
+    if (hit_.segment < 0 || hit_.segment >= static_cast<int>(state.segments.size())) {
+        return {};
+    }
+    const SegmentState& line = state.segments[static_cast<std::size_t>(hit_.segment)];
+    return lineLabel(line.segment, line.showLabel, InterfaceLanguage::shared().s());
 }
 
 QRect BlockTableFocus::rect() const
@@ -125,10 +154,49 @@ void BlockTableFocus::press()
     const int row = row_;
     const AudioHit hit = hit_;
     if (std::find(before.begin(), before.end(), std::pair {row, hit}) != before.end()) {
+        if (hit.part == AudioPart::recordLine || hit.part == AudioPart::newTake) {
+            awaitedStart_ = AwaitedStart {table_.blockModel().block(row).id, hit.segment, hit.part};
+        }
         table_.activate(row, hit, false);
     }
     // What the button did may have replaced it (a record button by the strip, the strip by the take row).
+    follow();
+}
+
+void BlockTableFocus::follow()
+{
+    followStart();
     dropIfGone();
+}
+
+void BlockTableFocus::offer(int row, AudioHit hit)
+{
+    const std::vector<std::pair<int, AudioHit>> now = buttons();
+    if (std::find(now.begin(), now.end(), std::pair {row, hit}) != now.end()) {
+        set(row, hit);
+    }
+}
+
+void BlockTableFocus::followStart()
+{
+    if (!awaitedStart_) {
+        return;
+    }
+    const Booth& booth = table_.booth();
+    if (booth.busy() && !booth.recording()) {
+        return; // still starting: the microphone's permission, the journal
+    }
+    const AwaitedStart awaited = *std::exchange(awaitedStart_, std::nullopt);
+    // Where the keys went meanwhile, they stay.
+    const int row = table_.blockModel().rowOf(awaited.blockID);
+    if (row < 0 || onButton() || !table_.hasFocus()) {
+        return;
+    }
+    const AudioCellState state = table_.audioState(row);
+    const bool recorded = awaited.segment < static_cast<int>(state.segments.size())
+        && state.segments[static_cast<std::size_t>(awaited.segment)].isRecording;
+    // Space again saves the take; a start that failed leaves the pressed button to try again.
+    offer(row, AudioHit {awaited.segment, recorded ? AudioPart::stripSave : awaited.pressed});
 }
 
 void BlockTableFocus::dropIfGone()
@@ -163,7 +231,8 @@ bool BlockTableFocus::step(bool next)
         clear();
         return true;
     }
-    clear();
+    // On out of the table: the widget that takes the focus is the next thing a screen reader hears, not the table.
+    set(-1, {}, false);
     return false;
 }
 
@@ -172,7 +241,14 @@ void BlockTableFocus::tableFocused(bool backwards)
     if (backwards) {
         const std::vector<std::pair<int, AudioHit>> all = buttons();
         if (!all.empty()) {
-            set(all.back().first, all.back().second);
+            // Assistive technology hears of the table itself once this returns: of the button after that, so the
+            // button is where the focus is heard to stay.
+            set(all.back().first, all.back().second, false);
+            QTimer::singleShot(0, &table_, [this] {
+                if (onButton()) {
+                    announce();
+                }
+            });
         }
     }
 }

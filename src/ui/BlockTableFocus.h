@@ -4,6 +4,8 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -28,10 +30,13 @@ public:
     // The painted button that has the keyboard focus; row -1 when none has it.
     std::pair<int, AudioHit> button() const { return {row_, hit_}; }
     bool onButton() const { return row_ >= 0; }
-    // The focused painted button's name and its place in the viewport; empty when none has the focus.
+    // The focused painted button's name, the label of its line and its place in the viewport; empty when none has
+    // the focus.
     QString name() const;
+    QString description() const;
     QRect rect() const;
-    // Presses the focused painted button, as Space does.
+    // Presses the focused painted button, as Space does. A recording it starts takes the focus to the strip's Save
+    // in the button's place once it runs.
     void press();
     // Tab or Shift+Tab while the table has the focus: true when it moved to another painted button, or back from the
     // first one to the table itself; false when it leaves the table for the next or previous widget.
@@ -40,20 +45,37 @@ public:
     void tableFocused(bool backwards);
     // No painted button has the focus any more.
     void clear() { set(-1, {}); }
-    // A button that went away (a recording ended, the lock changed, a take was deleted) loses the focus.
-    void dropIfGone();
+    // Follows a change of what the rows show: a button that went away (a recording ended, the lock changed, a take
+    // was deleted) loses the focus, and a recording started from a button takes it to the strip's Save.
+    void follow();
 
 private:
+    // A recording pressed from the keys that has not started yet: the block and line of the pressed button.
+    struct AwaitedStart {
+        std::string blockID;
+        int segment = -1;
+        AudioPart pressed = AudioPart::none;
+    };
+
     std::vector<std::pair<int, AudioHit>> buttons() const;
-    void set(int row, AudioHit hit);
+    // Moves the focus; assistive technology is told at once unless `announce` is false.
+    void set(int row, AudioHit hit, bool announce = true);
+    // Tells assistive technology where the focus is, the button's new name and description first.
+    void announce();
+    // Moves the focus to the button when it can take it now.
+    void offer(int row, AudioHit hit);
+    void followStart();
+    void dropIfGone();
     void updateCell(int row) const;
 
     BlockTableView& table_;
     int row_ = -1;
     AudioHit hit_;
+    std::optional<AwaitedStart> awaitedStart_;
     std::unique_ptr<FocusedPaintedButton> accessible_;
-    // The name assistive technology was last told of the stand-in object.
+    // What assistive technology was last told of the stand-in object.
     QString announcedName_;
+    QString announcedDescription_;
 };
 
 } // namespace qb::ui

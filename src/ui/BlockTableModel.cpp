@@ -9,6 +9,7 @@
 #include "controller/Booth.h"
 #include "localization/InterfaceLanguage.h"
 #include "platform/Text.h"
+#include "ui/AudioCellParts.h"
 #include "ui/LineLimit.h"
 #include "ui/Meters.h"
 #include "ui/QtText.h"
@@ -22,8 +23,15 @@ BlockTableModel::BlockTableModel(Booth& booth, ScriptTextLineLimit& lineLimit, Q
     , lineLimit_(lineLimit)
 {
     connect(&booth_, &Booth::changed, this, &BlockTableModel::follow);
-    connect(&InterfaceLanguage::shared(), &InterfaceLanguage::languageChanged, this,
-        [this] { emit headerDataChanged(Qt::Horizontal, statusColumn, audioColumn); });
+    // The status titles and what a screen reader reads of the audio cells are in the interface language.
+    connect(&InterfaceLanguage::shared(), &InterfaceLanguage::languageChanged, this, [this] {
+        emit headerDataChanged(Qt::Horizontal, statusColumn, audioColumn);
+        if (rowCount() > 0) {
+            emit dataChanged(index(0, statusColumn), index(rowCount() - 1, audioColumn),
+                {Qt::DisplayRole, Qt::AccessibleTextRole, looksRole});
+        }
+    });
+    connect(&booth_.audio(), &AudioController::recordingDurationChanged, this, &BlockTableModel::followElapsed);
     // A few milliseconds' worth of blocks per idle turn, so neither the first paint nor a click waits for them.
     folding_.setInterval(0);
     connect(&folding_, &QTimer::timeout, this, [this] {
@@ -71,14 +79,55 @@ void BlockTableModel::follow(const BoothChange& change)
             beginResetModel();
             rows_ = std::move(rows);
             endResetModel();
+            emit changeFollowed();
             return;
         }
     }
-    // Cell by cell: a view takes a range of several cells as a reason to draw every row again.
-    for (const int row : rowsOf(change.remeasured)) {
-        for (int column = 0; column < columnTotal; ++column) {
-            emit dataChanged(index(row, column), index(row, column));
+    signalRows(change);
+    emit changeFollowed();
+}
+
+void BlockTableModel::signalRows(const BoothChange& change)
+{
+    const int last = rowCount() - 1;
+    if (last < 0) {
+        return;
+    }
+    const QList<int> texts {Qt::DisplayRole, Qt::AccessibleTextRole, looksRole};
+    // A row that shows something else may take another height: all of it, in every role.
+    const std::vector<int> remeasured = rowsOf(change.remeasured);
+    for (const int row : remeasured) {
+        emit dataChanged(index(row, 0), index(row, columnTotal - 1));
+    }
+    if (change.everyRow) {
+        // Every audio cell's buttons follow the lock and the recorder; every status may follow another take list, and
+        // the script texts' tint with it.
+        if (change.has(BoothChange::takes)) {
+            emit dataChanged(index(0, englishColumn), index(last, audioColumn), texts);
+        } else {
+            emit dataChanged(index(0, audioColumn), index(last, audioColumn), {looksRole});
         }
+    }
+    // The rows a line being recorded, selected or played left or came to: their status, its tint and the audio cell.
+    for (const int row : rowsOf(change.restyled)) {
+        if (std::find(remeasured.begin(), remeasured.end(), row) == remeasured.end()) {
+            emit dataChanged(index(row, englishColumn), index(row, audioColumn), texts);
+        }
+    }
+}
+
+void BlockTableModel::followElapsed()
+{
+    if (!booth_.recording()) {
+        return;
+    }
+    QString elapsed = meters::formatElapsed(booth_.audio().recordingDuration());
+    if (elapsed == elapsed_) {
+        return;
+    }
+    elapsed_ = std::move(elapsed);
+    for (const int row : rowsOf(booth_.blocksShowingLine(booth_.selectedRecordingID()))) {
+        emit dataChanged(index(row, audioColumn), index(row, audioColumn), {Qt::AccessibleTextRole});
     }
 }
 
@@ -209,10 +258,8 @@ QString BlockTableModel::audioDescription(int row) const
         return QString::fromStdString(*issue);
     }
     QStringList parts;
-    const bool marked = lines.marked;
     for (const VoiceSegment& segment : lines.lines) {
-        parts.append(
-            marked ? QString::fromStdString(segment.label + ". " + segment.text) : qs(s.audioFilesA11y.view()));
+        parts.append(lineLabel(segment, lines.marked, s));
         if (booth_.isRecording(segment.id)) {
             parts.append(QString::fromStdString(
                 s.recordingA11y(meters::formatElapsed(booth_.audio().recordingDuration()).toStdString())));

@@ -28,12 +28,17 @@ class ScriptTextLineLimit;
 
 // The visible blocks of the script as table rows, and the values each row's cells are drawn from. Holds no
 // copy of the project: every value is read from the controller when asked, so only a change of the visible
-// rows (another script, another search) changes the model's shape. It follows each change of the controller before
-// the view does, having been connected to it first.
+// rows (another script, another search) changes the model's shape. It is the one translator of the controller's
+// changes into row signals: every cell whose texts or looks may have changed is signalled, and its views follow the
+// signals.
 class BlockTableModel final : public QAbstractTableModel {
     Q_OBJECT
 
 public:
+    // Signalled, never answered: what the cell paints beside its texts changed (the audio cell's buttons, the
+    // highlighted line, the playing take, the tint of a text to record).
+    static constexpr int looksRole = Qt::UserRole + 1;
+
     enum Column {
         numberColumn,
         englishColumn,
@@ -86,9 +91,17 @@ public:
     // The rows showing the blocks, each once, in the order the blocks come.
     std::vector<int> rowsOf(std::span<const std::uint32_t> blocks) const;
 
+signals:
+    // One change of the controller has been followed and its rows signalled: what a view keeps beside the rows (the
+    // selection, the focus on a painted button) is to be held against the controller now.
+    void changeFollowed();
+
 private:
     // Follows one change of the controller: the rows' shape, and the cells of the blocks it names.
     void follow(const BoothChange& change);
+    void signalRows(const BoothChange& change);
+    // The recording's time is part of what a screen reader reads of its line's audio cell.
+    void followElapsed();
     std::vector<int> filter();
     QString audioDescription(int row) const;
 
@@ -103,6 +116,7 @@ private:
     std::size_t nextFold_ = 0;
     std::function<bool()> idleHeld_;
     bool foldAfterHold_ = false;
+    QString elapsed_; // the recording's time as last signalled
 };
 
 } // namespace qb::ui

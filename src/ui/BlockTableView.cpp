@@ -1,7 +1,7 @@
 #include "ui/BlockTableView.h"
 
+#include <QAccessible>
 #include <QContextMenuEvent>
-
 #include <QHeaderView>
 #include <QMouseEvent>
 #include <QPainter>
@@ -16,6 +16,7 @@
 #include "localization/InterfaceLanguage.h"
 #include "platform/CheckedCaches.h"
 #include "platform/Memory.h"
+#include "ui/AccessibleTexts.h"
 #include "ui/AudioMenus.h"
 #include "ui/BlockTableModel.h"
 #include "ui/LineLimit.h"
@@ -51,6 +52,7 @@ BlockTableView::BlockTableView(BlockTableModel& model, QWidget* parent)
     setObjectName("blockTable");
     setModel(&model_);
     setItemDelegate(&delegate_);
+    nameForAssistiveTechnology();
     setUpRows();
     setUpColumns();
     connectRowHeights();
@@ -63,6 +65,11 @@ BlockTableView::BlockTableView(BlockTableModel& model, QWidget* parent)
     connect(this, &QObject::destroyed, &model_, &BlockTableModel::resumeIdleWork);
     rowHeights_.updateAll();
     showSelection();
+}
+
+void BlockTableView::nameForAssistiveTechnology()
+{
+    setAccessibleName(qs(AccessibleTexts::of(InterfaceLanguage::shared().language()).table));
 }
 
 void BlockTableView::setUpRows()
@@ -126,9 +133,9 @@ void BlockTableView::connectRowHeights()
     // The markup problems' texts are in the interface language, and so are the recording strip's buttons, which
     // the audio column's width makes room for.
     connect(&InterfaceLanguage::shared(), &InterfaceLanguage::languageChanged, this, [this] {
+        nameForAssistiveTechnology();
         keptAudioCell_.reset();
         followContent();
-        viewport()->update();
         rowHeights_.forgetTexts();
         fitColumns();
         rowHeights_.updateAll();
@@ -148,7 +155,7 @@ void BlockTableView::connectViewUpdates()
 {
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { rowHeights_.measureVisibleRows(); });
     connect(&model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] { focus_.clear(); });
-    connect(&booth(), &Booth::changed, this, &BlockTableView::followBooth);
+    connect(&model_, &BlockTableModel::changeFollowed, this, &BlockTableView::followChange);
     connect(&model_.lineLimit(), &ScriptTextLineLimit::changed, this, [this] {
         followContent();
         viewport()->update();
@@ -169,37 +176,57 @@ void BlockTableView::connectViewUpdates()
     connect(&waveform_, &MeterTween::updated, this, [this] { updateRecordingStrip(false); });
 }
 
-void BlockTableView::followBooth(const BoothChange& change)
+void BlockTableView::followChange()
 {
     keptAudioCell_.reset();
-    // The model has followed the change already: it was connected to the controller before this view was made.
-    // Only the rows the change names are measured and drawn again.
-    const std::vector<int> remeasured = model_.rowsOf(change.remeasured);
-    rowHeights_.invalidate(remeasured);
-    // The rows may move (other heights) or look otherwise under the text editor; the keys go back to the table.
-    if (change.has(BoothChange::blocks) || change.has(BoothChange::takes)) {
-        editor_.close();
+    const bool recording = booth().recording();
+    if (recording && !recordingFollowed_) {
+        showRecordingStrip();
     }
-    const std::vector<int> restyled = model_.rowsOf(change.restyled);
-    if (change.everyRow) {
-        viewport()->update();
-    } else {
-        for (const std::vector<int>* rows : {&remeasured, &restyled}) {
-            for (const int row : *rows) {
-                viewport()->update(rowRect(row));
+    recordingFollowed_ = recording;
+    followContent();
+}
+
+void BlockTableView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles)
+{
+    if (!topLeft.isValid() || !bottomRight.isValid()) {
+        return;
+    }
+    const int first = topLeft.row();
+    const int last = bottomRight.row();
+    // The recording's time alone changed for a screen reader: the strip draws its own time.
+    if (roles != QList<int> {Qt::AccessibleTextRole}) {
+        keptAudioCell_.reset();
+        if (roles.isEmpty() || roles.contains(Qt::SizeHintRole)) {
+            std::vector<int> rows;
+            for (int row = first; row <= last; ++row) {
+                rows.push_back(row);
             }
+            rowHeights_.invalidate(rows);
+            // The rows may move or look otherwise under the text editor; the keys go back to the table.
+            editor_.close();
+        }
+        // The whole width of the row, beyond its last column too; a range of rows draws all of them.
+        if (first == last) {
+            viewport()->update(rowRect(first));
+        } else {
+            viewport()->update();
         }
     }
-    if (change.everyRow || !restyled.empty() || change.has(BoothChange::blocks) || change.has(BoothChange::takes)
-        || change.has(BoothChange::selectedBlock) || change.has(BoothChange::selectedLine)) {
-        followContent();
+    if (QAccessible::isActive()) {
+        QAccessibleTableModelChangeEvent event(this, QAccessibleTableModelChangeEvent::DataChanged);
+        event.setFirstRow(first);
+        event.setLastRow(last);
+        event.setFirstColumn(topLeft.column());
+        event.setLastColumn(bottomRight.column());
+        QAccessible::updateAccessibility(&event);
     }
 }
 
 void BlockTableView::followContent()
 {
     showSelection();
-    focus_.dropIfGone();
+    focus_.follow();
 }
 
 Booth& BlockTableView::booth() const
@@ -663,6 +690,46 @@ void BlockTableView::scrollTo(const QModelIndex& index, ScrollHint hint)
         rowHeights_.measureAround(index.row());
     }
     QTableView::scrollTo(index, hint);
+}
+
+void BlockTableView::reveal(const QRect& area)
+{
+    const QRect shown = viewport()->rect();
+    const auto along = [](QScrollBar* bar, int start, int end, int shownStart, int shownEnd) {
+        int delta = 0;
+        if (start < shownStart || end - start > shownEnd - shownStart) {
+            delta = start - shownStart;
+        } else if (end > shownEnd) {
+            delta = end - shownEnd;
+        }
+        if (delta != 0) {
+            bar->setValue(bar->value() + delta);
+        }
+    };
+    along(verticalScrollBar(), area.top(), area.bottom(), shown.top(), shown.bottom());
+    along(horizontalScrollBar(), area.left(), area.right(), shown.left(), shown.right());
+}
+
+void BlockTableView::showRecordingStrip()
+{
+    Booth& b = booth();
+    const std::optional<std::size_t> position = b.lineBlockPosition(b.selectedRecordingID());
+    const int row = position ? model_.rowOfPosition(*position) : -1;
+    if (row < 0) {
+        return;
+    }
+    rowHeights_.measureAround(row);
+    // Scrolling measures the rows it brings into view, which may move the strip once more.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const QRect cell = visualRect(model_.index(row, Column::audioColumn));
+        const std::vector<SegmentGeometry> segments = audioCell(row, cell).geometry.segments;
+        const auto strip = std::find_if(
+            segments.begin(), segments.end(), [](const SegmentGeometry& g) { return !g.strip.isEmpty(); });
+        if (strip == segments.end() || viewport()->rect().contains(strip->strip.toAlignedRect())) {
+            return;
+        }
+        reveal(strip->strip.toAlignedRect());
+    }
 }
 
 void BlockTableView::updateGeometries()

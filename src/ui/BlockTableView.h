@@ -7,7 +7,6 @@
 #include <optional>
 #include <utility>
 
-#include "controller/BoothChange.h"
 #include "ui/AudioCellLayout.h"
 #include "ui/AudioCellPaint.h"
 #include "ui/AudioCellParts.h"
@@ -87,6 +86,8 @@ public:
     QRect rowRect(int row) const;
 
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+    // Scrolls the least that shows an area of the viewport, its top when it is taller than the viewport.
+    void reveal(const QRect& area);
     // Public so that a batch of row heights lays the scroll bars out before the top row is put back in place.
     void updateGeometries() override;
 
@@ -106,21 +107,24 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) override;
 
 private:
     // The steps of setting the table up. A signal's handlers run in the order they were connected: the text
     // editor closes before the rows are measured on a scroll, and after their heights are set on a replacement.
+    void nameForAssistiveTechnology();
     void setUpRows();
     void setUpColumns();
     void connectRowHeights();
     void connectEditorClosing();
     void connectViewUpdates();
-    // One change of the controller: the rows it names measured and drawn again, the text editor closed over rows
-    // that may move.
-    void followBooth(const BoothChange& change);
+    // The model followed a change of the controller: what the table keeps beside the rows follows it too.
+    void followChange();
     // What follows any change of what the rows show: the controller's selection, and the focus off a button that
-    // went away.
+    // went away or onto one that came in a pressed button's place.
     void followContent();
+    // A recording started: its line's strip is scrolled into view.
+    void showRecordingStrip();
     void showTakesMenu(int row, int segment, const QRect& button);
     void showSelection();
     void clampSection(int column, int size);
@@ -144,6 +148,8 @@ private:
     MeterTween waveform_;
     QString elapsedShown_; // the strip's time at the last meter tick
     bool applyingSelection_ = false;
+    // The recorder ran at the last change followed.
+    bool recordingFollowed_ = false;
     // The current row, when a key put it there: a row that is not selected has the focus outline only then.
     QPersistentModelIndex keyboardCurrent_;
     QRect exposed_;

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QThread>
+#include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -16,6 +17,7 @@
 
 #include "controller/Booth.h"
 #include "localization/InterfaceLanguage.h"
+#include "ui/AccessibleTexts.h"
 #include "ui/BarWidgets.h"
 #include "ui/BlockTableModel.h"
 #include "ui/BlockTableView.h"
@@ -177,7 +179,9 @@ QWidget* BoothView::makeBottomBar()
         const bool byMouse = std::exchange(clickedByMouse_, false);
         if (booth_.blockPosition(booth_.selectedBlockID())) {
             recordClicks::started(byMouse);
+            keyboardStart_ = !byMouse;
             booth_.record(booth_.selectedBlockID());
+            followKeyboardStart(false);
         }
     });
 
@@ -192,6 +196,24 @@ QWidget* BoothView::makeBottomBar()
         row->addWidget(button);
     }
     return bar;
+}
+
+bool BoothView::focusNextPrevChild(bool next)
+{
+    // While a take is pending, Tab leaves the table past the bar's Cancel to its Save: a Tab after the strip's Save
+    // must not land where the next Space throws the take away. Shift+Tab from Save still reaches Cancel.
+    if (next && QApplication::focusWidget() == table_ && cancel_->isVisible()) {
+        QWidget* following = table_->nextInFocusChain();
+        while (following != table_ && following != cancel_
+            && !((following->focusPolicy() & Qt::TabFocus) != 0 && following->isVisible() && following->isEnabled())) {
+            following = following->nextInFocusChain();
+        }
+        if (following == cancel_ && save_->isVisible()) {
+            save_->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
+    return QWidget::focusNextPrevChild(next);
 }
 
 bool BoothView::eventFilter(QObject* watched, QEvent* event)
@@ -211,6 +233,10 @@ void BoothView::retranslate()
     search_->setPlaceholderText(qs(s.searchPlaceholder.view()));
     // The placeholder is only the field's description to assistive technology, and goes once something is typed.
     search_->setAccessibleName(qs(s.searchPlaceholder.view()));
+    // The clear button shows an icon alone.
+    for (QToolButton* clear : search_->findChildren<QToolButton*>()) {
+        clear->setAccessibleName(qs(AccessibleTexts::of(InterfaceLanguage::shared().language()).clearSearch));
+    }
     setButton(*showProject_, qs(s.showProject.view()), QStringLiteral("folder"));
     setButton(*editing_, qs(s.editingToggle.view()), QStringLiteral("film"));
     setButton(*openProject_, qs(s.openProject.view()), QStringLiteral("folder"));
@@ -247,6 +273,25 @@ void BoothView::refresh()
     setButton(*save_, qs(recording ? s.save.view() : s.retrySave.view()), QStringLiteral("checkmark"), Qt::white);
     recordNext_->setVisible(selected.has_value());
     recordNext_->setEnabled(canRecord);
+    followKeyboardStart(canRecord);
+}
+
+void BoothView::followKeyboardStart(bool canRecord)
+{
+    if (!keyboardStart_ || (booth_.busy() && !booth_.recording())) {
+        return;
+    }
+    keyboardStart_ = false;
+    // The focus waited on the table, at the row recorded; where the keys took it meanwhile, it stays.
+    if (QApplication::focusWidget() != table_ || table_->buttonFocus().onButton()) {
+        return;
+    }
+    // Space again saves the take; a start that failed leaves "Record next line" to try again.
+    if (booth_.recording() && save_->isVisible()) {
+        save_->setFocus(Qt::OtherFocusReason);
+    } else if (canRecord) {
+        recordNext_->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void BoothView::keepFocusInPlace(bool pending, bool canRecord)

@@ -36,6 +36,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     QWidget* makeHeader();
@@ -44,6 +45,8 @@ private:
     void refresh();
     // Moves the keyboard focus off a bottom-bar button that the coming state hides or turns off.
     void keepFocusInPlace(bool pending, bool canRecord);
+    // A recording started from the keys on "Record next line" takes the focus to the Save in its place once it runs.
+    void followKeyboardStart(bool canRecord);
     void showProject();
 
     Booth& booth_;
@@ -52,6 +55,8 @@ private:
     // The bar's button being clicked was pressed with the mouse, not a key: only a click can be the second half of a
     // double-click.
     bool clickedByMouse_ = false;
+    // "Record next line" was pressed from the keys, and its recording has not started yet.
+    bool keyboardStart_ = false;
 
     BlockTableModel* model_;
     BlockTableView* table_;

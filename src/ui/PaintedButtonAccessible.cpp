@@ -23,9 +23,17 @@ public:
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
     QAccessibleInterface* childAt(int, int) const override { return nullptr; }
 
+    // Its own name, and the line it acts on: every line's "Record this line" is named alike.
     QString text(QAccessible::Text kind) const override
     {
-        return kind == QAccessible::Name ? focus().name() : QString();
+        switch (kind) {
+        case QAccessible::Name:
+            return focus().name();
+        case QAccessible::Description:
+            return focus().description();
+        default:
+            return {};
+        }
     }
     QAccessible::Role role() const override { return QAccessible::Button; }
     QAccessible::State state() const override

@@ -173,6 +173,9 @@ TextCellEditor::TextCellEditor(const TextCell& cell, TextCellMetrics& metrics, c
         shown_.push_back(std::move(shown));
         label->setFont(measure.font());
         label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        // A click on the text selects its row and leaves the keys with the table; only a selection made takes the
+        // focus, for its copy.
+        label->setFocusPolicy(Qt::NoFocus);
         // The cell's own menu, not the label's, answers a right click.
         label->setContextMenuPolicy(Qt::NoContextMenu);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -232,6 +235,9 @@ bool TextCellEditor::eventFilter(QObject* watched, QEvent* event)
         }
         break;
     case QEvent::MouseButtonRelease:
+        if (label->hasSelectedText()) {
+            label->setFocus(Qt::MouseFocusReason);
+        }
         // The label offers its own text to middle-click pasting once the mouse lets go; the text itself replaces it.
         if (QGuiApplication::clipboard()->supportsSelection()) {
             QTimer::singleShot(0, label, [this, label] {

@@ -1,7 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QPersistentModelIndex>
 
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <tuple>
+
+#include "AudioTestSupport.h"
 #include "UiTestSupport.h"
 #include "localization/InterfaceLanguage.h"
 #include "ui/BlockTableModel.h"
@@ -179,6 +186,132 @@ TEST(BlockTableModel, TheAudioCellsDescriptionNamesItsLinesAndARunningRecording)
     makePending(*project.booth, "p", true);
     EXPECT_EQ(described(1), "Audio files\nRecording, 0:00");
     project.booth->cancelRecording();
+}
+
+} // namespace
+} // namespace qb::ui::test
+
+namespace qb::ui::test {
+namespace {
+
+// What the table and assistive technology read of each cell, by row, column and role.
+using CellTexts = std::map<std::tuple<int, int, int>, QString>;
+
+constexpr int readRoles[] = {Qt::DisplayRole, Qt::AccessibleTextRole, Qt::AccessibleDescriptionRole, Qt::ToolTipRole};
+
+CellTexts readAll(const BlockTableModel& model)
+{
+    CellTexts texts;
+    for (int row = 0; row < model.rowCount(); ++row) {
+        for (int column = 0; column < BlockTableModel::columnTotal; ++column) {
+            for (const int role : readRoles) {
+                texts[{row, column, role}] = model.data(model.index(row, column), role).toString();
+            }
+        }
+    }
+    return texts;
+}
+
+// The cells and roles the model said changed since it was made or cleared.
+struct ChangeLog {
+    explicit ChangeLog(BlockTableModel& model)
+    {
+        QObject::connect(&model, &QAbstractItemModel::dataChanged, &context,
+            [this](const QModelIndex& from, const QModelIndex& to, const QList<int>& roles) {
+                changes.push_back({from, to, roles});
+            });
+        QObject::connect(&model, &QAbstractItemModel::modelReset, &context, [this] { reset = true; });
+    }
+    bool covers(int row, int column, int role) const
+    {
+        return reset || std::any_of(changes.begin(), changes.end(), [&](const Change& change) {
+            return change.from.row() <= row && row <= change.to.row() && change.from.column() <= column
+                && column <= change.to.column() && (change.roles.isEmpty() || change.roles.contains(role));
+        });
+    }
+    void clear()
+    {
+        changes.clear();
+        reset = false;
+    }
+
+    struct Change {
+        QPersistentModelIndex from, to;
+        QList<int> roles;
+    };
+    QObject context;
+    std::vector<Change> changes;
+    bool reset = false;
+};
+
+// Around each step of a session, every cell whose text, hover help or accessible text differs afterwards was
+// signalled, so a screen reader, a second view or a proxy model hears of it.
+TEST(BlockTableModel, EveryCellWhoseTextsChangeIsSignalled)
+{
+    OpenProject project({marked("m", "1", {"a", "b"}), block("p", "2", "Plain"), block("q", "3", "Other"),
+        block("s", "4", "One. Two.", "Раз. Два.")});
+    Booth& booth = *project.booth;
+    FakeAudioDevice& device = *project.harness.device;
+    const std::string lineA = booth.blockLines(0).lines[0].id;
+    const std::string lineB = booth.blockLines(0).lines[1].id;
+    std::vector<Take> takes {takeOf(*project.store, lineB, false, true), takeOf(*project.store, lineB, false)};
+    for (const Take& take : takes) {
+        writeTone(project.store->audioURL(take), 0.1);
+    }
+    project.store->saveTakes(takes);
+    BoothTestAccess::setTakes(booth, takes);
+    BlockTableModel model(booth, project.lineLimit);
+    ChangeLog log(model);
+    const auto startRecording = [&](const std::string& block, const std::string& line) {
+        booth.record(block, line);
+        ASSERT_TRUE(waitFor([&] { return booth.audio().recording(); }));
+    };
+
+    const struct {
+        const char* step;
+        std::function<void()> act;
+    } steps[] = {
+        {"recording start", [&] { startRecording("p", "p"); }},
+        {"cancel", [&] { booth.cancelRecording(); }},
+        {"recording start of a marked line", [&] { startRecording("m", lineA); }},
+        {"save", [&] { booth.stopRecording(); }},
+        {"playback start",
+            [&] {
+                booth.togglePlayback(takes[0].id);
+                ASSERT_TRUE(waitFor([&] { return booth.audio().playingID().has_value(); }));
+            }},
+        {"playback stop",
+            [&] {
+                device.playOut();
+                ASSERT_TRUE(waitFor([&] { return !booth.audio().playingID().has_value(); }));
+            }},
+        {"mark", [&] { booth.select(takes[1].id); }},
+        {"split", [&] { booth.splitIntoSentences("s"); }},
+        {"language switch", [&] { InterfaceLanguage::shared().setLanguage(AppLanguage::ru); }},
+        {"recording start in Russian", [&] { startRecording("q", "q"); }},
+        {"language switch while recording", [&] { InterfaceLanguage::shared().setLanguage(AppLanguage::fr); }},
+        {"cancel in French", [&] { booth.cancelRecording(); }},
+    };
+    int changed = 0;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.step);
+        const CellTexts before = readAll(model);
+        log.clear();
+        step.act();
+        const CellTexts after = readAll(model);
+        ASSERT_EQ(before.size(), after.size());
+        for (const auto& [cell, text] : after) {
+            if (before.at(cell) != text) {
+                ++changed;
+                const auto [row, column, role] = cell;
+                EXPECT_TRUE(log.covers(row, column, role))
+                    << "row " << row << ", column " << column << ", role " << role << ": "
+                    << before.at(cell).toStdString() << " -> " << text.toStdString();
+            }
+        }
+    }
+    EXPECT_GT(changed, 0);
+    InterfaceLanguage::shared().setLanguage(AppLanguage::en);
 }
 
 } // namespace

@@ -8,9 +8,6 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QToolTip>
-#include <QtGui/private/qguiapplication_p.h>
-#include <QtGui/qpa/qplatformaccessibility.h>
-#include <QtGui/qpa/qplatformintegration.h>
 
 #include <algorithm>
 #include <cmath>
@@ -21,6 +18,7 @@
 #include "UiTestSupport.h"
 #include "controller/BlockStatus.h"
 #include "localization/InterfaceLanguage.h"
+#include "ui/AccessibleTexts.h"
 #include "ui/BlockTableModel.h"
 #include "ui/BlockTableView.h"
 #include "ui/PaintedButtonAccessible.h"
@@ -280,13 +278,14 @@ TEST_F(TableTest, PaintedButtonsAreReachedWithTabAndPressedWithSpace)
     ASSERT_TRUE(waitFor([&] { return booth.audio().recording(); }));
     EXPECT_EQ(booth.pendingTake()->blockID, "a");
 
-    // The strip: Cancel, then Save.
-    QTest::keyClick(&view, Qt::Key_Tab);
+    // The strip's Save took the pressed button's place; its Cancel lies behind it.
+    EXPECT_EQ(focused(), (std::pair {0, AudioHit {0, AudioPart::stripSave}}));
+    EXPECT_EQ(name(), "Save");
+    QTest::keyClick(&view, Qt::Key_Backtab);
     EXPECT_EQ(focused(), (std::pair {0, AudioHit {0, AudioPart::stripCancel}}));
     EXPECT_EQ(name(), "Cancel");
     QTest::keyClick(&view, Qt::Key_Tab);
     EXPECT_EQ(focused(), (std::pair {0, AudioHit {0, AudioPart::stripSave}}));
-    EXPECT_EQ(name(), "Save");
     QTest::keyClick(&view, Qt::Key_Space);
     EXPECT_FALSE(booth.pendingTake().has_value());
     ASSERT_EQ(booth.takes().size(), 1u);
@@ -304,69 +303,45 @@ TEST_F(TableTest, PaintedButtonsAreReachedWithTabAndPressedWithSpace)
     EXPECT_TRUE(waitFor([&] { return booth.audio().playingID().has_value(); }));
 }
 
-// A screen reader as the desktop's accessibility clients are: it keeps the name it read of an object until it is
-// told of a change, and speaks the focused object's role and name from what it keeps.
-struct ScreenReader {
-    std::map<QObject*, QString> names;
-    std::vector<std::string> spoken;
-
-    static ScreenReader*& current()
-    {
-        static ScreenReader* reader = nullptr;
-        return reader;
-    }
-    static void update(QAccessibleEvent* event)
-    {
-        ScreenReader& reader = *current();
-        QAccessibleInterface* object = event->accessibleInterface();
-        if (object == nullptr || event->object() == nullptr) {
-            return;
-        }
-        if (event->type() == QAccessible::NameChanged) {
-            reader.names[event->object()] = object->text(QAccessible::Name);
-        } else if (event->type() == QAccessible::ObjectDestroyed) {
-            reader.names.erase(event->object());
-        } else if (event->type() == QAccessible::Focus) {
-            const auto kept = reader.names.try_emplace(event->object(), object->text(QAccessible::Name)).first;
-            reader.spoken.push_back(
-                (object->role() == QAccessible::Button ? "button " : "other ") + kept->second.toStdString());
-        }
-    }
-};
-
-// Tab through the painted buttons: each is spoken as a button under its own name, in every language.
-TEST(PaintedButtonAccessibility, EachFocusMoveIsSpokenUnderTheButtonsOwnName)
+// Tab through the painted buttons: each is spoken as a button under its own name, with the line it acts on, in every
+// language.
+TEST(PaintedButtonAccessibility, EachFocusMoveIsSpokenUnderTheButtonsOwnNameAndItsLine)
 {
+    const auto takesMenu = [](AppLanguage language, int count) {
+        return QString::fromUtf8(AccessibleTexts::of(language).takesMenu).arg(count).toStdString();
+    };
     const struct {
         const char* what;
         std::vector<ScriptBlock> blocks;
         std::vector<std::string> takes;
         bool recording;
-        std::function<std::vector<std::string>(const Strings&)> names;
+        std::function<std::vector<std::string>(AppLanguage, const Strings&)> spoken;
     } cases[] = {
         {"an unmarked line with two takes", {block("a", "1", "One.")}, {"a", "a"}, false,
-            [](const Strings& s) {
-                return std::vector<std::string> {s.takeN(1), "2", std::string(s.newTake.view())};
+            [&](AppLanguage language, const Strings& s) {
+                const std::string line = " (" + std::string(s.audioFilesA11y.view()) + ")";
+                return std::vector<std::string> {"button " + s.takeN(1) + line,
+                    "button " + takesMenu(language, 2) + line, "button " + std::string(s.newTake.view()) + line};
             }},
         {"a marked block", {marked("m", "1", {"x", "y"})}, {"voice:y"}, false,
-            [](const Strings& s) {
-                return std::vector<std::string> {
-                    std::string(s.recordThisLine.view()), s.takeN(1), std::string(s.newTake.view())};
+            [](AppLanguage, const Strings& s) {
+                return std::vector<std::string> {"button " + std::string(s.recordThisLine.view()) + " (x. Line x.)",
+                    "button " + s.takeN(1) + " (y. Line y.)",
+                    "button " + std::string(s.newTake.view()) + " (y. Line y.)"};
+            }},
+        {"two lines to record", {marked("m", "1", {"x", "y"})}, {}, false,
+            [](AppLanguage, const Strings& s) {
+                return std::vector<std::string> {"button " + std::string(s.recordThisLine.view()) + " (x. Line x.)",
+                    "button " + std::string(s.recordThisLine.view()) + " (y. Line y.)"};
             }},
         {"the recording strip", {block("a", "1", "One.")}, {}, true,
-            [](const Strings& s) {
-                return std::vector<std::string> {std::string(s.cancelRecording.view()), std::string(s.save.view())};
+            [](AppLanguage, const Strings& s) {
+                const std::string line = " (" + std::string(s.audioFilesA11y.view()) + ")";
+                return std::vector<std::string> {"button " + std::string(s.cancelRecording.view()) + line,
+                    "button " + std::string(s.save.view()) + line};
             }},
     };
-    // Qt hands events on only while a reader is listening, which a desktop's accessibility bus tells it; the
-    // offscreen platform has no bus, so the test says so itself, as Qt's own tests do.
-    QPlatformAccessibility* platform = QGuiApplicationPrivate::platformIntegration()->accessibility();
-    ASSERT_NE(platform, nullptr);
-    const bool wasActive = platform->isActive();
-    platform->setActive(true);
     ScreenReader reader;
-    ScreenReader::current() = &reader;
-    const QAccessible::UpdateHandler before = QAccessible::installUpdateHandler(&ScreenReader::update);
     for (const auto& c : cases) {
         for (const AppLanguage::Value language : {AppLanguage::en, AppLanguage::ru}) {
             InterfaceLanguage::shared().setLanguage(language);
@@ -381,15 +356,10 @@ TEST(PaintedButtonAccessibility, EachFocusMoveIsSpokenUnderTheButtonsOwnName)
             view.activateWindow();
             ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
             view.setFocus();
-            const std::vector<std::string> names = c.names(AppLanguage(language).strings());
-            std::vector<std::string> expected;
-            for (const std::string& name : names) {
-                expected.push_back("button " + name);
-            }
+            const std::vector<std::string> expected = c.spoken(language, AppLanguage(language).strings());
             // A new table has new objects, which may reuse the addresses of the last one's.
-            reader.names.clear();
-            reader.spoken.clear();
-            for (std::size_t i = 0; i < names.size(); ++i) {
+            reader.forget();
+            for (std::size_t i = 0; i < expected.size(); ++i) {
                 QTest::keyClick(&view, Qt::Key_Tab);
             }
             EXPECT_EQ(reader.spoken, expected) << c.what << ", " << AppLanguage(language).rawValue();
@@ -398,9 +368,6 @@ TEST(PaintedButtonAccessibility, EachFocusMoveIsSpokenUnderTheButtonsOwnName)
             }
         }
     }
-    QAccessible::installUpdateHandler(before);
-    ScreenReader::current() = nullptr;
-    platform->setActive(wasActive);
     InterfaceLanguage::shared().setLanguage(AppLanguage::en);
 }
 
@@ -571,6 +538,71 @@ TEST(NumberCell, ACutNumberIsWholeInItsHoverHelp)
         EXPECT_EQ(hoverHelp(view, row, BlockTableModel::numberColumn),
             cases[row].cut ? plainToolTip(QString::fromStdString(number)).toStdString() : "")
             << number;
+    }
+}
+
+} // namespace
+} // namespace qb::ui::test
+
+namespace qb::ui::test {
+namespace {
+
+// A recording that starts on a line out of view scrolls the table the least that shows the line's strip: from below
+// the view the strip comes to its bottom edge, from above to its top; a line in view scrolls nothing.
+TEST(TableScroll, ARecordingStartShowsItsStripScrollingTheLeast)
+{
+    std::vector<std::string> labels;
+    for (int label = 1; label <= 12; ++label) {
+        labels.push_back(std::to_string(label));
+    }
+    OpenProject project({block("a", "1", "Before."), marked("m", "2", labels), block("z", "3", "After.")});
+    Booth& booth = *project.booth;
+    BlockTableModel model(booth, project.lineLimit);
+    BlockTableView view(model);
+    view.resize(1280, 800);
+    view.show();
+    ASSERT_TRUE(waitFor([&] { return view.rowHeights().complete(); }));
+    QApplication::processEvents();
+    QScrollBar* bar = view.verticalScrollBar();
+    const auto line = [&](int number) {
+        const QRect cell = view.visualRect(model.index(1, BlockTableModel::audioColumn));
+        return view.audioGeometry(view.audioState(1), cell).segments.at(static_cast<std::size_t>(number));
+    };
+    enum class Edge { none, bottom, top };
+    const struct {
+        const char* what;
+        bool fromTheEnd;
+        int line;
+        Edge edge;
+    } cases[] = {
+        {"a line below the view", false, 11, Edge::bottom},
+        {"a line in view", false, 1, Edge::none},
+        {"a line above the view", true, 0, Edge::top},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        bar->setValue(c.fromTheEnd ? bar->maximum() : 0);
+        QApplication::processEvents();
+        ASSERT_EQ(view.viewport()->rect().contains(line(c.line).frame.toAlignedRect()), c.edge == Edge::none);
+        const int before = bar->value();
+        booth.record("m", booth.blockLines(1).lines[static_cast<std::size_t>(c.line)].id);
+        ASSERT_TRUE(waitFor([&] { return booth.audio().recording(); }));
+        QApplication::processEvents();
+        const QRect strip = line(c.line).strip.toAlignedRect();
+        ASSERT_FALSE(strip.isEmpty());
+        EXPECT_TRUE(view.viewport()->rect().contains(strip));
+        switch (c.edge) {
+        case Edge::bottom:
+            EXPECT_EQ(strip.bottom(), view.viewport()->rect().bottom());
+            break;
+        case Edge::top:
+            EXPECT_EQ(strip.top(), 0);
+            break;
+        case Edge::none:
+            EXPECT_EQ(bar->value(), before);
+            break;
+        }
+        booth.cancelRecording();
     }
 }
 

@@ -8,8 +8,11 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTest>
+#include <QToolButton>
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "AudioTestSupport.h"
 #include "UiTestSupport.h"
@@ -223,6 +226,76 @@ TEST_F(BoothViewTest, TheSearchFieldIsNamedForAssistiveTechnology)
     auto* search = view.findChild<QLineEdit*>("search");
     search->setText("beta");
     EXPECT_EQ(QAccessible::queryAccessibleInterface(search)->text(QAccessible::Name).toStdString(), "Search script");
+}
+
+// The table and the search field's clear button, which show no text, have names in every language.
+TEST_F(BoothViewTest, TheTableAndTheClearButtonAreNamedInEveryLanguage)
+{
+    auto* search = view.findChild<QLineEdit*>("search");
+    search->setText("beta");
+    auto* clear = search->findChild<QToolButton*>();
+    ASSERT_NE(clear, nullptr);
+    const auto name = [](QObject* object) {
+        return QAccessible::queryAccessibleInterface(object)->text(QAccessible::Name).toStdString();
+    };
+    std::vector<std::pair<std::string, std::string>> names;
+    for (const AppLanguage::Value language : {AppLanguage::en, AppLanguage::es, AppLanguage::fr, AppLanguage::ru}) {
+        InterfaceLanguage::shared().setLanguage(language);
+        names.emplace_back(name(&view.table()), name(clear));
+        EXPECT_FALSE(names.back().first.empty()) << AppLanguage(language).rawValue();
+        EXPECT_FALSE(names.back().second.empty()) << AppLanguage(language).rawValue();
+    }
+    InterfaceLanguage::shared().setLanguage(AppLanguage::en);
+    EXPECT_NE(names.front(), names.back()) << "the names follow the language";
+}
+
+// A button's icon keeps its enabled colours after a language switch made while the button was off: its disabled
+// look is made from them, and they show again once the button is on.
+TEST(BarIcons, FollowTheirButtonsStateAfterALanguageSwitch)
+{
+    // The offscreen platform names no icon folders; the program on a desktop finds Adwaita in the usual one.
+    const QString previousTheme = QIcon::themeName();
+    const QStringList previousPaths = QIcon::themeSearchPaths();
+    QIcon::setThemeSearchPaths({QStringLiteral("/usr/share/icons")});
+    QIcon::setThemeName(QStringLiteral("Adwaita"));
+    OpenProject project({block("a", "1", "Alpha one")});
+    Booth& booth = *project.booth;
+    BoothView view(booth, project.lineLimit);
+    // Colours of their own, so no symbol drawn by another test in them is taken from the symbols' cache.
+    QPalette palette = view.palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::ButtonText, QColor(1, 2, 4));
+    }
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(190, 190, 191));
+    view.setPalette(palette);
+    view.show();
+    QApplication::processEvents();
+
+    // The buttons drawn in the text's colour; the others' icons have colours of their own.
+    const char* const names[] = {"showProject", "editing", "openProject", "recordNext"};
+    const auto icons = [&] {
+        std::vector<QImage> images;
+        for (const char* name : names) {
+            images.push_back(view.findChild<QPushButton*>(name)->icon().pixmap(QSize(20, 16), QIcon::Normal).toImage());
+        }
+        return images;
+    };
+    InterfaceLanguage::shared().setLanguage(AppLanguage::ru);
+    const std::vector<QImage> switchedIdle = icons();
+    InterfaceLanguage::shared().setLanguage(AppLanguage::en);
+
+    makePending(booth, "a", true);
+    ASSERT_FALSE(view.findChild<QPushButton*>("openProject")->isEnabled());
+    InterfaceLanguage::shared().setLanguage(AppLanguage::ru);
+    booth.cancelRecording();
+    const std::vector<QImage> switchedWhileRecording = icons();
+    InterfaceLanguage::shared().setLanguage(AppLanguage::en);
+    QIcon::setThemeName(previousTheme);
+    QIcon::setThemeSearchPaths(previousPaths);
+    for (std::size_t i = 0; i < std::size(names); ++i) {
+        ASSERT_FALSE(switchedIdle[i].isNull()) << names[i];
+        EXPECT_TRUE(switchedWhileRecording[i] == switchedIdle[i]) << names[i];
+    }
 }
 
 TEST_F(BoothViewTest, ProgressCountsTheWholeScriptWhateverTheSearch)

@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QContextMenuEvent>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 
 #include <algorithm>
 #include <chrono>
@@ -109,7 +112,7 @@ TEST_F(KeyboardFocus, SpaceOnABottomBarButtonThatGoesAwayLeavesTheFocusOnTheNext
         std::function<void()> arrange;
         const char* next;
     } cases[] = {
-        {"recordNext", [] {}, "blockTable"},
+        {"recordNext", [] {}, "save"},
         {"save", [&] { makePending(booth, "a", true); }, "recordNext"},
         {"cancel", [&] { makePending(booth, "a", true); }, "recordNext"},
         // A Retry save that fails stays, and keeps the focus.
@@ -136,6 +139,109 @@ TEST_F(KeyboardFocus, SpaceOnABottomBarButtonThatGoesAwayLeavesTheFocusOnTheNext
             booth.cancelRecording();
         }
     }
+}
+
+// Once a recording started from the keys runs, the focus is on the Save that took the pressed button's place: Space
+// again saves the take, and a Tab goes on past that Save, never to a button that throws the take away.
+TEST_F(KeyboardFocus, AKeyboardStartPutsTheFocusOnTheSaveInThePressedButtonsPlace)
+{
+    const struct {
+        const char* pressed;
+        const char* block;
+        const char* save;
+    } cases[] = {
+        {"recordNext", "a", "save"},
+        {"table: Record this line", "a", "table: Save"},
+        {"table: New take", "b", "table: Save"},
+    };
+    for (const auto& c : cases) {
+        for (const int next : {Qt::Key_Space, Qt::Key_Tab}) {
+            SCOPED_TRACE(std::string(c.pressed) + (next == Qt::Key_Space ? ", Space" : ", Tab"));
+            booth.selectBlock(c.block);
+            QApplication::processEvents();
+            if (std::string(c.pressed) == "recordNext") {
+                window.findChild<QPushButton*>("recordNext")->setFocus(Qt::TabFocusReason);
+            } else {
+                table.setFocus(Qt::TabFocusReason);
+                for (int tabs = 0; tabs < 5 && focusPlace() != c.pressed; ++tabs) {
+                    press(Qt::Key_Tab);
+                }
+            }
+            ASSERT_EQ(focusPlace(), c.pressed);
+            const std::size_t takes = booth.takes().size();
+            press(Qt::Key_Space);
+            ASSERT_TRUE(waitFor([&] { return booth.audio().recording() && !booth.busy(); }));
+            QApplication::processEvents();
+            EXPECT_EQ(focusPlace(), c.save);
+            press(next);
+            if (next == Qt::Key_Space) {
+                EXPECT_FALSE(booth.pendingTake().has_value());
+                ASSERT_EQ(booth.takes().size(), takes + 1);
+                booth.deleteTake(booth.takes().back().id);
+            } else {
+                EXPECT_NE(focusPlace(), "cancel");
+                EXPECT_NE(focusPlace(), "table: Cancel");
+                booth.cancelRecording();
+            }
+        }
+    }
+}
+
+// A click on a row's script text selects the row and leaves the focus on the table, every time, whichever row was
+// selected before; a drag over the text still selects it, and the selection can be copied.
+TEST_F(KeyboardFocus, AClickOnScriptTextSelectsTheRowAndLeavesTheFocusOnTheTable)
+{
+    // Through the window, as a desktop delivers it: to the widget under the mouse.
+    QWindow* screen = window.windowHandle();
+    const auto textOf = [&](int row) {
+        const QPoint inCell
+            = table.visualRect(model.index(row, BlockTableModel::englishColumn)).topLeft() + QPoint(20, 12);
+        return table.viewport()->mapTo(&window, inCell);
+    };
+    for (int round = 0; round < 8; ++round) {
+        const int row = round % 4 < 2 ? 1 : 0; // each row clicked twice in a row, then the other
+        QTest::mouseMove(screen, textOf(row));
+        QTest::mouseClick(screen, Qt::LeftButton, {}, textOf(row));
+        QApplication::processEvents();
+        EXPECT_EQ(booth.selectedBlockID(), model.block(row).id) << "round " << round;
+        EXPECT_TRUE(focusOnTheSelectedRow()) << "round " << round << ": " << focusName();
+    }
+
+    QTest::mouseMove(screen, textOf(0));
+    QTest::mousePress(screen, Qt::LeftButton, {}, textOf(0));
+    QTest::mouseMove(screen, textOf(0) + QPoint(60, 0));
+    QTest::mouseRelease(screen, Qt::LeftButton, {}, textOf(0) + QPoint(60, 0));
+    QApplication::processEvents();
+    auto* text = qobject_cast<QLabel*>(QApplication::focusWidget());
+    ASSERT_NE(text, nullptr) << focusName();
+    EXPECT_FALSE(text->selectedText().isEmpty());
+    QTest::keyClick(text, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), text->selectedText());
+}
+
+// Between the bottom bar and the painted buttons a screen reader hears the button, not the table: Shift+Tab from
+// "Record next line" ends on the row's last button, and Tab from it goes straight to "Record next line".
+TEST_F(KeyboardFocus, AScreenReaderHearsNoTableBetweenTheBarAndAPaintedButton)
+{
+    const Strings& s = AppLanguage(AppLanguage::en).strings();
+    ScreenReader reader;
+    booth.selectBlock("b");
+    QApplication::processEvents();
+    window.findChild<QPushButton*>("recordNext")->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+
+    reader.spoken.clear();
+    press(Qt::Key_Backtab);
+    QApplication::processEvents();
+    ASSERT_EQ(focusPlace(), "table: New take");
+    ASSERT_FALSE(reader.spoken.empty());
+    EXPECT_EQ(reader.spoken.back(), "button New take (" + std::string(s.audioFilesA11y.view()) + ")");
+
+    reader.spoken.clear();
+    press(Qt::Key_Tab);
+    QApplication::processEvents();
+    ASSERT_EQ(focusPlace(), "recordNext");
+    EXPECT_EQ(reader.spoken, std::vector<std::string> {"button " + std::string(s.recordNextLine.view())});
 }
 
 TEST_F(KeyboardFocus, TheWindowOpensWithTheFocusOnTheSelectedRow)

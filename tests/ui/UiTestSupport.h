@@ -1,11 +1,16 @@
 #pragma once
 
+#include <QAccessible>
 #include <QApplication>
 #include <QTimer>
 #include <QWidget>
+#include <QtGui/private/qguiapplication_p.h>
+#include <QtGui/qpa/qplatformaccessibility.h>
+#include <QtGui/qpa/qplatformintegration.h>
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,6 +80,90 @@ inline QWidget* settingsWindow()
     }
     return nullptr;
 }
+
+// A screen reader as the desktop's accessibility clients are, listening while it lives: it keeps the name and the
+// description it read of an object until it is told of a change, and speaks the focused object's role, name and
+// description ("button Save (a. Line a.)") from what it keeps.
+class ScreenReader final {
+public:
+    ScreenReader()
+    {
+        // Qt hands events on only while a reader is listening, which a desktop's accessibility bus tells it; the
+        // offscreen platform has no bus, so the test says so itself, as Qt's own tests do.
+        platform_ = QGuiApplicationPrivate::platformIntegration()->accessibility();
+        wasActive_ = platform_ != nullptr && platform_->isActive();
+        if (platform_ != nullptr) {
+            platform_->setActive(true);
+        }
+        current() = this;
+        before_ = QAccessible::installUpdateHandler(&ScreenReader::update);
+    }
+    ~ScreenReader()
+    {
+        QAccessible::installUpdateHandler(before_);
+        current() = nullptr;
+        if (platform_ != nullptr) {
+            platform_->setActive(wasActive_);
+        }
+    }
+    ScreenReader(const ScreenReader&) = delete;
+    ScreenReader& operator=(const ScreenReader&) = delete;
+
+    // Objects made afresh may reuse the addresses of gone ones.
+    void forget()
+    {
+        kept_.clear();
+        spoken.clear();
+    }
+
+    std::vector<std::string> spoken;
+
+private:
+    struct Kept {
+        QString name;
+        QString description;
+    };
+
+    static ScreenReader*& current()
+    {
+        static ScreenReader* reader = nullptr;
+        return reader;
+    }
+    static void update(QAccessibleEvent* event)
+    {
+        ScreenReader& reader = *current();
+        QAccessibleInterface* object = event->accessibleInterface();
+        if (object == nullptr || event->object() == nullptr) {
+            return;
+        }
+        const auto read = [&] {
+            return Kept {object->text(QAccessible::Name), object->text(QAccessible::Description)};
+        };
+        if (event->type() == QAccessible::NameChanged) {
+            reader.kept_[event->object()].name = object->text(QAccessible::Name);
+        } else if (event->type() == QAccessible::DescriptionChanged) {
+            reader.kept_[event->object()].description = object->text(QAccessible::Description);
+        } else if (event->type() == QAccessible::ObjectDestroyed) {
+            reader.kept_.erase(event->object());
+        } else if (event->type() == QAccessible::Focus) {
+            const Kept& kept = reader.kept_.try_emplace(event->object(), read()).first->second;
+            const QAccessible::Role role = object->role();
+            std::string said = role == QAccessible::Button ? "button "
+                : role == QAccessible::Table               ? "table "
+                                                           : "other ";
+            said += kept.name.toStdString();
+            if (!kept.description.isEmpty()) {
+                said += " (" + kept.description.toStdString() + ")";
+            }
+            reader.spoken.push_back(std::move(said));
+        }
+    }
+
+    QPlatformAccessibility* platform_ = nullptr;
+    bool wasActive_ = false;
+    QAccessible::UpdateHandler before_ = nullptr;
+    std::map<QObject*, Kept> kept_;
+};
 
 inline ScriptBlock marked(std::string id, std::string number, std::vector<std::string> labels)
 {
