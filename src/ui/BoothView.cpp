@@ -276,6 +276,17 @@ void BoothView::refresh()
     followKeyboardStart(canRecord);
 }
 
+void BoothView::focusFirstStep()
+{
+    // Never the header's first field, where the first Space would filter the table. The window is not shown yet: the
+    // button's own state says whether it will be.
+    if (!recordNext_->isHidden() && recordNext_->isEnabled()) {
+        recordNext_->setFocus(Qt::OtherFocusReason);
+    } else {
+        table_->setFocus(Qt::OtherFocusReason);
+    }
+}
+
 void BoothView::followKeyboardStart(bool canRecord)
 {
     if (!keyboardStart_ || (booth_.busy() && !booth_.recording())) {

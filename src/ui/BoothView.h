@@ -33,6 +33,8 @@ public:
 
     BlockTableView& table() const { return *table_; }
     BlockTableModel& tableModel() const { return *model_; }
+    // Puts the keys where a session starts: on "Record next line", else on the script at the selected row.
+    void focusFirstStep();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

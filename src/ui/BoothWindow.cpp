@@ -32,8 +32,7 @@ BoothWindow::BoothWindow(Booth& booth, ScriptTextLineLimit& scriptTextLineLimit,
     const QString programName = qs(platform::programName);
     setWindowTitle(programName);
     setCentralWidget(view_);
-    // The keys start on the script, at the selected row, rather than in the first field of the header.
-    view_->table().setFocus(Qt::OtherFocusReason);
+    view_->focusFirstStep();
     if (const QScreen* screen = this->screen()) {
         resize(firstSize(screen->availableGeometry()));
     } else {

@@ -244,15 +244,25 @@ TEST_F(KeyboardFocus, AScreenReaderHearsNoTableBetweenTheBarAndAPaintedButton)
     EXPECT_EQ(reader.spoken, std::vector<std::string> {"button " + std::string(s.recordNextLine.view())});
 }
 
-TEST_F(KeyboardFocus, TheWindowOpensWithTheFocusOnTheSelectedRow)
+// The window opens on the first step, "Record next line"; without it (no project open), on the script: never in the
+// header's first field, where a Space filters the table.
+TEST_F(KeyboardFocus, TheWindowOpensOnRecordNextLineElseOnTheScript)
 {
-    EXPECT_TRUE(focusOnTheSelectedRow()) << focusName();
+    EXPECT_EQ(focusPlace(), "recordNext");
+
+    BoothHarness harness;
+    const std::unique_ptr<Booth> empty = harness.makeBooth();
+    BoothWindow other(*empty, project.lineLimit);
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    EXPECT_EQ(QApplication::focusWidget(), &other.view().table()) << focusName();
 }
 
 // A repaint of part of the selected row draws its outline again where that part reaches it: across the edge, along
 // the side, inside (where a meter frame repaints, and no outline is drawn).
 TEST_F(KeyboardFocus, TheOutlineStaysWhenPartOfItsRowIsRepainted)
 {
+    table.setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(focusOnTheSelectedRow());
     const auto screenIsWhole = [&] {
         const QImage screen
