@@ -4,6 +4,7 @@
 #include <QDesktopServices>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -110,6 +111,7 @@ QWidget* BoothView::makeHeader()
     search_->setFixedWidth(220);
     search_->setClearButtonEnabled(true);
     connect(search_, &QLineEdit::textChanged, this, [this](const QString& text) { model_->setSearch(text); });
+    search_->installEventFilter(this);
     row->addWidget(search_);
 
     showProject_ = new QPushButton;
@@ -218,6 +220,15 @@ bool BoothView::focusNextPrevChild(bool next)
 
 bool BoothView::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == search_) {
+        // Escape clears the search, as the field's clear button does, which the keys cannot reach.
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape
+            && !search_->text().isEmpty()) {
+            search_->clear();
+            return true;
+        }
+        return QWidget::eventFilter(watched, event);
+    }
     // Whether the bar's buttons are being clicked or pressed with a key.
     if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
         clickedByMouse_ = true;
