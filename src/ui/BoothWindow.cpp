@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QScreen>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -82,6 +83,7 @@ void BoothWindow::showSettings()
 {
     if (settings_ == nullptr) {
         settings_ = new BoothSettingsView(scriptTextLineLimit_);
+        settings_->installEventFilter(this);
     }
     if (!settings_->isVisible()) {
         // Over the main window, where the user looks; left to itself the desktop may put it in a screen corner.
@@ -98,6 +100,22 @@ void BoothWindow::showSettings()
     settings_->show();
     settings_->raise();
     settings_->activateWindow();
+}
+
+bool BoothWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    // Which window has the keys once the settings window that had them closes is the desktop's choice, and some
+    // choose none (a bare X server, the offscreen platform): Tab would then move nothing. The main window takes them
+    // back, with the focus where it was, once the settings window is gone.
+    if (watched == settings_ && event->type() == QEvent::Close && settings_->isActiveWindow()) {
+        QTimer::singleShot(0, this, [this] {
+            // Unless the settings window was opened again meanwhile.
+            if (isVisible() && !quitting_ && settings_ != nullptr && !settings_->isVisible()) {
+                activateWindow();
+            }
+        });
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void BoothWindow::closeEvent(QCloseEvent* event)
