@@ -154,27 +154,34 @@ void BlockTableFocus::press()
     const int row = row_;
     const AudioHit hit = hit_;
     if (std::find(before.begin(), before.end(), std::pair {row, hit}) != before.end()) {
+        const PressedButton pressed {table_.blockModel().block(row).id, hit.segment, hit.part};
         if (hit.part == AudioPart::recordLine || hit.part == AudioPart::newTake) {
-            awaitedStart_ = AwaitedStart {table_.blockModel().block(row).id, hit.segment, hit.part};
+            awaitedStart_ = pressed;
+        } else if (hit.part == AudioPart::stripSave || hit.part == AudioPart::stripCancel) {
+            ending_ = pressed;
         }
         table_.activate(row, hit, false);
     }
     // What the button did may have replaced it (a record button by the strip, the strip by the take row).
     follow();
+    ending_.reset();
 }
 
 void BlockTableFocus::follow()
 {
     followStart();
+    followEnd();
     dropIfGone();
 }
 
-void BlockTableFocus::offer(int row, AudioHit hit)
+bool BlockTableFocus::offer(int row, AudioHit hit)
 {
     const std::vector<std::pair<int, AudioHit>> now = buttons();
-    if (std::find(now.begin(), now.end(), std::pair {row, hit}) != now.end()) {
-        set(row, hit);
+    if (std::find(now.begin(), now.end(), std::pair {row, hit}) == now.end()) {
+        return false;
     }
+    set(row, hit);
+    return true;
 }
 
 void BlockTableFocus::followStart()
@@ -186,7 +193,7 @@ void BlockTableFocus::followStart()
     if (booth.busy() && !booth.recording()) {
         return; // still starting: the microphone's permission, the journal
     }
-    const AwaitedStart awaited = *std::exchange(awaitedStart_, std::nullopt);
+    const PressedButton awaited = *std::exchange(awaitedStart_, std::nullopt);
     // Where the keys went meanwhile, they stay.
     const int row = table_.blockModel().rowOf(awaited.blockID);
     if (row < 0 || onButton() || !table_.hasFocus()) {
@@ -197,6 +204,25 @@ void BlockTableFocus::followStart()
         && state.segments[static_cast<std::size_t>(awaited.segment)].isRecording;
     // Space again saves the take; a start that failed leaves the pressed button to try again.
     offer(row, AudioHit {awaited.segment, recorded ? AudioPart::stripSave : awaited.pressed});
+}
+
+void BlockTableFocus::followEnd()
+{
+    if (!ending_ || table_.booth().recording()) {
+        return;
+    }
+    const PressedButton ended = *std::exchange(ending_, std::nullopt);
+    const int row = table_.blockModel().rowOf(ended.blockID);
+    if (row < 0 || !onButton()) {
+        return;
+    }
+    // As the bottom bar's Save and Cancel hand the keys to Record next line, the strip's hand them to the button that
+    // records its line again, rather than back to the table's row, whose Tab starts over at the row's first button.
+    for (const AudioPart part : {AudioPart::newTake, AudioPart::recordLine}) {
+        if (offer(row, AudioHit {ended.segment, part})) {
+            return;
+        }
+    }
 }
 
 void BlockTableFocus::dropIfGone()

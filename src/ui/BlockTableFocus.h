@@ -36,7 +36,8 @@ public:
     QString description() const;
     QRect rect() const;
     // Presses the focused painted button, as Space does. A recording it starts takes the focus to the strip's Save
-    // in the button's place once it runs.
+    // in the button's place once it runs; the strip's Save or Cancel hands it to the button that records the line
+    // again.
     void press();
     // Tab or Shift+Tab while the table has the focus: true when it moved to another painted button, or back from the
     // first one to the table itself; false when it leaves the table for the next or previous widget.
@@ -46,12 +47,13 @@ public:
     // No painted button has the focus any more.
     void clear() { set(-1, {}); }
     // Follows a change of what the rows show: a button that went away (a recording ended, the lock changed, a take
-    // was deleted) loses the focus, and a recording started from a button takes it to the strip's Save.
+    // was deleted) loses the focus, a recording started from a button takes it to the strip's Save, and one ended
+    // from the strip gives it to the line's recording button.
     void follow();
 
 private:
-    // A recording pressed from the keys that has not started yet: the block and line of the pressed button.
-    struct AwaitedStart {
+    // A recording button or a strip's button pressed from the keys: its block, its line and which it was.
+    struct PressedButton {
         std::string blockID;
         int segment = -1;
         AudioPart pressed = AudioPart::none;
@@ -62,16 +64,20 @@ private:
     void set(int row, AudioHit hit, bool announce = true);
     // Tells assistive technology where the focus is, the button's new name and description first.
     void announce();
-    // Moves the focus to the button when it can take it now.
-    void offer(int row, AudioHit hit);
+    // Moves the focus to the button when it can take it now; false when it cannot.
+    bool offer(int row, AudioHit hit);
     void followStart();
+    void followEnd();
     void dropIfGone();
     void updateCell(int row) const;
 
     BlockTableView& table_;
     int row_ = -1;
     AudioHit hit_;
-    std::optional<AwaitedStart> awaitedStart_;
+    // A recording pressed from the keys that has not started yet.
+    std::optional<PressedButton> awaitedStart_;
+    // The strip's button being pressed from the keys, while its press is handled: the line whose recording it ends.
+    std::optional<PressedButton> ending_;
     std::unique_ptr<FocusedPaintedButton> accessible_;
     // What assistive technology was last told of the stand-in object.
     QString announcedName_;

@@ -290,13 +290,15 @@ TEST_F(TableTest, PaintedButtonsAreReachedWithTabAndPressedWithSpace)
     EXPECT_FALSE(booth.pendingTake().has_value());
     ASSERT_EQ(booth.takes().size(), 1u);
 
-    // The take row: the take button, then the New take icon under the name it stands for; then out and back.
-    QTest::keyClick(&view, Qt::Key_Tab);
+    // The take row: the New take icon, which records the line again, took the strip's place under the name it stands
+    // for; the take button lies behind it.
+    EXPECT_EQ(focused(), (std::pair {0, AudioHit {0, AudioPart::newTake}}));
+    EXPECT_EQ(name(), "New take");
+    QTest::keyClick(&view, Qt::Key_Backtab);
     EXPECT_EQ(focused(), (std::pair {0, AudioHit {0, AudioPart::takeButton}}));
     EXPECT_EQ(name(), "Take 1");
     QTest::keyClick(&view, Qt::Key_Tab);
-    EXPECT_EQ(focused(), (std::pair {0, AudioHit {0, AudioPart::newTake}}));
-    EXPECT_EQ(name(), "New take");
+    EXPECT_EQ(focused().second.part, AudioPart::newTake);
     QTest::keyClick(&view, Qt::Key_Backtab);
     EXPECT_EQ(focused().second.part, AudioPart::takeButton);
     QTest::keyClick(&view, Qt::Key_Space);

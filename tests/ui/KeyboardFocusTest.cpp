@@ -187,6 +187,40 @@ TEST_F(KeyboardFocus, AKeyboardStartPutsTheFocusOnTheSaveInThePressedButtonsPlac
     }
 }
 
+// The strip's Save and Cancel pressed from the keys hand them to the button that records the line again, as the bottom
+// bar's hand them to Record next line, rather than to the row, where Tab starts over at its first button.
+TEST_F(KeyboardFocus, TheStripHandsTheKeysToTheButtonThatRecordsItsLineAgain)
+{
+    const struct {
+        const char* block;
+        const char* pressed;
+        const char* ending;
+        const char* next;
+    } cases[] = {
+        {"a", "table: Record this line", "table: Cancel", "table: Record this line"},
+        {"b", "table: New take", "table: Cancel", "table: New take"},
+        {"a", "table: Record this line", "table: Save", "table: New take"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.block) + ", " + c.ending);
+        booth.selectBlock(c.block);
+        table.setFocus(Qt::TabFocusReason);
+        for (int tabs = 0; tabs < 5 && focusPlace() != c.pressed; ++tabs) {
+            press(Qt::Key_Tab);
+        }
+        ASSERT_EQ(focusPlace(), c.pressed);
+        press(Qt::Key_Space);
+        ASSERT_TRUE(waitFor([&] { return booth.audio().recording() && !booth.busy(); }));
+        if (focusPlace() != c.ending) {
+            press(Qt::Key_Backtab);
+        }
+        ASSERT_EQ(focusPlace(), c.ending);
+        press(Qt::Key_Space);
+        ASSERT_FALSE(booth.pendingTake().has_value());
+        EXPECT_EQ(focusPlace(), c.next);
+    }
+}
+
 // A click on a row's script text selects the row and leaves the focus on the table, every time, whichever row was
 // selected before; a drag over the text still selects it, and the selection can be copied.
 TEST_F(KeyboardFocus, AClickOnScriptTextSelectsTheRowAndLeavesTheFocusOnTheTable)
