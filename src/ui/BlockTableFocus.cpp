@@ -267,15 +267,17 @@ void BlockTableFocus::tableFocused(bool backwards)
     if (backwards) {
         const std::vector<std::pair<int, AudioHit>> all = buttons();
         if (!all.empty()) {
-            // Assistive technology hears of the table itself once this returns: of the button after that, so the
-            // button is where the focus is heard to stay.
             set(all.back().first, all.back().second, false);
-            QTimer::singleShot(0, &table_, [this] {
-                if (onButton()) {
-                    announce();
-                }
-            });
         }
+    }
+    // Assistive technology hears of the table itself once this returns: of the button after that, so the button is
+    // where the focus is heard to stay, the last one after Shift+Tab or the one a menu that closed came from.
+    if (onButton()) {
+        QTimer::singleShot(0, &table_, [this] {
+            if (onButton()) {
+                announce();
+            }
+        });
     }
 }
 
