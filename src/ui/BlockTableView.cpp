@@ -678,7 +678,14 @@ QRect BlockTableView::rowRect(int row) const
 
 void BlockTableView::currentChanged(const QModelIndex& current, const QModelIndex& previous)
 {
-    QTableView::currentChanged(current, previous);
+    // QTableView tells assistive technology that the new current cell has the focus, wherever the keys are: a search
+    // that filters the rows took a screen reader from the search field to a block's number. Only the table's own keys
+    // move it there, not while one of its painted buttons has them.
+    if (hasFocus() && !focus_.onButton()) {
+        QTableView::currentChanged(current, previous);
+    } else {
+        QAbstractItemView::currentChanged(current, previous);
+    }
     viewport()->update(rowRect(previous.row()));
     viewport()->update(rowRect(current.row()));
 }
