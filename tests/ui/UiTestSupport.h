@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "BoothTestSupport.h"
@@ -82,8 +83,8 @@ inline QWidget* settingsWindow()
 }
 
 // A screen reader as the desktop's accessibility clients are, listening while it lives: it keeps the name and the
-// description it read of an object until it is told of a change, and speaks the focused object's role, name and
-// description ("button Save (a. Line a.)") from what it keeps.
+// description it read of an object (a menu's entry is an object of its own) until it is told of a change, and speaks
+// the focused object's role, name and description ("button Save (a. Line a.)") from what it keeps.
 class ScreenReader final {
 public:
     ScreenReader()
@@ -114,15 +115,25 @@ public:
     {
         kept_.clear();
         spoken.clear();
+        heard.clear();
     }
 
     std::vector<std::string> spoken;
+    // The same focus events, with the object each was of.
+    struct Heard {
+        QObject* object = nullptr;
+        QAccessible::Role role = QAccessible::NoRole;
+        QString name;
+        QString description;
+    };
+    std::vector<Heard> heard;
 
 private:
     struct Kept {
         QString name;
         QString description;
     };
+    using Key = std::pair<QObject*, int>; // the object, and its child the event is of (-1: itself)
 
     static ScreenReader*& current()
     {
@@ -139,14 +150,15 @@ private:
         const auto read = [&] {
             return Kept {object->text(QAccessible::Name), object->text(QAccessible::Description)};
         };
+        const Key key {event->object(), event->child()};
         if (event->type() == QAccessible::NameChanged) {
-            reader.kept_[event->object()].name = object->text(QAccessible::Name);
+            reader.kept_[key].name = object->text(QAccessible::Name);
         } else if (event->type() == QAccessible::DescriptionChanged) {
-            reader.kept_[event->object()].description = object->text(QAccessible::Description);
+            reader.kept_[key].description = object->text(QAccessible::Description);
         } else if (event->type() == QAccessible::ObjectDestroyed) {
-            reader.kept_.erase(event->object());
+            std::erase_if(reader.kept_, [&](const auto& kept) { return kept.first.first == event->object(); });
         } else if (event->type() == QAccessible::Focus) {
-            const Kept& kept = reader.kept_.try_emplace(event->object(), read()).first->second;
+            const Kept& kept = reader.kept_.try_emplace(key, read()).first->second;
             const QAccessible::Role role = object->role();
             std::string said = role == QAccessible::Button ? "button "
                 : role == QAccessible::Table               ? "table "
@@ -156,13 +168,14 @@ private:
                 said += " (" + kept.description.toStdString() + ")";
             }
             reader.spoken.push_back(std::move(said));
+            reader.heard.push_back({event->object(), role, kept.name, kept.description});
         }
     }
 
     QPlatformAccessibility* platform_ = nullptr;
     bool wasActive_ = false;
     QAccessible::UpdateHandler before_ = nullptr;
-    std::map<QObject*, Kept> kept_;
+    std::map<Key, Kept> kept_;
 };
 
 inline ScriptBlock marked(std::string id, std::string number, std::vector<std::string> labels)
