@@ -144,12 +144,16 @@ void ProjectActions::openProject()
     if (state_.locked()) {
         return;
     }
-    panels_.chooseProjectFolder(currentStrings().openPanelHint.str(),
-        [this, alive = QPointer<QObject>(&mainThread_)](std::optional<std::filesystem::path> folder) {
-            if (alive && folder) {
-                openChosenFolder(*folder);
-            }
-        });
+    panels_.chooseProjectFolder(currentStrings().openPanelHint.str(), whenChosen(&ProjectActions::openChosenFolder));
+}
+
+Panels::Chosen ProjectActions::whenChosen(void (ProjectActions::*step)(const std::filesystem::path&))
+{
+    return [this, step, alive = QPointer<QObject>(&mainThread_)](std::optional<std::filesystem::path> chosen) {
+        if (alive && chosen) {
+            (this->*step)(*chosen);
+        }
+    };
 }
 
 void ProjectActions::openChosenFolder(const std::filesystem::path& folder)
@@ -168,12 +172,7 @@ void ProjectActions::importScenario()
     if (state_.locked()) {
         return;
     }
-    panels_.chooseScriptFile(currentStrings().importPanelHint.str(),
-        [this, alive = QPointer<QObject>(&mainThread_)](std::optional<std::filesystem::path> file) {
-            if (alive && file) {
-                importChosenFile(*file);
-            }
-        });
+    panels_.chooseScriptFile(currentStrings().importPanelHint.str(), whenChosen(&ProjectActions::importChosenFile));
 }
 
 void ProjectActions::importChosenFile(const std::filesystem::path& file)

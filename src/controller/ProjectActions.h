@@ -49,6 +49,8 @@ public:
     void openInitialProject();
 
 private:
+    // A chooser's answer: `step` with the path chosen, unless nothing was chosen or the actions are gone.
+    Panels::Chosen whenChosen(void (ProjectActions::*step)(const std::filesystem::path&));
     // The answers of the choosers, each an action of its own that checks its guards again.
     void openChosenFolder(const std::filesystem::path& folder);
     void importChosenFile(const std::filesystem::path& file);

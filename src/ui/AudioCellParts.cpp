@@ -3,9 +3,9 @@
 #include <utility>
 
 #include "localization/Strings.h"
-#include "ui/AccessibleTexts.h"
 #include "ui/AudioCellLooks.h"
 #include "ui/QtText.h"
+#include "ui/ShellTexts.h"
 
 namespace qb::ui {
 
@@ -96,7 +96,7 @@ QString buttonName(const SegmentState& line, AudioPart part, const Strings& s, A
     case AudioPart::takeButton:
         return takeButtonLook(line, s, false).text;
     case AudioPart::takesMenu:
-        return qs(AccessibleTexts::of(language).takesMenu).arg(line.takes.size());
+        return qs(ShellTexts::of(language).takesMenu).arg(line.takes.size());
     case AudioPart::newTake:
         return qs(s.newTake.view());
     case AudioPart::recordLine:

@@ -107,31 +107,32 @@ void BlockTableFocus::announce()
     QAccessible::updateAccessibility(&focus);
 }
 
-QString BlockTableFocus::name() const
+std::optional<SegmentState> BlockTableFocus::focusedLine() const
 {
     if (row_ < 0) {
-        return {};
+        return std::nullopt;
     }
-    const AudioCellState state = table_.audioState(row_);
+    AudioCellState state = table_.audioState(row_);
     if (hit_.segment < 0 || hit_.segment >= static_cast<int>(state.segments.size())) {
+        return std::nullopt;
+    }
+    return std::move(state.segments[static_cast<std::size_t>(hit_.segment)]);
+}
+
+QString BlockTableFocus::name() const
+{
+    const std::optional<SegmentState> line = focusedLine();
+    if (!line) {
         return {};
     }
     const InterfaceLanguage& language = InterfaceLanguage::shared();
-    return buttonName(
-        state.segments[static_cast<std::size_t>(hit_.segment)], hit_.part, language.s(), language.language());
+    return buttonName(*line, hit_.part, language.s(), language.language());
 }
 
 QString BlockTableFocus::description() const
 {
-    if (row_ < 0) {
-        return {};
-    }
-    const AudioCellState state = table_.audioState(row_);
-    if (hit_.segment < 0 || hit_.segment >= static_cast<int>(state.segments.size())) {
-        return {};
-    }
-    const SegmentState& line = state.segments[static_cast<std::size_t>(hit_.segment)];
-    return lineLabel(line.segment, line.showLabel, InterfaceLanguage::shared().s());
+    const std::optional<SegmentState> line = focusedLine();
+    return line ? lineLabel(line->segment, line->showLabel, InterfaceLanguage::shared().s()) : QString();
 }
 
 QRect BlockTableFocus::rect() const

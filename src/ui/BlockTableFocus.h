@@ -60,6 +60,8 @@ private:
     };
 
     std::vector<std::pair<int, AudioHit>> buttons() const;
+    // The line of the focused painted button, as its cell shows it now; nothing when none has the focus.
+    std::optional<SegmentState> focusedLine() const;
     // Moves the focus; assistive technology is told at once unless `announce` is false.
     void set(int row, AudioHit hit, bool announce = true);
     // Tells assistive technology where the focus is, the button's new name and description first.

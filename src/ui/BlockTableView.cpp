@@ -16,12 +16,12 @@
 #include "localization/InterfaceLanguage.h"
 #include "platform/CheckedCaches.h"
 #include "platform/Memory.h"
-#include "ui/AccessibleTexts.h"
 #include "ui/AudioMenus.h"
 #include "ui/BlockTableModel.h"
 #include "ui/LineLimit.h"
 #include "ui/QtText.h"
 #include "ui/RecordClicks.h"
+#include "ui/ShellTexts.h"
 #include "ui/Theme.h"
 
 namespace qb::ui {
@@ -69,7 +69,7 @@ BlockTableView::BlockTableView(BlockTableModel& model, QWidget* parent)
 
 void BlockTableView::nameForAssistiveTechnology()
 {
-    setAccessibleName(qs(AccessibleTexts::of(InterfaceLanguage::shared().language()).table));
+    setAccessibleName(qs(ShellTexts::of(InterfaceLanguage::shared().language()).table));
 }
 
 void BlockTableView::setUpRows()

@@ -18,7 +18,6 @@
 
 #include "controller/Booth.h"
 #include "localization/InterfaceLanguage.h"
-#include "ui/AccessibleTexts.h"
 #include "ui/BarWidgets.h"
 #include "ui/BlockTableModel.h"
 #include "ui/BlockTableView.h"
@@ -26,6 +25,7 @@
 #include "ui/Meters.h"
 #include "ui/QtText.h"
 #include "ui/RecordClicks.h"
+#include "ui/ShellTexts.h"
 #include "ui/Theme.h"
 
 namespace qb::ui {
@@ -246,7 +246,7 @@ void BoothView::retranslate()
     search_->setAccessibleName(qs(s.searchPlaceholder.view()));
     // The clear button shows an icon alone.
     for (QToolButton* clear : search_->findChildren<QToolButton*>()) {
-        clear->setAccessibleName(qs(AccessibleTexts::of(InterfaceLanguage::shared().language()).clearSearch));
+        clear->setAccessibleName(qs(ShellTexts::of(InterfaceLanguage::shared().language()).clearSearch));
     }
     setButton(*showProject_, qs(s.showProject.view()), QStringLiteral("folder"));
     setButton(*editing_, qs(s.editingToggle.view()), QStringLiteral("film"));

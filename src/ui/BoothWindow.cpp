@@ -20,6 +20,7 @@
 #include "ui/QtText.h"
 #include "ui/ShellTexts.h"
 #include "ui/Theme.h"
+#include "ui/WindowActivation.h"
 
 namespace qb::ui {
 
@@ -104,15 +105,14 @@ void BoothWindow::showSettings()
 
 bool BoothWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    // Which window has the keys once the settings window that had them closes is the desktop's choice, and some
-    // choose none (a bare X server, the offscreen platform): Tab would then move nothing. The main window takes them
-    // back, with the focus where it was, once the settings window is gone.
+    // The main window takes the keys back, with the focus where it was, once the settings window that had them is
+    // gone.
     // The type first: the settings window's own teardown passes here too, where it is no settings window any more.
     if (event->type() == QEvent::Close && watched == settings_ && settings_->isActiveWindow()) {
         QTimer::singleShot(0, this, [this] {
             // Unless the settings window was opened again meanwhile.
             if (isVisible() && !quitting_ && settings_ != nullptr && !settings_->isVisible()) {
-                activateWindow();
+                activateAgain(*this);
             }
         });
     }

@@ -7,13 +7,12 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTimer>
 #include <QToolButton>
-#include <QWindow>
 
 #include <vector>
 
 #include "ui/Theme.h"
+#include "ui/WindowActivation.h"
 
 namespace qb::ui {
 
@@ -123,19 +122,7 @@ void QtPanels::giveBackFocus(const QPointer<QWidget>& before) const
     if (window_ == nullptr) {
         return;
     }
-    window_->activateWindow();
-    // A popup of the dialog still open as it closed (the file name's completer, which a typed path opens) makes the
-    // widgets ignore the platform's activation of the main window: the window has the keyboard, yet no widget of it
-    // is active, so Tab moves nothing and no focus is told to assistive technology. The platform's focus moves on
-    // after the dialog is gone, so the check runs then.
-    const auto settle = [window = window_] {
-        if (window && QApplication::activeWindow() == nullptr
-            && QGuiApplication::focusWindow() == window->windowHandle()) {
-            QApplication::setActiveWindow(window);
-        }
-    };
-    QObject::connect(qApp, &QGuiApplication::focusWindowChanged, window_, settle, Qt::SingleShotConnection);
-    QTimer::singleShot(0, window_, settle);
+    activateAgain(*window_);
     if (before && before->window() == window_ && before->isVisible() && before->isEnabled()) {
         before->setFocus(Qt::ActiveWindowFocusReason);
     } else if (focusFallback_) {
@@ -149,14 +136,7 @@ void QtPanels::chooseProjectFolder(const std::string& message, Chosen chosen)
     dialog->setFileMode(QFileDialog::Directory);
     dialog->setOption(QFileDialog::ShowDirsOnly, true);
     prepare(*dialog, message);
-    dialog->setDirectory(startFolder(lastProjectChoice_));
-    ask(dialog, [this, dialog, chosen = std::move(chosen)] {
-        std::optional<std::filesystem::path> folder = selectedPath(*dialog);
-        if (folder) {
-            lastProjectChoice_ = folder->parent_path();
-        }
-        chosen(std::move(folder));
-    });
+    choose(dialog, lastProjectChoice_, std::move(chosen));
 }
 
 void QtPanels::chooseScriptFile(const std::string& message, Chosen chosen)
@@ -167,13 +147,18 @@ void QtPanels::chooseScriptFile(const std::string& message, Chosen chosen)
     dialog->setNameFilter(QStringLiteral("JSON, XLSX (*.json *.xlsx)"));
     // Without the case-sensitive flag the dialog's own model matches "Script.XLSX" too.
     dialog->setFilter(dialog->filter() & ~QDir::CaseSensitive);
-    dialog->setDirectory(startFolder(lastScriptChoice_));
-    ask(dialog, [this, dialog, chosen = std::move(chosen)] {
-        std::optional<std::filesystem::path> file = selectedPath(*dialog);
-        if (file) {
-            lastScriptChoice_ = file->parent_path();
+    choose(dialog, lastScriptChoice_, std::move(chosen));
+}
+
+void QtPanels::choose(QFileDialog* dialog, std::optional<std::filesystem::path>& lastChoice, Chosen chosen)
+{
+    dialog->setDirectory(startFolder(lastChoice));
+    ask(dialog, [dialog, &lastChoice, chosen = std::move(chosen)] {
+        std::optional<std::filesystem::path> path = selectedPath(*dialog);
+        if (path) {
+            lastChoice = path->parent_path();
         }
-        chosen(std::move(file));
+        chosen(std::move(path));
     });
 }
 

@@ -8,6 +8,7 @@
 #include "controller/Panels.h"
 
 class QDialog;
+class QFileDialog;
 class QWidget;
 
 namespace qb::ui {
@@ -37,6 +38,8 @@ private:
     // The folder a chooser opens in: where its last choice was made, else the projects, else the data folder, else
     // home; never the folder the program happened to be started from.
     QString startFolder(const std::optional<std::filesystem::path>& lastChoice) const;
+    // Shows the file chooser, starting where `lastChoice` says, and keeps the folder of what it chose there.
+    void choose(QFileDialog* dialog, std::optional<std::filesystem::path>& lastChoice, Chosen chosen);
     // Shows the dialog; once it has closed, `closed` runs, the main window is activated and the focus goes back.
     void ask(QDialog* dialog, std::function<void()> closed);
     void giveBackFocus(const QPointer<QWidget>& before) const;

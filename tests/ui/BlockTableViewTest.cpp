@@ -18,10 +18,10 @@
 #include "UiTestSupport.h"
 #include "controller/BlockStatus.h"
 #include "localization/InterfaceLanguage.h"
-#include "ui/AccessibleTexts.h"
 #include "ui/BlockTableModel.h"
 #include "ui/BlockTableView.h"
 #include "ui/PaintedButtonAccessible.h"
+#include "ui/ShellTexts.h"
 #include "ui/Theme.h"
 
 namespace qb::ui::test {
@@ -310,7 +310,7 @@ TEST_F(TableTest, PaintedButtonsAreReachedWithTabAndPressedWithSpace)
 TEST(PaintedButtonAccessibility, EachFocusMoveIsSpokenUnderTheButtonsOwnNameAndItsLine)
 {
     const auto takesMenu = [](AppLanguage language, int count) {
-        return QString::fromUtf8(AccessibleTexts::of(language).takesMenu).arg(count).toStdString();
+        return QString::fromUtf8(ShellTexts::of(language).takesMenu).arg(count).toStdString();
     };
     const struct {
         const char* what;
