@@ -14,6 +14,7 @@
 #include "model/BoothError.h"
 #include "platform/FileSystem.h"
 #include "platform/Text.h"
+#include "platform/audio/WavCheck.h"
 #include "storage/ProjectFolder.h"
 
 namespace qb {
@@ -158,7 +159,9 @@ void RecordingActions::stopRecording()
     }
     try {
         const Take& take = *state_.pendingTake();
-        if (!platform::itemExists(store_->audioURL(take), platform::FinalLink::follow)) {
+        // A take is its audio: a file without a frame, or whose name shows none of it, is no take, however the
+        // recording ended.
+        if (!platform::headerClaimsFrames(store_->audioURL(take))) {
             throw BoothError(currentStrings().audioNotCreated.str());
         }
         // Joins the list once the manifest holding it is written: never listed and pending at once.

@@ -188,8 +188,9 @@ void createDirectories(const std::filesystem::path& folder);
 // A new file that shows up under its name only once its first content is on the disk: it is made without a name
 // (or, where that cannot be made or linked, under a hidden temporary name in the same folder), written through
 // descriptor(), then published: flushed and given its name without replacing anything there (by a link, else a
-// non-replacing rename, else a plain rename once the name is seen free). A process that dies before that leaves
-// nothing at the name.
+// non-replacing rename, else a copy into a new file made at the name, which a process that dies meanwhile leaves
+// partly written). A process that dies before that leaves nothing at the name. Once published, the file is written
+// through a descriptor opened by its name.
 class NewFile final {
 public:
     // Throws FileError: EEXIST when an item is at `file` already, or the system's error.
@@ -213,6 +214,11 @@ private:
     void moveToHiddenName();
     // Gives the hidden file its name; the error number of the failure, or 0.
     int nameHidden();
+    // Where nothing renames without replacing: the content copied into a new file at the name, which takes the hidden
+    // file's place. The error number of the failure, or 0.
+    int copyToName();
+    // Swaps the descriptor for one opened by the file's name, where that can be had.
+    void writeThroughName();
 
     std::filesystem::path file_;
     mode_t mode_;
@@ -228,7 +234,7 @@ namespace testing {
 // writeFileAtomically (given the target); "flush folder" of writeFileAtomically, createDirectories and
 // NewFile (given the folder); "read" of readFile, once the file is open; "unlink" of removeFile and
 // removeFileInFolder (given the item); "create" (before the file is made), "flush", "link", "exclusive rename" and
-// "plain rename" of NewFile (given the file); "create" of the system Trash's info file (given that file) and
+// "exclusive create" of NewFile (given the file); "create" of the system Trash's info file (given that file) and
 // "rename", "link" and "plain rename" of its move of the item (given the item's path in the Trash). A FileError the
 // hook throws at "create", "link" or a rename stands for that call failing with its error number. Unset in the program;
 // the hook may run on any thread.

@@ -36,6 +36,7 @@ public:
 
     int get() const { return fd_; }
     bool valid() const { return fd_ >= 0; }
+    int release() { return std::exchange(fd_, -1); }
 
     // Closes now and reports the result: on some file systems a write error only shows here.
     int close() { return ::close(std::exchange(fd_, -1)); }

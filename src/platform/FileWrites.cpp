@@ -64,6 +64,32 @@ void flushFolder(int fd, const fs::path& folder, const fs::path& reported)
     }
 }
 
+// Copies the whole content of `from` to the start of `to`, leaving both positions alone; 0 or the error number.
+int copyContent(int from, int to)
+{
+    char buffer[65536];
+    for (off_t offset = 0;;) {
+        const ssize_t count = ::pread(from, buffer, sizeof buffer, offset);
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count <= 0) {
+            return count < 0 ? errno : 0;
+        }
+        for (ssize_t done = 0; done < count;) {
+            const ssize_t written = ::pwrite(to, buffer + done, static_cast<std::size_t>(count - done), offset + done);
+            if (written < 0 && errno == EINTR) {
+                continue;
+            }
+            if (written <= 0) {
+                return written < 0 ? errno : ENOSPC;
+            }
+            done += written;
+        }
+        offset += count;
+    }
+}
+
 } // namespace
 
 int detail::writeAll(int fd, std::string_view bytes)
@@ -303,6 +329,22 @@ void NewFile::publish()
         ::unlinkat(folder_, name.c_str(), 0);
         throw;
     }
+    writeThroughName();
+}
+
+void NewFile::writeThroughName()
+{
+    // A FUSE volume may keep the name apart from the descriptor the file was made through, with a size it cached
+    // when the name was made (sshfs for 20 s): written through the name, the file reads whole under it at once.
+    const std::string name = file_.filename().native();
+    Descriptor named(::openat(folder_, name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    struct stat status { };
+    const off_t position = ::lseek(fd_, 0, SEEK_CUR);
+    if (!named.valid() || ::fstat(named.get(), &status) != 0 || !S_ISREG(status.st_mode) || position < 0
+        || ::lseek(named.get(), position, SEEK_SET) != position) {
+        return; // the descriptor at hand still writes the file
+    }
+    ::close(std::exchange(fd_, named.release()));
 }
 
 void NewFile::moveToHiddenName()
@@ -310,20 +352,8 @@ void NewFile::moveToHiddenName()
     Descriptor unnamed(std::exchange(fd_, -1));
     const off_t position = ::lseek(unnamed.get(), 0, SEEK_CUR);
     openHidden();
-    char buffer[65536];
-    for (off_t offset = 0;;) {
-        const ssize_t count = ::pread(unnamed.get(), buffer, sizeof buffer, offset);
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
-        if (count < 0) {
-            throw FileError(errno, "write", file_);
-        }
-        if (count == 0) {
-            break;
-        }
-        writeAll(fd_, std::string_view(buffer, static_cast<std::size_t>(count)), file_);
-        offset += count;
+    if (const int error = copyContent(unnamed.get(), fd_); error != 0) {
+        throw FileError(error, "write", file_);
     }
     // The writer goes on where it was.
     if (position < 0 || ::lseek(fd_, position, SEEK_SET) < 0 || ::fsync(fd_) != 0) {
@@ -346,23 +376,42 @@ int NewFile::nameHidden()
             [&] { return ::renameat2(folder_, temporary_.c_str(), folder_, name.c_str(), RENAME_NOREPLACE); });
     }
     if (error != 0 && error != EEXIST) {
-        // Nor that (FUSE answers EINVAL): the name is checked free and a plain rename, which every file system
-        // offers, takes it. Its failure is the real cause. Nothing else writes in the folder in between: the
-        // project's lease keeps every other window out.
-        struct stat status { };
-        if (::fstatat(folder_, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
-            return EEXIST;
-        }
-        if (errno != ENOENT) {
-            return errno;
-        }
-        error = attempt(
-            "plain rename", file_, [&] { return ::renameat(folder_, temporary_.c_str(), folder_, name.c_str()); });
+        // Nor that (FUSE answers EINVAL): a new file made at the name, which refuses to replace anything, takes a copy
+        // of the content. A rename would do, but a FUSE volume such as fusefat loses track of a file renamed while
+        // open and puts every later write into a file of another name.
+        error = copyToName();
     }
     if (error == 0) {
         temporary_.clear();
     }
     return error;
+}
+
+int NewFile::copyToName()
+{
+    const std::string name = file_.filename().native();
+    int copy = -1;
+    int error = attempt("exclusive create", file_, [&] {
+        copy = ::openat(folder_, name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode_);
+        return copy;
+    });
+    if (error != 0) {
+        return error;
+    }
+    Descriptor named(copy);
+    const off_t position = ::lseek(fd_, 0, SEEK_CUR);
+    error = copyContent(fd_, named.get());
+    if (error == 0 && (position < 0 || ::lseek(named.get(), position, SEEK_SET) < 0 || ::fsync(named.get()) != 0)) {
+        error = errno;
+    }
+    if (error != 0) {
+        ::unlinkat(folder_, name.c_str(), 0);
+        return error;
+    }
+    ::close(std::exchange(fd_, named.release()));
+    ::unlinkat(folder_, temporary_.c_str(), 0);
+    temporary_.clear();
+    return 0;
 }
 
 int NewFile::release()

@@ -227,7 +227,7 @@ TEST_P(BoothRecorderWriteError, OnlyATakeWithSoundOnDiskIsSaved)
     const platform::Recorder& recorder = *AudioControllerTestAccess::recorder(BoothTestAccess::audio(*booth));
     if (c.framesBefore > 0) {
         harness.device->feed(std::vector<std::int32_t>(c.framesBefore, 1000));
-        ASSERT_TRUE(waitFor([&] { return recorder.framesWritten() == c.framesBefore; }));
+        ASSERT_TRUE(waitFor([&] { return recorder.framesWritten() == BoothHarness::framesOnStart + c.framesBefore; }));
     }
 
     platform::testing::setFaultHook([&](std::string_view step, const std::filesystem::path& path) {

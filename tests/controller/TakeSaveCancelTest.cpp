@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "AudioTestSupport.h"
+#include "StaleSizes.h"
 #include "TakeTestSupport.h"
 #include "controller/BlockStatus.h"
 #include "storage/ProjectLease.h"
@@ -52,24 +54,86 @@ TEST_F(TakeSaveCancel, SaveListsTheTakeLastAndEndsThePendingState)
     EXPECT_EQ(booth->status(0), BlockStatus::approved);
 }
 
-TEST_F(TakeSaveCancel, AnEmptyAudioFileIsSaved)
+// A take without a frame is no take, whatever ended it: not listed, its line not voiced, the error of a take whose
+// audio was not made, and nothing of it left at the next opening.
+TEST_F(TakeSaveCancel, ATakeWithoutAFrameIsNoTake)
 {
-    openProject();
-    const Take pendingTake = take("b1", true, false);
-    store->begin(pendingTake);
-    writeBytes(audioFile(pendingTake), "");
-    BoothTestAccess::setPendingTake(*booth, pendingTake);
+    const std::string notCreated = "Audio file wasn't created. Cancel this take and check the microphone";
+    const struct {
+        const char* name;
+        std::optional<platform::CaptureEnd> end; // how the device ended it; none: saved by the user
+        std::string message;
+    } cases[] = {
+        {"saved before the microphone handed anything over", std::nullopt, "Error: " + notCreated},
+        {"the device stopped it at once", platform::CaptureEnd::deviceStopped,
+            "Recording was stopped by the device. Error: " + notCreated},
+        {"the sound server died as it started", platform::CaptureEnd::interrupted,
+            "The device interrupted recording; check the saved audio. Error: " + notCreated},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        store.reset();
+        openProject();
+        harness.device->framesOnStart = 0;
+        booth->record(blockAt(0).id);
+        deliverPosted();
+        ASSERT_TRUE(booth->pendingTake()) << booth->message();
+        const Take recorded = *booth->pendingTake();
 
-    booth->stopRecording();
+        if (c.end) {
+            harness.device->endCapture(*c.end);
+            ASSERT_TRUE(waitFor([&] { return !booth->audio().recording(); }));
+        } else {
+            booth->stopRecording();
+        }
 
-    EXPECT_EQ(booth->message(), "Take saved");
-    EXPECT_EQ(booth->takes(), std::vector<Take> {pendingTake});
+        EXPECT_EQ(booth->message(), c.message);
+        EXPECT_EQ(booth->pendingTake(), recorded);
+        EXPECT_EQ(booth->takes(), std::vector<Take> {});
+        EXPECT_EQ(manifest(), std::vector<Take> {});
+        EXPECT_EQ(booth->voicedCount(), 0);
+        EXPECT_FALSE(fs::exists(audioFile(recorded))) << "a bare header";
+        booth->stopRecording();
+        EXPECT_EQ(booth->message(), "Error: " + notCreated);
+
+        // Nor is it one at the next opening, after the program ended with the take pending.
+        booth = harness.makeBooth();
+        booth->open(*store);
+        EXPECT_EQ(booth->takes(), std::vector<Take> {});
+        EXPECT_EQ(booth->voicedCount(), 0);
+        EXPECT_FALSE(booth->pendingTake());
+    }
+}
+
+// Only a file's own bytes tell what it holds: a volume that caches file attributes (sshfs keeps those it saw when the
+// take was named, a bare header's, for 20 s) shows that size under the take's name while the file holds the audio.
+TEST_F(TakeSaveCancel, ATakeWhoseNameShowsAStaleSizeIsSavedAndKept)
+{
+    const std::size_t frames[] = {14400, 144000}; // 0.3 s, 3 s
+    for (const std::size_t count : frames) {
+        SCOPED_TRACE(count);
+        store.reset();
+        startRecording();
+        const Take recorded = pending();
+        const fs::path named = audioFile(recorded);
+        std::optional<StaleSize> stale;
+        stale.emplace(named, static_cast<off_t>(fs::file_size(named)));
+        harness.device->feed(std::vector<std::int32_t>(count, 1000));
+
+        booth->stopRecording();
+        stale.reset();
+
+        EXPECT_EQ(booth->message(), "Take saved");
+        EXPECT_EQ(booth->takes(), (std::vector<Take> {earlier, recorded}));
+        EXPECT_EQ(WavFile::read(named).samples.size(), BoothHarness::framesOnStart + 480 + count);
+    }
 }
 
 TEST_F(TakeSaveCancel, ATakeAlreadyListedIsNotAddedTwice)
 {
     const Take listed = take("b1", true);
     openProject({listed});
+    writeWav(audioFile(listed));
     writeBytes(journal(), json::writeTake(listed));
     BoothTestAccess::setPendingTake(*booth, listed);
 
@@ -110,12 +174,12 @@ TEST_F(TakeSaveCancel, AFailedManifestWriteKeepsTheTakePendingForARetry)
 TEST_F(TakeSaveCancel, AVolumeWithoutLinksOrExclusiveRenamesRecordsAndSavesAndNamesARealFailure)
 {
     openProject();
-    const auto volumeWithout = [](int plainRenameError) {
-        platform::testing::setFaultHook([plainRenameError](std::string_view step, const fs::path&) {
+    const auto volumeWithout = [](int createError) {
+        platform::testing::setFaultHook([createError](std::string_view step, const fs::path&) {
             const int error = step == "create" ? EOPNOTSUPP
                 : step == "link"               ? EPERM
                 : step == "exclusive rename"   ? EINVAL
-                : step == "plain rename"       ? plainRenameError
+                : step == "exclusive create"   ? createError
                                                : 0;
             if (error != 0) {
                 throw platform::FileError(error, "test", "");
@@ -142,7 +206,7 @@ TEST_F(TakeSaveCancel, AVolumeWithoutLinksOrExclusiveRenamesRecordsAndSavesAndNa
     EXPECT_EQ(booth->message(), "Take saved");
     EXPECT_EQ(manifest(), std::vector<Take> {recorded});
     EXPECT_EQ(listing(store->root() / "Recordings"), recorded.fileName + "|");
-    EXPECT_EQ(WavFile::read(audioFile(recorded)).samples.size(), 480u);
+    EXPECT_EQ(WavFile::read(audioFile(recorded)).samples.size(), BoothHarness::framesOnStart + 480);
 }
 
 // The folder opened is the one its lease locked: pointing the link it was opened through at another project, even
@@ -188,9 +252,9 @@ TEST_F(TakeSaveCancel, ARemovedAudioFileIsNotSaved)
     EXPECT_EQ(manifest(), std::vector<Take> {earlier});
 }
 
-// A file system that loses track of the take's file once it is renamed (FAT through FUSE): the recorder's writes
-// report success but land in another file, and the take's name keeps the bare header. Saved by the user or after the
-// device ended it, such a take is no take: not listed, its line not voiced, the error named.
+// A file system that loses track of the take's file (the recorder's writes report success but land in another file,
+// and the take's name keeps the bare header): saved by the user or after the device ended it, such a take is no take,
+// not listed, its line not voiced, the error named; and nothing is removed, since only a cancel may throw audio away.
 TEST_F(TakeSaveCancel, ATakeWhoseNameLacksTheAudioWrittenIsNotSaved)
 {
     const struct {
@@ -226,14 +290,17 @@ TEST_F(TakeSaveCancel, ATakeWhoseNameLacksTheAudioWrittenIsNotSaved)
         EXPECT_EQ(booth->takes(), std::vector<Take> {earlier});
         EXPECT_EQ(manifest(), std::vector<Take> {earlier});
         EXPECT_EQ(booth->voicedCount(), voicedBefore);
-        EXPECT_FALSE(fs::exists(named));
-        EXPECT_EQ(WavFile::read(elsewhere).samples.size(), 1440u) << "the writes went to the other file";
+        ASSERT_TRUE(fs::exists(named)) << "only a cancel removes a take's file";
+        EXPECT_EQ(WavFile::read(named).dataSize, 0u);
+        EXPECT_EQ(WavFile::read(elsewhere).samples.size(), BoothHarness::framesOnStart + 1440)
+            << "the writes went to the other file";
 
         // A retry finds no take either; a cancel ends it.
         booth->stopRecording();
         EXPECT_EQ(booth->pendingTake(), recorded);
         booth->cancelRecording();
         EXPECT_FALSE(booth->pendingTake());
+        EXPECT_FALSE(fs::exists(named));
         fs::remove(elsewhere);
     }
 }

@@ -270,7 +270,7 @@ TEST(FileSystem, ResolvingReplacesLinksInTheExistingPartOnly)
 
 // Wherever the file system cannot make unnamed files, link them or rename without replacing, the stand-ins keep the
 // promise: nothing at the name before publish(), the whole content there after it, nothing replaced, no other name
-// left behind, and no name left when the folder cannot be flushed after it.
+// left behind, no name left when the folder cannot be flushed after it, and later writes reaching the name.
 TEST(FileSystem, NewFileShowsUpOnlyWholeAndNeverReplacesAnything)
 {
     const struct {
@@ -283,7 +283,7 @@ TEST(FileSystem, NewFileShowsUpOnlyWholeAndNeverReplacesAnything)
         {"unnamed file without /proc or the privilege to link it", 0, ENOENT, 0},
         {"hidden name, then a link", EOPNOTSUPP, 0, 0},
         {"hidden name, then a rename", EOPNOTSUPP, EPERM, 0},
-        {"FAT through FUSE: hidden name, then a plain rename", EOPNOTSUPP, EPERM, EINVAL},
+        {"FAT through FUSE: hidden name, then a copy made at the name", EOPNOTSUPP, EPERM, EINVAL},
         {"unnamed files refused with EPERM", EPERM, EOPNOTSUPP, EINVAL},
         {"unnamed files refused with EINVAL", EINVAL, 0, 0},
     };
@@ -327,11 +327,11 @@ TEST(FileSystem, NewFileShowsUpOnlyWholeAndNeverReplacesAnything)
             EXPECT_EQ(errorOf([&] { late.publish(); }), EEXIST);
         }
         // A failure that ends every way is the one reported, and a name the flush could not make durable goes.
-        for (const char* step : {"plain rename", "flush folder"}) {
+        for (const char* step : {"exclusive create", "flush folder"}) {
             failAs(step);
             NewFile failing(folder / "failing.wav");
-            const bool renamedPlainly = c.unnamedError != 0 && c.linkError != 0 && c.exclusiveRenameError != 0;
-            if (std::string_view(step) == "flush folder" || renamedPlainly) {
+            const bool copied = c.unnamedError != 0 && c.linkError != 0 && c.exclusiveRenameError != 0;
+            if (std::string_view(step) == "flush folder" || copied) {
                 EXPECT_EQ(errorOf([&] { failing.publish(); }), EIO) << step;
             }
         }

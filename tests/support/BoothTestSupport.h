@@ -118,19 +118,26 @@ inline ScriptBlock block(std::string id, std::string number, std::string english
     return made;
 }
 
-// A pinned language, a data folder, in-memory defaults, a silent sound device and scripted panels; the
-// controller is made on demand so a test can arrange the data folder first.
+// A pinned language, a data folder, in-memory defaults, a sound device whose microphone hands over 5 ms as soon as it
+// starts (a take without a frame is no take) and scripted panels; the controller is made on demand so a test can
+// arrange the data folder first.
 class BoothHarness {
 public:
     ScopedTestServices services;
     TempFolder folder;
     test::MemorySettingsStore defaults;
-    std::shared_ptr<FakeAudioDevice> device = std::make_shared<FakeAudioDevice>();
+    std::shared_ptr<FakeAudioDevice> device = [] {
+        auto device = std::make_shared<FakeAudioDevice>();
+        device->framesOnStart = framesOnStart;
+        return device;
+    }();
     std::shared_ptr<ScriptedPanels> panels = std::make_shared<ScriptedPanels>();
     std::shared_ptr<FakeTrash> trash = std::make_shared<FakeTrash>();
     std::shared_ptr<FakeMicrophonePermission> microphone = std::make_shared<FakeMicrophonePermission>();
     // What the program's sample resource would hold; none unless the test gives one.
     std::function<std::optional<std::string>()> sampleScript = [] { return std::optional<std::string>(); };
+
+    static constexpr std::size_t framesOnStart = 240;
 
     std::filesystem::path dataFolder() const { return folder / "data"; }
 

@@ -17,6 +17,9 @@ public:
     // thread or memory would.
     bool captureStarts = true;
     bool captureThrows = false;
+    // Frames each capture stream hands over as soon as it starts, as a microphone does within milliseconds; zero
+    // stands for a server that delivers nothing before the recording ends.
+    std::size_t framesOnStart = 0;
     bool playbackStarts = true;
 
     // What resuming a paused playback stream answers from now on.
@@ -101,7 +104,7 @@ public:
 
     std::unique_ptr<platform::CaptureStream> makeCaptureStream() override
     {
-        return std::make_unique<Capture>(state_, captureStarts, captureThrows);
+        return std::make_unique<Capture>(state_, captureStarts, captureThrows, framesOnStart);
     }
 
     std::unique_ptr<platform::PlaybackStream> makePlaybackStream(int, int) override
@@ -122,10 +125,11 @@ private:
 
     class Capture final : public platform::CaptureStream {
     public:
-        Capture(std::shared_ptr<State> state, bool starts, bool throws)
+        Capture(std::shared_ptr<State> state, bool starts, bool throws, std::size_t framesOnStart)
             : state_(std::move(state))
             , starts_(starts)
             , throws_(throws)
+            , framesOnStart_(framesOnStart)
         {
         }
         ~Capture() override { stop(); }
@@ -141,6 +145,9 @@ private:
             state_->sink = &sink;
             sink_ = &sink;
             ++state_->captureStarts;
+            if (framesOnStart_ > 0) {
+                sink.captured(std::vector<std::int32_t>(framesOnStart_, 1000));
+            }
             return true;
         }
         void stop() override
@@ -156,6 +163,7 @@ private:
         std::shared_ptr<State> state_;
         bool starts_;
         bool throws_;
+        std::size_t framesOnStart_;
         platform::CaptureSink* sink_ = nullptr;
     };
 

@@ -124,6 +124,7 @@ TEST_F(BoothViewTest, AMeterTickRepaintsOnlyTheStripAndTheLevelBarAndTheScreenFo
     // 0.5 of full scale is -6 dBFS, 0.1 is -20 dBFS: fills of 10^(p/28) of the track.
     // As in the window, the table has the focus: a blinking text cursor would paint in the middle of the count.
     view.table().setFocus();
+    project.harness.device->framesOnStart = 0; // the first tick measures only what it feeds
     makePending(booth, "a", true);
     tickAt(0.5);
     ASSERT_TRUE(showsFill(0.609f));

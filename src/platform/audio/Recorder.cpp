@@ -96,15 +96,13 @@ void Recorder::stop()
         framesWritten_ = writer_->framesWritten();
     }
     endSync();
-    if (failed_ && writer_->framesWritten() == 0) {
+    // A file without a single frame holds nothing but the header written here, however the recording ended: it is
+    // no take. Any other is kept, whatever its name shows: only its own bytes tell whether it holds the take.
+    if (writer_->framesWritten() == 0) {
         writer_->discard();
         return;
     }
     writer_->close();
-    // Whatever was counted, a name that does not hold it holds no take: the writes went elsewhere.
-    if (writer_->nameLacksWhatWasWritten()) {
-        writer_->discard();
-    }
 }
 
 void Recorder::endSync()

@@ -51,8 +51,7 @@ public:
     // file is then removed.
     bool record();
     // Ends capture, writes every captured sample, finishes the header and closes the file. Nothing is reported.
-    // A file that a write error left without a single frame is removed: it holds no take, only a header. So is the
-    // item at the take's name when it is not the file as written, read through the name.
+    // A file without a single frame is removed, whatever ended the recording: it holds no take, only a header.
     void stop();
 
     // Takes a new meter reading: the average power of the samples since the previous one.

@@ -11,4 +11,10 @@ namespace qb::platform {
 // (permission, I/O): that is no answer about its content.
 bool holdsRecordedAudio(const std::filesystem::path& file);
 
+// Whether the item at `file` itself is a regular file whose WAV header, read from its first bytes, claims at least one
+// frame. Reads no size: a FUSE volume may answer the size it cached when the file was named (sshfs keeps it 20 s) and
+// serve no byte beyond it, but the header, rewritten with every write, reads as it is. For the file a recording has
+// just written, not for one a crash may have cut short. Throws FileError as holdsRecordedAudio() does.
+bool headerClaimsFrames(const std::filesystem::path& file);
+
 } // namespace qb::platform

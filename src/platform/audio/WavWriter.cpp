@@ -196,15 +196,6 @@ void WavWriter::discard()
     }
 }
 
-bool WavWriter::nameLacksWhatWasWritten() const
-{
-    struct stat named { };
-    if (!named_ || ::lstat(path_.c_str(), &named) != 0) {
-        return false;
-    }
-    return !S_ISREG(named.st_mode) || named.st_size != length_;
-}
-
 void WavWriter::fail(const std::string& text)
 {
     errorText_ = text;

@@ -32,11 +32,6 @@ public:
     // Closes the file and removes it.
     void discard();
 
-    // Whether the item at the file's name is not the file as written (another kind of item, or another length): a
-    // file system may lose track of a file renamed while open and put the writes elsewhere, as FAT through FUSE
-    // does, so only the name tells what the take holds. False when nothing is there or the name cannot be examined.
-    bool nameLacksWhatWasWritten() const;
-
     const std::string& errorText() const { return errorText_; }
     std::uint64_t framesWritten() const { return framesWritten_; }
 
