@@ -138,13 +138,8 @@ QWidget* BoothView::makeHeader()
     return bar;
 }
 
-QWidget* BoothView::makeBottomBar()
+void BoothView::addRecordingState(QHBoxLayout& row)
 {
-    auto* bar = new QWidget;
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(16, 10, 16, 10);
-    row->setSpacing(12);
-
     dot_ = new RecordingDot;
     dot_->setObjectName("recordingDot");
     message_ = new ElidedLabel;
@@ -158,6 +153,20 @@ QWidget* BoothView::makeBottomBar()
     format_->setTextFormat(Qt::PlainText);
     format_->setFont(theme::font(theme::caption));
     setSecondary(*format_);
+    row.addWidget(dot_);
+    row.addWidget(message_);
+    row.addWidget(level_);
+    row.addStretch(1);
+    row.addWidget(format_);
+}
+
+QWidget* BoothView::makeBottomBar()
+{
+    auto* bar = new QWidget;
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(16, 10, 16, 10);
+    row->setSpacing(12);
+    addRecordingState(*row);
 
     cancel_ = new QPushButton;
     cancel_->setObjectName("cancel");
@@ -187,11 +196,6 @@ QWidget* BoothView::makeBottomBar()
         }
     });
 
-    row->addWidget(dot_);
-    row->addWidget(message_);
-    row->addWidget(level_);
-    row->addStretch(1);
-    row->addWidget(format_);
     for (QPushButton* button : {cancel_, save_, recordNext_}) {
         button->setFocusPolicy(Qt::TabFocus);
         button->installEventFilter(this);

@@ -4,6 +4,7 @@
 
 #include "ui/StatusText.h"
 
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -43,6 +44,8 @@ protected:
 private:
     QWidget* makeHeader();
     QWidget* makeBottomBar();
+    // The bar's recording dot, status line, level and format, from the left.
+    void addRecordingState(QHBoxLayout& row);
     void retranslate();
     void refresh();
     // Moves the keyboard focus off a bottom-bar button that the coming state hides or turns off.
