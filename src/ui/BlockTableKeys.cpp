@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QPainter>
+#include <QTimer>
 
 #include "controller/Booth.h"
 #include "ui/BlockTableMenus.h"
@@ -28,7 +29,7 @@ void BlockTableKeys::keyPress(QKeyEvent& event, const std::function<void()>& tab
         || (event.key() == Qt::Key_F10 && event.modifiers() == Qt::ShiftModifier);
     if (menuKey && table_.currentIndex().isValid()) {
         event.accept();
-        openFocusedMenu();
+        openFocusedMenu(event.key() == Qt::Key_Menu ? MenuAsker::menuKey : MenuAsker::other);
         return;
     }
     if (focus_.onButton() && event.key() == Qt::Key_Space && event.modifiers() == Qt::NoModifier) {
@@ -44,14 +45,30 @@ void BlockTableKeys::keyPress(QKeyEvent& event, const std::function<void()>& tab
     }
 }
 
-void BlockTableKeys::openFocusedMenu()
+void BlockTableKeys::menuEvent()
 {
+    if (table_.currentIndex().isValid()) {
+        openFocusedMenu(MenuAsker::menuEvent);
+    }
+}
+
+void BlockTableKeys::openFocusedMenu(MenuAsker asker)
+{
+    // The X11 platform hands the Menu key over twice, as a keyboard context-menu event and as the key, both at once
+    // and the event first; the second is handled in the menu the first opened, or once it has closed.
+    if (asker != MenuAsker::other && menuOpenedBy_ != MenuAsker::other && menuOpenedBy_ != asker) {
+        menuOpenedBy_ = MenuAsker::other;
+        return;
+    }
+    menuOpenedBy_ = asker;
     const QModelIndex text = table_.blockModel().index(table_.currentIndex().row(), Column::englishColumn);
     if (!focus_.onButton()) {
         table_.scrollTo(text);
     }
     const QPoint at = focus_.onButton() ? focus_.rect().center() : table_.visualRect(text).center();
     showCellMenu(table_, at, table_.viewport()->mapToGlobal(at));
+    // The pair's other half, when it comes, is among the events already waiting, which are all handled first.
+    QTimer::singleShot(0, &table_, [this] { menuOpenedBy_ = MenuAsker::other; });
 }
 
 void BlockTableKeys::focusIn(Qt::FocusReason reason)

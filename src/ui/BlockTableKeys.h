@@ -29,6 +29,8 @@ public:
     // any other key goes to `tableKeys`, the table's own handling, and a move to another row takes the focus off the
     // painted buttons.
     void keyPress(QKeyEvent& event, const std::function<void()>& tableKeys);
+    // A keyboard context-menu event, which the X11 platform makes of the Menu key beside sending the key itself.
+    void menuEvent();
     void focusIn(Qt::FocusReason reason);
     void focusOut(Qt::FocusReason reason);
     // The mouse now points where the work goes on: the keys' place is no longer shown.
@@ -37,14 +39,20 @@ public:
     void paintOutline(const QRect& exposed) const;
 
 private:
-    // The menu a right click on the focused place opens: the focused painted button's, else the current row's
-    // English text's.
-    void openFocusedMenu();
+    // What asked for the menu of the focused place: the Menu key or the platform's event made of it, which come as a
+    // pair; `other` for one that comes alone.
+    enum class MenuAsker { other, menuKey, menuEvent };
+
+    // Opens the menu a right click on the focused place opens: the focused painted button's, else the current row's
+    // English text's. One press of the Menu key opens one menu: the second of its pair opens none.
+    void openFocusedMenu(MenuAsker asker);
 
     BlockTableView& table_;
     BlockTableFocus focus_;
     // The current row, when a key put it there: a row that is not selected has the focus outline only then.
     QPersistentModelIndex keyboardCurrent_;
+    // Which of the Menu key's pair opened the menu open now or just closed, while the other may still come.
+    MenuAsker menuOpenedBy_ = MenuAsker::other;
 };
 
 } // namespace qb::ui

@@ -415,7 +415,12 @@ void BlockTableView::activate(int row, AudioHit hit, bool byMouse)
 void BlockTableView::contextMenuEvent(QContextMenuEvent* event)
 {
     event->accept();
-    showCellMenu(*this, event->pos(), event->globalPos());
+    // The platform's event for a key asks for the focused place's menu, wherever it aims.
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        keys_.menuEvent();
+    } else {
+        showCellMenu(*this, event->pos(), event->globalPos());
+    }
 }
 
 bool BlockTableView::viewportEvent(QEvent* event)
