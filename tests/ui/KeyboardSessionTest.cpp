@@ -81,7 +81,7 @@ TEST(KeyboardMenu, TheMenuKeysOpenTheMenuOfTheFocusedPlace)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        table.setFocus(Qt::OtherFocusReason);
+        ASSERT_NO_FATAL_FAILURE(focusTable(window, table));
         for (int tab = 0; tab < c.tabs; ++tab) {
             QTest::keyClick(&table, Qt::Key_Tab);
         }
