@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QThread>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -75,6 +76,7 @@ BoothView::BoothView(Booth& booth, ScriptTextLineLimit& scriptTextLineLimit, QWi
         retranslate();
         refresh();
     });
+    table_->installEventFilter(this);
     connect(&scriptTextLineLimit_, &ScriptTextLineLimit::changed, table_, [this] { table_->rowHeights().updateAll(); });
     retranslate();
     refresh();
@@ -233,6 +235,17 @@ bool BoothView::eventFilter(QObject* watched, QEvent* event)
         }
         return QWidget::eventFilter(watched, event);
     }
+    if (watched == table_) {
+        // While a recording started from the keys is starting, the painted buttons it replaces are still there: a Tab
+        // waits for the start, and then lands where it lands once the recording runs, whatever the timing.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (event->type() == QEvent::KeyPress && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+            && (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) == 0 && keyboardStartAwaited()) {
+            heldTab_ = key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ShiftModifier) == 0;
+            return true;
+        }
+        return QWidget::eventFilter(watched, event);
+    }
     // Whether the bar's buttons are being clicked or pressed with a key.
     if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
         clickedByMouse_ = true;
@@ -289,6 +302,27 @@ void BoothView::refresh()
     recordNext_->setVisible(selected.has_value());
     recordNext_->setEnabled(canRecord);
     followKeyboardStart(canRecord);
+    releaseHeldTab();
+}
+
+bool BoothView::keyboardStartAwaited() const
+{
+    return keyboardStart_ || table_->buttonFocus().awaitingStart();
+}
+
+void BoothView::releaseHeldTab()
+{
+    if (!heldTab_ || keyboardStartAwaited()) {
+        return;
+    }
+    // Once this change has been followed everywhere, as a Tab pressed then would be.
+    QTimer::singleShot(0, this, [this, next = *std::exchange(heldTab_, std::nullopt)] {
+        if (QWidget* focus = QApplication::focusWidget(); focus != nullptr && focus->window() == window()) {
+            QKeyEvent tab(
+                QEvent::KeyPress, next ? Qt::Key_Tab : Qt::Key_Backtab, next ? Qt::NoModifier : Qt::ShiftModifier);
+            QApplication::sendEvent(focus, &tab);
+        }
+    });
 }
 
 void BoothView::focusFirstStep()

@@ -352,6 +352,70 @@ TEST_F(KeyboardFocus, StaysOnTheTableWhenTheRowsAreReplaced)
     }
 }
 
+// A Tab pressed while a recording started from the keys is starting lands where it lands once the recording runs, and
+// a screen reader hears the same on the way: never a painted button that the recording's strip is about to replace.
+TEST(KeyboardStart, ATabWhileTheRecordingStartsLandsWhereItDoesOnceItRuns)
+{
+    // Two takes, none the best: the line is recorded again, and its takes menu, which the lock leaves to the keys,
+    // gives way to the strip.
+    OpenProject project({block("a", "1", "Hello there.")}, {"a", "a"});
+    Booth& booth = *project.booth;
+    BoothWindow window(booth, project.lineLimit);
+    BlockTableView& table = window.view().table();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ScreenReader reader;
+    const auto place = [&] {
+        const QWidget* focus = QApplication::focusWidget();
+        if (focus == &table && table.buttonFocus().onButton()) {
+            return "table: " + table.buttonFocus().name().toStdString();
+        }
+        return focus == nullptr ? std::string("none") : focus->objectName().toStdString();
+    };
+    const struct {
+        const char* pressed;
+        std::function<void()> focus;
+    } cases[] = {
+        {"Record next line", [&] { window.findChild<QPushButton*>("recordNext")->setFocus(Qt::TabFocusReason); }},
+        {"New take",
+            [&] {
+                table.setFocus(Qt::TabFocusReason);
+                for (int tabs = 0; tabs < 3; ++tabs) {
+                    QTest::keyClick(&table, Qt::Key_Tab);
+                }
+                ASSERT_EQ(place(), "table: New take");
+            }},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> landed;
+        std::vector<std::vector<std::string>> heard;
+        for (const bool tabAtOnce : {false, true}) {
+            SCOPED_TRACE(std::string(c.pressed) + (tabAtOnce ? ", Tab at once" : ", Tab once it runs"));
+            ASSERT_NO_FATAL_FAILURE(c.focus());
+            QApplication::processEvents();
+            reader.forget();
+            // The start goes on once the key's handling has returned.
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+            if (tabAtOnce) {
+                ASSERT_TRUE(booth.busy() && !booth.recording());
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            }
+            ASSERT_TRUE(waitFor([&] { return booth.recording() && !booth.busy(); }));
+            if (!tabAtOnce) {
+                QApplication::processEvents();
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            }
+            QApplication::processEvents();
+            landed.push_back(place());
+            heard.push_back(reader.spoken);
+            booth.cancelRecording();
+            ASSERT_TRUE(waitFor([&] { return !booth.busy() && !booth.pendingTake(); }));
+        }
+        EXPECT_EQ(landed[1], landed[0]) << c.pressed;
+        EXPECT_EQ(heard[1], heard[0]) << c.pressed;
+    }
+}
+
 double luminance(const QColor& colour)
 {
     const auto linear = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
