@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QStyleOption>
 #include <QTest>
 #include <QWindow>
 
@@ -468,6 +469,44 @@ TEST_F(KeyboardFocus, CanBeSeenOnTheTableOnItsButtonsAndOnTheImportButton)
     EXPECT_TRUE(standsOut(none, onButton, QRect(table.viewport()->mapTo(&window, button.topLeft()), button.size())))
         << "a painted button";
     EXPECT_TRUE(standsOut(none, onImport, QRect(import->mapTo(&window, QPoint()), import->size()))) << "Import Script";
+}
+
+// The focus is seen from the moment a window opens with the keys on a control, not only after a Tab: the style draws
+// a control's focus only in a window where the keys have moved it.
+TEST_F(KeyboardFocus, IsSeenFromTheStart)
+{
+    const auto drawnAsFocused = [](QWidget& widget) {
+        QStyleOption option;
+        option.initFrom(&widget);
+        return option.state.testFlag(QStyle::State_HasFocus)
+            && option.state.testFlag(QStyle::State_KeyboardFocusChange);
+    };
+    auto* recordNext = window.findChild<QPushButton*>("recordNext");
+    ASSERT_EQ(QApplication::focusWidget(), recordNext);
+    EXPECT_TRUE(drawnAsFocused(*recordNext));
+    const QImage atStart = window.grab().toImage();
+    window.findChild<QLineEdit*>("search")->setFocus(Qt::MouseFocusReason);
+    QApplication::processEvents();
+    // The style's ring on a plain button is faint, but drawn: a line of points all around the button changes.
+    const QImage after = window.grab().toImage();
+    const QRect button(recordNext->mapTo(&window, QPoint()), recordNext->size());
+    int changed = 0;
+    for (int y = button.top(); y <= button.bottom(); ++y) {
+        for (int x = button.left(); x <= button.right(); ++x) {
+            changed += after.pixel(x, y) != atStart.pixel(x, y) ? 1 : 0;
+        }
+    }
+    EXPECT_GE(changed, button.width() + button.height());
+
+    // The settings window opened from the keys.
+    recordNext->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(recordNext, Qt::Key_Comma, Qt::ControlModifier);
+    ASSERT_TRUE(waitFor([] { return settingsWindow() != nullptr && settingsWindow()->isActiveWindow(); }));
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->window(), settingsWindow());
+    EXPECT_TRUE(drawnAsFocused(*QApplication::focusWidget()))
+        << QApplication::focusWidget()->objectName().toStdString();
+    settingsWindow()->close();
 }
 
 // With the search hiding the selected block, the table's focus outline never makes another row pass for the one
