@@ -536,6 +536,7 @@ TEST_F(KeyboardFocus, NoRowPassesForTheHiddenSelectedBlock)
     QContextMenuEvent rightClick(QContextMenuEvent::Mouse, take, table.viewport()->mapToGlobal(take));
     QApplication::sendEvent(table.viewport(), &rightClick);
     QApplication::processEvents();
+    ASSERT_TRUE(activeAfterMenus(window));
     ASSERT_EQ(QApplication::focusWidget(), &table);
     const QImage afterTheMenu = window.grab().toImage();
     const QImage unfocused = shot(search, Qt::MouseFocusReason);

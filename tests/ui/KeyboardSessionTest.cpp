@@ -42,16 +42,10 @@ void readNextMenu(std::vector<std::string>& titles)
         std::chrono::milliseconds(10));
 }
 
-// The keys on the table itself, none of its painted buttons, in the active window. The offscreen platform activates a
-// menu's window as it shows; handled once the menu has closed, that leaves no window active, and the window is
-// activated again, as a desktop keeps it.
+// The keys on the table itself, none of its painted buttons, in the active window.
 void focusTable(QWidget& window, BlockTableView& table)
 {
-    QWindowSystemInterface::flushWindowSystemEvents();
-    if (!window.isActiveWindow()) {
-        window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    }
+    ASSERT_TRUE(activeAfterMenus(window));
     table.clearFocus();
     table.setFocus(Qt::OtherFocusReason);
     ASSERT_TRUE(table.hasFocus());
