@@ -89,6 +89,16 @@ void shrinkColumns(std::vector<double>& widths, const std::vector<int>& flexible
 }
 } // namespace
 
+const BlockTableView::ColumnWidths BlockTableView::columnWidths[7] = {
+    {38, 44, 56},
+    {260, 380, 760},
+    {220, 300, 760},
+    {102, 112, 126},
+    {280, 340, 520},
+    {180, 240, 0},
+    {180, 240, 0},
+};
+
 BlockTableColumns::BlockTableColumns(BlockTableView& table)
     : table_(table)
 {

@@ -28,16 +28,6 @@ namespace {
 using Column = BlockTableModel::Column;
 } // namespace
 
-const BlockTableView::ColumnWidths BlockTableView::columnWidths[7] = {
-    {38, 44, 56},
-    {260, 380, 760},
-    {220, 300, 760},
-    {102, 112, 126},
-    {280, 340, 520},
-    {180, 240, 0},
-    {180, 240, 0},
-};
-
 BlockTableView::BlockTableView(BlockTableModel& model, QWidget* parent)
     : QTableView(parent)
     , model_(model)
