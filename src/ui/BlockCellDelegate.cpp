@@ -1,7 +1,9 @@
 #include "ui/BlockCellDelegate.h"
 
+#include <QHelpEvent>
 #include <QPainter>
 #include <QThread>
+#include <QToolTip>
 
 #include <cmath>
 
@@ -10,6 +12,7 @@
 #include "ui/AudioCellPaint.h"
 #include "ui/BlockTableModel.h"
 #include "ui/BlockTableView.h"
+#include "ui/QtText.h"
 #include "ui/StatusText.h"
 #include "ui/Theme.h"
 
@@ -139,6 +142,34 @@ void BlockCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opt
     }
 }
 
+bool BlockCellDelegate::helpEvent(
+    QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option, const QModelIndex& index)
+{
+    if (event->type() != QEvent::ToolTip) {
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    }
+    const auto [row, hit] = view_.audioHitAt(event->pos());
+    const Strings& s = InterfaceLanguage::shared().s();
+    const BlockTableModel& model = view_.blockModel();
+    QString cut;
+    if (index.isValid() && index.column() == Column::statusColumn) {
+        cut = cutStatusTitle(option.rect, model.status(index.row()), s);
+    } else if (index.isValid() && index.column() == Column::numberColumn) {
+        cut = cutNumber(option.rect, model.block(index.row()).number);
+    }
+    if (!cut.isEmpty()) {
+        QToolTip::showText(event->globalPos(), plainToolTip(cut), view_.viewport(), option.rect);
+    } else if (hit.part == AudioPart::stripCancel) {
+        QToolTip::showText(event->globalPos(), plainToolTip(qs(s.stopDeleteHelp.view())), view_.viewport());
+    } else if (hit.part == AudioPart::newTake) {
+        // The icon alone stands for its title.
+        QToolTip::showText(event->globalPos(), plainToolTip(qs(s.newTake.view())), view_.viewport());
+    } else {
+        QToolTip::hideText();
+    }
+    return true;
+}
+
 QColor BlockCellDelegate::rowBackground(int row) const
 {
     return view_.palette().color(row % 2 == 0 ? QPalette::Base : QPalette::AlternateBase);
@@ -154,7 +185,7 @@ QColor BlockCellDelegate::selectedBackground(const QColor& background) const
 void BlockCellDelegate::paintText(
     QPainter& painter, const QRectF& rect, const QModelIndex& index, const QColor& background) const
 {
-    const TextCell cell = view_.textCell(index.row(), index.column());
+    const TextCell cell = view_.blockModel().textCell(index.row(), index.column());
     paintTextCell(painter, rect, cell, view_.textMetrics(), view_.textEditor().index() != index, background);
 }
 

@@ -26,6 +26,9 @@ public:
     // Whether a paint of the row's cells covers what lies under them: its background is opaque.
     bool coversCells(int row) const { return rowBackground(row).alpha() == 255; }
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // The help over a cell: a status or number its cell cuts short, a painted button's that shows no title.
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+        const QModelIndex& index) override;
 
     // The status's whole title when its cell cuts it short; empty when it fits.
     static QString cutStatusTitle(const QRectF& cell, const BlockStatus& status, const Strings& s);

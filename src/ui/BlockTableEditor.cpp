@@ -36,7 +36,7 @@ void BlockTableEditor::follow(const QPoint& point)
             && column != Column::videoEnglishColumn)) {
         return;
     }
-    const TextCell cell = table_.textCell(index.row(), column);
+    const TextCell cell = table_.blockModel().textCell(index.row(), column);
     index_ = index;
     editor_ = new TextCellEditor(cell, metrics_, table_.visualRect(index), table_.viewport());
     for (QLabel* label : editor_->labels()) {

@@ -35,12 +35,8 @@ std::vector<std::pair<int, AudioHit>> BlockTableFocus::buttons() const
         rows.push_back(selected);
     }
     // The strip's Cancel and Save, wherever the recorded line is.
-    if (booth.recording()) {
-        const std::optional<std::size_t> position = booth.lineBlockPosition(booth.selectedRecordingID());
-        const int row = position ? model.rowOfPosition(*position) : -1;
-        if (row >= 0 && std::find(rows.begin(), rows.end(), row) == rows.end()) {
-            rows.push_back(row);
-        }
+    if (const int row = model.recordingRow(); row >= 0 && std::find(rows.begin(), rows.end(), row) == rows.end()) {
+        rows.push_back(row);
     }
     std::sort(rows.begin(), rows.end());
     std::vector<std::pair<int, AudioHit>> buttons;

@@ -50,6 +50,8 @@ public:
     // was deleted) loses the focus, a recording started from a button takes it to the strip's Save, and one ended
     // from the strip gives it to the line's recording button.
     void follow();
+    // A recording pressed from the keys has not started yet.
+    bool awaitingStart() const { return awaitedStart_.has_value(); }
 
 private:
     // A recording button or a strip's button pressed from the keys: its block, its line and which it was.

@@ -14,6 +14,7 @@
 #include "ui/Meters.h"
 #include "ui/QtText.h"
 #include "ui/StatusText.h"
+#include "ui/TextCells.h"
 
 namespace qb::ui {
 
@@ -131,6 +132,15 @@ void BlockTableModel::followElapsed()
     }
 }
 
+int BlockTableModel::recordingRow() const
+{
+    if (!booth_.recording()) {
+        return -1;
+    }
+    const std::optional<std::size_t> line = booth_.lineBlockPosition(booth_.selectedRecordingID());
+    return line ? rowOfPosition(*line) : -1;
+}
+
 std::vector<int> BlockTableModel::rowsOf(std::span<const std::uint32_t> blocks) const
 {
     std::vector<int> rows;
@@ -203,6 +213,31 @@ std::optional<int> BlockTableModel::visibleLines() const
 bool BlockTableModel::splitDisabled() const
 {
     return booth_.locked();
+}
+
+TextCell BlockTableModel::textCell(int row, int column) const
+{
+    const ScriptBlock& shown = block(row);
+    TextCell cell;
+    cell.visibleLines = visibleLines();
+    switch (column) {
+    case englishColumn:
+    case russianColumn:
+        cell.value = QString::fromStdString(column == englishColumn ? shown.english : shown.russian);
+        cell.lines = &booth_.blockLines(position(row));
+        cell.primary = column == englishColumn;
+        cell.needsRecording = needsRecording(row);
+        break;
+    case videoRussianColumn:
+        cell.value = QString::fromStdString(shown.videoRussian.value_or(std::string()));
+        break;
+    case videoEnglishColumn:
+        cell.value = QString::fromStdString(shown.videoEnglish.value_or(std::string()));
+        break;
+    default:
+        break;
+    }
+    return cell;
 }
 
 int BlockTableModel::rowOf(std::string_view blockID) const

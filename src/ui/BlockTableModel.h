@@ -25,6 +25,7 @@ class Booth;
 namespace qb::ui {
 
 class ScriptTextLineLimit;
+struct TextCell;
 
 // The visible blocks of the script as table rows, and the values each row's cells are drawn from. Holds no
 // copy of the project: every value is read from the controller when asked, so only a change of the visible
@@ -78,6 +79,8 @@ public:
     bool needsRecording(int row) const;
     std::optional<int> visibleLines() const;
     bool splitDisabled() const;
+    // A script or video text cell as the table draws it.
+    TextCell textCell(int row, int column) const;
 
     // The position in the controller's script of the row's block.
     std::size_t position(int row) const { return static_cast<std::size_t>(rows_[static_cast<std::size_t>(row)]); }
@@ -88,6 +91,8 @@ public:
     int rowOf(std::string_view blockID) const;
     // The row showing the script's block at the position, -1 when it is filtered out.
     int rowOfPosition(std::size_t position) const;
+    // The row of the line being recorded; -1 when none is, or its block is filtered out.
+    int recordingRow() const;
     // The rows showing the blocks, each once, in the order the blocks come.
     std::vector<int> rowsOf(std::span<const std::uint32_t> blocks) const;
 

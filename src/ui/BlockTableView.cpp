@@ -7,8 +7,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
-#include <QTimer>
-#include <QToolTip>
 
 #include <algorithm>
 
@@ -16,7 +14,7 @@
 #include "localization/InterfaceLanguage.h"
 #include "platform/CheckedCaches.h"
 #include "platform/Memory.h"
-#include "ui/AudioMenus.h"
+#include "ui/BlockTableMenus.h"
 #include "ui/BlockTableModel.h"
 #include "ui/LineLimit.h"
 #include "ui/QtText.h"
@@ -28,24 +26,14 @@ namespace qb::ui {
 
 namespace {
 using Column = BlockTableModel::Column;
-
 } // namespace
-
-const BlockTableView::ColumnWidths BlockTableView::columnWidths[7] = {
-    {38, 44, 56},
-    {260, 380, 760},
-    {220, 300, 760},
-    {102, 112, 126},
-    {280, 340, 520},
-    {180, 240, 0},
-    {180, 240, 0},
-};
 
 BlockTableView::BlockTableView(BlockTableModel& model, QWidget* parent)
     : QTableView(parent)
     , model_(model)
     , rowHeights_(*this, model, textMetrics_, audioMetrics_)
-    , focus_(*this)
+    , columns_(*this)
+    , keys_(*this)
     , editor_(*this, textMetrics_)
     , delegate_(*this)
 {
@@ -99,25 +87,29 @@ void BlockTableView::setUpColumns()
     header->setHighlightSections(false);
     header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     header->setFont(theme::font(theme::caption, QFont::DemiBold));
-    header->setMinimumSectionSize(columnWidths[0].min);
-    for (int column = 0; column < Column::columnTotal; ++column) {
-        header->resizeSection(column, columnWidths[column].ideal);
-    }
+    columns_.setUp();
     setColumnHidden(Column::videoRussianColumn, true);
     setColumnHidden(Column::videoEnglishColumn, true);
-
-    // The header's own limits are one for all sections; each column keeps its own here.
-    header->viewport()->installEventFilter(this);
     connect(header, &QHeaderView::sectionResized, this, [this](int column, int, int size) {
-        clampSection(column, size);
-        if (!fitting_ && headerPressed_ && column >= 0 && column < Column::columnTotal) {
-            // The dragged width is kept; the other columns fit around it.
-            userWidths_[static_cast<std::size_t>(column)] = horizontalHeader()->sectionSize(column);
-            fitColumns();
-        }
+        columns_.sectionResized(column, size);
         editor_.close();
         rowHeights_.schedule();
     });
+}
+
+void BlockTableView::setShowVideoColumns(bool show)
+{
+    setColumnHidden(Column::videoRussianColumn, !show);
+    setColumnHidden(Column::videoEnglishColumn, !show);
+    columns_.fit();
+    rowHeights_.updateAll();
+}
+
+void BlockTableView::resizeEvent(QResizeEvent* event)
+{
+    QTableView::resizeEvent(event);
+    columns_.fit();
+    rowHeights_.measureVisibleRows();
 }
 
 void BlockTableView::connectRowHeights()
@@ -137,7 +129,7 @@ void BlockTableView::connectRowHeights()
         keptAudioCell_.reset();
         followContent();
         rowHeights_.forgetTexts();
-        fitColumns();
+        columns_.fit();
         rowHeights_.updateAll();
     });
 }
@@ -154,7 +146,7 @@ void BlockTableView::connectEditorClosing()
 void BlockTableView::connectViewUpdates()
 {
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { rowHeights_.measureVisibleRows(); });
-    connect(&model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] { focus_.clear(); });
+    connect(&model_, &QAbstractItemModel::modelAboutToBeReset, this, [this] { keys_.buttonFocus().clear(); });
     connect(&model_, &BlockTableModel::changeFollowed, this, &BlockTableView::followChange);
     connect(&model_.lineLimit(), &ScriptTextLineLimit::changed, this, [this] {
         followContent();
@@ -226,37 +218,12 @@ void BlockTableView::dataChanged(const QModelIndex& topLeft, const QModelIndex& 
 void BlockTableView::followContent()
 {
     showSelection();
-    focus_.follow();
+    keys_.buttonFocus().follow();
 }
 
 Booth& BlockTableView::booth() const
 {
     return model_.booth();
-}
-
-TextCell BlockTableView::textCell(int row, int column) const
-{
-    const ScriptBlock& block = model_.block(row);
-    TextCell cell;
-    cell.visibleLines = model_.visibleLines();
-    switch (column) {
-    case Column::englishColumn:
-    case Column::russianColumn:
-        cell.value = QString::fromStdString(column == Column::englishColumn ? block.english : block.russian);
-        cell.lines = &booth().blockLines(model_.position(row));
-        cell.primary = column == Column::englishColumn;
-        cell.needsRecording = model_.needsRecording(row);
-        break;
-    case Column::videoRussianColumn:
-        cell.value = QString::fromStdString(block.videoRussian.value_or(std::string()));
-        break;
-    case Column::videoEnglishColumn:
-        cell.value = QString::fromStdString(block.videoEnglish.value_or(std::string()));
-        break;
-    default:
-        break;
-    }
-    return cell;
 }
 
 AudioCellState BlockTableView::audioState(int row) const
@@ -302,12 +269,7 @@ std::pair<int, AudioHit> BlockTableView::audioHitAt(const QPoint& point) const
 
 void BlockTableView::updateRecordingStrip(bool withTime)
 {
-    Booth& b = booth();
-    if (!b.recording()) {
-        return;
-    }
-    const std::optional<std::size_t> position = b.lineBlockPosition(b.selectedRecordingID());
-    const int row = position ? model_.rowOfPosition(*position) : -1;
+    const int row = model_.recordingRow();
     if (row < 0) {
         return;
     }
@@ -338,11 +300,7 @@ void BlockTableView::mousePressEvent(QMouseEvent* event)
         event->accept();
         return;
     }
-    // The mouse now points where the work goes on; the keys' place is no longer shown.
-    if (keyboardCurrent_.isValid()) {
-        viewport()->update(rowRect(keyboardCurrent_.row()));
-        keyboardCurrent_ = QPersistentModelIndex();
-    }
+    keys_.mousePressed();
     if (event->button() == Qt::LeftButton) {
         const auto [row, hit] = audioHitAt(event->position().toPoint());
         if (hit.part != AudioPart::none) {
@@ -418,8 +376,8 @@ void BlockTableView::activate(int row, AudioHit hit, bool byMouse)
         break;
     case AudioPart::takesMenu: {
         const AudioCellGeometry geometry = audioGeometry(state, visualRect(model_.index(row, Column::audioColumn)));
-        showTakesMenu(
-            row, hit.segment, geometry.segments[static_cast<std::size_t>(hit.segment)].takesMenu.toAlignedRect());
+        showTakesMenu(*this, row, hit.segment,
+            geometry.segments[static_cast<std::size_t>(hit.segment)].takesMenu.toAlignedRect());
         break;
     }
     case AudioPart::newTake:
@@ -444,39 +402,15 @@ void BlockTableView::activate(int row, AudioHit hit, bool byMouse)
     }
 }
 
-void BlockTableView::showTakesMenu(int row, int segment, const QRect& button)
-{
-    const AudioCellState state = audioState(row);
-    const SegmentState& line = state.segments[static_cast<std::size_t>(segment)];
-    const std::vector<ContextMenuAction> entries = takesMenu(booth(), line, InterfaceLanguage::shared().s());
-    const QPoint at = viewport()->mapToGlobal(button.bottomLeft());
-    // Not from inside the mouse handling that is still on the stack.
-    QTimer::singleShot(0, this, [entries, at] { showContextMenu(entries, at); });
-}
-
 void BlockTableView::contextMenuEvent(QContextMenuEvent* event)
 {
     event->accept();
-    const QModelIndex index = indexAt(event->pos());
-    if (!index.isValid()) {
-        return;
+    // The platform's event for a key asks for the focused place's menu, wherever it aims.
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        keys_.menuEvent();
+    } else {
+        showCellMenu(*this, event->pos(), event->globalPos());
     }
-    std::vector<ContextMenuAction> entries;
-    if (index.column() == Column::englishColumn || index.column() == Column::russianColumn) {
-        const ScriptBlock& block = model_.block(index.row());
-        const QString value
-            = QString::fromStdString(index.column() == Column::englishColumn ? block.english : block.russian);
-        Booth* b = &booth();
-        // The split acts on the block as the script holds it when chosen, not on a copy from an older drawing.
-        auto onSplit = [b, id = block.id] { b->splitIntoSentences(id); };
-        entries = textCellMenu(value, block, model_.splitDisabled(), onSplit);
-    } else if (index.column() == Column::audioColumn) {
-        const auto [row, hit] = audioHitAt(event->pos());
-        if (row >= 0) {
-            entries = audioCellMenu(booth(), audioState(row), hit, InterfaceLanguage::shared().s());
-        }
-    }
-    showContextMenu(entries, event->globalPos());
 }
 
 bool BlockTableView::viewportEvent(QEvent* event)
@@ -484,31 +418,8 @@ bool BlockTableView::viewportEvent(QEvent* event)
     // The vertical scroll bar came or went: the columns fit the new width.
     if (event->type() == QEvent::Resize) {
         const bool handled = QTableView::viewportEvent(event);
-        fitColumns();
+        columns_.fit();
         return handled;
-    }
-    if (event->type() == QEvent::ToolTip) {
-        const auto* help = static_cast<QHelpEvent*>(event);
-        const auto [row, hit] = audioHitAt(help->pos());
-        const Strings& s = InterfaceLanguage::shared().s();
-        const QModelIndex index = indexAt(help->pos());
-        QString cut;
-        if (index.isValid() && index.column() == Column::statusColumn) {
-            cut = BlockCellDelegate::cutStatusTitle(visualRect(index), model_.status(index.row()), s);
-        } else if (index.isValid() && index.column() == Column::numberColumn) {
-            cut = BlockCellDelegate::cutNumber(visualRect(index), model_.block(index.row()).number);
-        }
-        if (!cut.isEmpty()) {
-            QToolTip::showText(help->globalPos(), plainToolTip(cut), viewport(), visualRect(index));
-        } else if (hit.part == AudioPart::stripCancel) {
-            QToolTip::showText(help->globalPos(), plainToolTip(qs(s.stopDeleteHelp.view())), viewport());
-        } else if (hit.part == AudioPart::newTake) {
-            // The icon alone stands for its title.
-            QToolTip::showText(help->globalPos(), plainToolTip(qs(s.newTake.view())), viewport());
-        } else {
-            QToolTip::hideText();
-        }
-        return true;
     }
     return QTableView::viewportEvent(event);
 }
@@ -543,21 +454,9 @@ void BlockTableView::showSelection()
     applyingSelection_ = false;
 }
 
-bool BlockTableView::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == horizontalHeader()->viewport()) {
-        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
-            headerPressed_ = true;
-        } else if (event->type() == QEvent::MouseButtonRelease) {
-            headerPressed_ = false;
-        }
-    }
-    return QTableView::eventFilter(watched, event);
-}
-
 bool BlockTableView::focusNextPrevChild(bool next)
 {
-    if (hasFocus() && focus_.step(next)) {
+    if (hasFocus() && keys_.buttonFocus().step(next)) {
         return true;
     }
     return QWidget::focusNextPrevChild(next);
@@ -565,52 +464,20 @@ bool BlockTableView::focusNextPrevChild(bool next)
 
 void BlockTableView::keyPressEvent(QKeyEvent* event)
 {
-    // The keyboard's context-menu keys open the menu a right click on the focused place opens: the focused painted
-    // button's, else the current row's English text's, where the split is. Qt's widgets make no menu of them.
-    const bool menuKey = (event->key() == Qt::Key_Menu && event->modifiers() == Qt::NoModifier)
-        || (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier);
-    if (menuKey && currentIndex().isValid()) {
-        event->accept();
-        const QModelIndex text = model_.index(currentIndex().row(), Column::englishColumn);
-        if (!focus_.onButton()) {
-            scrollTo(text);
-        }
-        const QPoint at = focus_.onButton() ? focus_.rect().center() : visualRect(text).center();
-        QContextMenuEvent menu(QContextMenuEvent::Keyboard, at, viewport()->mapToGlobal(at));
-        contextMenuEvent(&menu);
-        return;
-    }
-    if (focus_.onButton() && event->key() == Qt::Key_Space && event->modifiers() == Qt::NoModifier) {
-        focus_.press();
-        event->accept();
-        return;
-    }
-    const int before = currentIndex().row();
-    QTableView::keyPressEvent(event);
-    if (currentIndex().row() != before) {
-        focus_.clear();
-        keyboardCurrent_ = currentIndex();
-    }
+    keys_.keyPress(*event, [this, event] { QTableView::keyPressEvent(event); });
 }
 
 void BlockTableView::focusInEvent(QFocusEvent* event)
 {
     // Coming in without a current row, the table makes the first one current, unless a click brought the focus.
     QTableView::focusInEvent(event);
-    if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason) {
-        keyboardCurrent_ = currentIndex();
-    }
-    viewport()->update(rowRect(currentIndex().row()));
-    focus_.tableFocused(event->reason() == Qt::BacktabFocusReason);
+    keys_.focusIn(event->reason());
 }
 
 void BlockTableView::focusOutEvent(QFocusEvent* event)
 {
-    if (event->reason() != Qt::PopupFocusReason) {
-        focus_.clear();
-    }
+    keys_.focusOut(event->reason());
     QTableView::focusOutEvent(event);
-    viewport()->update(rowRect(currentIndex().row()));
 }
 
 void BlockTableView::paintEvent(QPaintEvent* event)
@@ -621,25 +488,7 @@ void BlockTableView::paintEvent(QPaintEvent* event)
         QTableView::paintEvent(event);
     }
     exposed_ = QRect();
-    // The keyboard focus on the table itself, not on one of its buttons: an outline around the current row, solid on
-    // the selected row. A row that is not selected (the selected block hidden by the search) is outlined only when
-    // the keys moved there, and dashed: it must not pass for the row that "Record next line" records.
-    const QModelIndex current = currentIndex();
-    const bool selected = current.isValid() && current.row() == model_.rowOf(booth().selectedBlockID());
-    const bool byKeys = current.isValid() && keyboardCurrent_.isValid() && keyboardCurrent_.row() == current.row();
-    const QRectF row = QRectF(rowRect(current.row())).adjusted(1.5, 1.5, -1.5, -1.5);
-    // A meter frame repaints inside the recording strip, which the outline does not reach: no painter is made for it.
-    if (hasFocus() && !focus_.onButton() && (selected || byKeys) && !theme::outlineMisses(row, 4, 2, event->rect())) {
-        QPainter painter(viewport());
-        painter.setRenderHint(QPainter::Antialiasing);
-        if (selected) {
-            theme::strokeRounded(painter, row, 4, theme::focusRing(), 2);
-        } else {
-            painter.setPen(QPen(theme::focusRing(), 2, Qt::DashLine));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRoundedRect(row.adjusted(1, 1, -1, -1), 4, 4);
-        }
-    }
+    keys_.paintOutline(event->rect());
     if (rowHeights_.painted()) {
         // The open has freed its reading buffers and the steps of its derived state by now; the heap would keep their
         // pages resident beside what the idle work adds.
@@ -681,7 +530,7 @@ void BlockTableView::currentChanged(const QModelIndex& current, const QModelInde
     // QTableView tells assistive technology that the new current cell has the focus, wherever the keys are: a search
     // that filters the rows took a screen reader from the search field to a block's number. Only the table's own keys
     // move it there, not while one of its painted buttons has them.
-    if (hasFocus() && !focus_.onButton()) {
+    if (hasFocus() && !keys_.buttonFocus().onButton()) {
         QTableView::currentChanged(current, previous);
     } else {
         QAbstractItemView::currentChanged(current, previous);
@@ -719,9 +568,7 @@ void BlockTableView::reveal(const QRect& area)
 
 void BlockTableView::showRecordingStrip()
 {
-    Booth& b = booth();
-    const std::optional<std::size_t> position = b.lineBlockPosition(b.selectedRecordingID());
-    const int row = position ? model_.rowOfPosition(*position) : -1;
+    const int row = model_.recordingRow();
     if (row < 0) {
         return;
     }
@@ -737,11 +584,6 @@ void BlockTableView::showRecordingStrip()
         }
         reveal(strip->strip.toAlignedRect());
     }
-}
-
-void BlockTableView::updateGeometries()
-{
-    QTableView::updateGeometries();
 }
 
 } // namespace qb::ui

@@ -1,9 +1,7 @@
 #pragma once
 
-#include <QPersistentModelIndex>
 #include <QTableView>
 
-#include <array>
 #include <optional>
 #include <utility>
 
@@ -12,8 +10,10 @@
 #include "ui/AudioCellParts.h"
 #include "ui/AudioCellState.h"
 #include "ui/BlockCellDelegate.h"
+#include "ui/BlockTableColumns.h"
 #include "ui/BlockTableEditor.h"
 #include "ui/BlockTableFocus.h"
+#include "ui/BlockTableKeys.h"
 #include "ui/BlockTableRowHeights.h"
 #include "ui/Meters.h"
 #include "ui/TextCells.h"
@@ -27,8 +27,8 @@ namespace qb::ui {
 class BlockTableModel;
 
 // The block table: the visible blocks in resizable columns, the selection bound to the controller's, and painted
-// cells whose buttons are hit-tested here. It routes its events to the parts that own the row heights, the keyboard
-// focus among the painted buttons and the text editor over a cell.
+// cells whose buttons are hit-tested here. It routes its events to the parts that own the row heights, the column
+// widths, the keys and the text editor over a cell.
 class BlockTableView final : public QTableView {
     Q_OBJECT
 
@@ -45,7 +45,7 @@ public:
     Booth& booth() const;
     BlockTableRowHeights& rowHeights() { return rowHeights_; }
     const BlockTableRowHeights& rowHeights() const { return rowHeights_; }
-    const BlockTableFocus& buttonFocus() const { return focus_; }
+    const BlockTableFocus& buttonFocus() const { return keys_.buttonFocus(); }
     const BlockTableEditor& textEditor() const { return editor_; }
 
     void setShowVideoColumns(bool show);
@@ -75,7 +75,6 @@ public:
     const QRect& exposedRect() const { return exposed_; }
     TextCellMetrics& textMetrics() const { return textMetrics_; }
     AudioCellMetrics& audioMetrics() const { return audioMetrics_; }
-    TextCell textCell(int row, int column) const;
 
     // The part of the audio cell at a point of the viewport (the row and the hit).
     std::pair<int, AudioHit> audioHitAt(const QPoint& point) const;
@@ -89,14 +88,13 @@ public:
     // Scrolls the least that shows an area of the viewport, its top when it is taller than the viewport.
     void reveal(const QRect& area);
     // Public so that a batch of row heights lays the scroll bars out before the top row is put back in place.
-    void updateGeometries() override;
+    using QTableView::updateGeometries;
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void selectionChanged(const QItemSelection& selected, const QItemSelection& deselected) override;
@@ -125,22 +123,19 @@ private:
     void followContent();
     // A recording started: its line's strip is scrolled into view.
     void showRecordingStrip();
-    void showTakesMenu(int row, int segment, const QRect& button);
     void showSelection();
-    void clampSection(int column, int size);
     void updateAudioCell(int row);
     // Repaints the recording strip's waveform, with its time when that may have changed, where it is in view.
     void updateRecordingStrip(bool withTime);
     // Paints an area that lies within one cell by drawing that cell alone; false, with nothing painted, otherwise.
     bool paintOneCell(const QRect& area);
-    // Shares the viewport's width among the columns within their limits; a column the user sized keeps its width.
-    void fitColumns();
 
     BlockTableModel& model_;
     mutable TextCellMetrics textMetrics_;
     mutable AudioCellMetrics audioMetrics_;
     BlockTableRowHeights rowHeights_;
-    BlockTableFocus focus_;
+    BlockTableColumns columns_;
+    BlockTableKeys keys_;
     BlockTableEditor editor_;
     BlockCellDelegate delegate_;
     Pointer pointer_;
@@ -150,8 +145,6 @@ private:
     bool applyingSelection_ = false;
     // The recorder ran at the last change followed.
     bool recordingFollowed_ = false;
-    // The current row, when a key put it there: a row that is not selected has the focus outline only then.
-    QPersistentModelIndex keyboardCurrent_;
     QRect exposed_;
     struct KeptAudioCell {
         std::size_t position = 0;
@@ -159,11 +152,6 @@ private:
         AudioCell cell;
     };
     mutable std::optional<KeptAudioCell> keptAudioCell_;
-    bool fitting_ = false;
-    // A press on the header is under way: a section resized now is sized by the user.
-    bool headerPressed_ = false;
-    // The widths the user gave columns by dragging; 0 for a column that fits itself.
-    std::array<int, 7> userWidths_ {};
 };
 
 } // namespace qb::ui

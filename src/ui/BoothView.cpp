@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QThread>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -75,6 +76,7 @@ BoothView::BoothView(Booth& booth, ScriptTextLineLimit& scriptTextLineLimit, QWi
         retranslate();
         refresh();
     });
+    table_->installEventFilter(this);
     connect(&scriptTextLineLimit_, &ScriptTextLineLimit::changed, table_, [this] { table_->rowHeights().updateAll(); });
     retranslate();
     refresh();
@@ -138,13 +140,8 @@ QWidget* BoothView::makeHeader()
     return bar;
 }
 
-QWidget* BoothView::makeBottomBar()
+void BoothView::addRecordingState(QHBoxLayout& row)
 {
-    auto* bar = new QWidget;
-    auto* row = new QHBoxLayout(bar);
-    row->setContentsMargins(16, 10, 16, 10);
-    row->setSpacing(12);
-
     dot_ = new RecordingDot;
     dot_->setObjectName("recordingDot");
     message_ = new ElidedLabel;
@@ -158,6 +155,20 @@ QWidget* BoothView::makeBottomBar()
     format_->setTextFormat(Qt::PlainText);
     format_->setFont(theme::font(theme::caption));
     setSecondary(*format_);
+    row.addWidget(dot_);
+    row.addWidget(message_);
+    row.addWidget(level_);
+    row.addStretch(1);
+    row.addWidget(format_);
+}
+
+QWidget* BoothView::makeBottomBar()
+{
+    auto* bar = new QWidget;
+    auto* row = new QHBoxLayout(bar);
+    row->setContentsMargins(16, 10, 16, 10);
+    row->setSpacing(12);
+    addRecordingState(*row);
 
     cancel_ = new QPushButton;
     cancel_->setObjectName("cancel");
@@ -187,11 +198,6 @@ QWidget* BoothView::makeBottomBar()
         }
     });
 
-    row->addWidget(dot_);
-    row->addWidget(message_);
-    row->addWidget(level_);
-    row->addStretch(1);
-    row->addWidget(format_);
     for (QPushButton* button : {cancel_, save_, recordNext_}) {
         button->setFocusPolicy(Qt::TabFocus);
         button->installEventFilter(this);
@@ -225,6 +231,17 @@ bool BoothView::eventFilter(QObject* watched, QEvent* event)
         if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape
             && !search_->text().isEmpty()) {
             search_->clear();
+            return true;
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+    if (watched == table_) {
+        // While a recording started from the keys is starting, the painted buttons it replaces are still there: a Tab
+        // waits for the start, and then lands where it lands once the recording runs, whatever the timing.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (event->type() == QEvent::KeyPress && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+            && (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) == 0 && keyboardStartAwaited()) {
+            heldTab_ = key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ShiftModifier) == 0;
             return true;
         }
         return QWidget::eventFilter(watched, event);
@@ -285,6 +302,27 @@ void BoothView::refresh()
     recordNext_->setVisible(selected.has_value());
     recordNext_->setEnabled(canRecord);
     followKeyboardStart(canRecord);
+    releaseHeldTab();
+}
+
+bool BoothView::keyboardStartAwaited() const
+{
+    return keyboardStart_ || table_->buttonFocus().awaitingStart();
+}
+
+void BoothView::releaseHeldTab()
+{
+    if (!heldTab_ || keyboardStartAwaited()) {
+        return;
+    }
+    // Once this change has been followed everywhere, as a Tab pressed then would be.
+    QTimer::singleShot(0, this, [this, next = *std::exchange(heldTab_, std::nullopt)] {
+        if (QWidget* focus = QApplication::focusWidget(); focus != nullptr && focus->window() == window()) {
+            QKeyEvent tab(
+                QEvent::KeyPress, next ? Qt::Key_Tab : Qt::Key_Backtab, next ? Qt::NoModifier : Qt::ShiftModifier);
+            QApplication::sendEvent(focus, &tab);
+        }
+    });
 }
 
 void BoothView::focusFirstStep()

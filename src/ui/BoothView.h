@@ -2,8 +2,11 @@
 
 #include <QWidget>
 
+#include <optional>
+
 #include "ui/StatusText.h"
 
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -43,12 +46,18 @@ protected:
 private:
     QWidget* makeHeader();
     QWidget* makeBottomBar();
+    // The bar's recording dot, status line, level and format, from the left.
+    void addRecordingState(QHBoxLayout& row);
     void retranslate();
     void refresh();
     // Moves the keyboard focus off a bottom-bar button that the coming state hides or turns off.
     void keepFocusInPlace(bool pending, bool canRecord);
     // A recording started from the keys on "Record next line" takes the focus to the Save in its place once it runs.
     void followKeyboardStart(bool canRecord);
+    // A recording started from the keys, on the bar or in the table, has not started yet.
+    bool keyboardStartAwaited() const;
+    // A Tab held while a recording started from the keys was starting goes on from where the start left the focus.
+    void releaseHeldTab();
     void showProject();
 
     Booth& booth_;
@@ -59,6 +68,8 @@ private:
     bool clickedByMouse_ = false;
     // "Record next line" was pressed from the keys, and its recording has not started yet.
     bool keyboardStart_ = false;
+    // Tab (true) or Shift+Tab pressed while a recording started from the keys was starting.
+    std::optional<bool> heldTab_;
 
     BlockTableModel* model_;
     BlockTableView* table_;

@@ -103,8 +103,24 @@ void BoothWindow::showSettings()
     settings_->activateWindow();
 }
 
+void BoothWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    showFocusFromTheStart(*this);
+}
+
+void BoothWindow::showFocusFromTheStart(QWidget& window)
+{
+    // The style draws the focus only in a window where the keys have moved it, which Qt forgets each time a window is
+    // shown; both windows open with the keys on their first step, and a keyboard user must see where.
+    window.setAttribute(Qt::WA_KeyboardFocusChange);
+}
+
 bool BoothWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::Show && watched == settings_) {
+        showFocusFromTheStart(*settings_);
+    }
     // The main window takes the keys back, with the focus where it was, once the settings window that had them is
     // gone.
     // The type first: the settings window's own teardown passes here too, where it is no settings window any more.

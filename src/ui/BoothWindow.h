@@ -37,9 +37,11 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    static void showFocusFromTheStart(QWidget& window);
     void retranslate();
 
     Booth& booth_;

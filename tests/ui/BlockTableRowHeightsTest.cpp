@@ -139,7 +139,7 @@ TEST(TableRowHeights, TheHeightHoldsExactlyTheLinesThePainterLaysOut)
             // The empty text's row is as tall as the other columns make it, which every row shares.
             const int others = view.rowHeights().heightFor(0);
             for (int row = 1; row < model.rowCount(); ++row) {
-                const TextCell cell = view.textCell(row, BlockTableModel::englishColumn);
+                const TextCell cell = view.blockModel().textCell(row, BlockTableModel::englishColumn);
                 const std::vector<QString> pieces = shownPieces(cell);
                 double painted
                     = chrome + static_cast<double>(pieces.size() - 1) * (2 * TextCellMetrics::segmentSpacing + 1);

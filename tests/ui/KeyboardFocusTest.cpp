@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QStyleOption>
 #include <QTest>
 #include <QWindow>
 
@@ -352,6 +353,70 @@ TEST_F(KeyboardFocus, StaysOnTheTableWhenTheRowsAreReplaced)
     }
 }
 
+// A Tab pressed while a recording started from the keys is starting lands where it lands once the recording runs, and
+// a screen reader hears the same on the way: never a painted button that the recording's strip is about to replace.
+TEST(KeyboardStart, ATabWhileTheRecordingStartsLandsWhereItDoesOnceItRuns)
+{
+    // Two takes, none the best: the line is recorded again, and its takes menu, which the lock leaves to the keys,
+    // gives way to the strip.
+    OpenProject project({block("a", "1", "Hello there.")}, {"a", "a"});
+    Booth& booth = *project.booth;
+    BoothWindow window(booth, project.lineLimit);
+    BlockTableView& table = window.view().table();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ScreenReader reader;
+    const auto place = [&] {
+        const QWidget* focus = QApplication::focusWidget();
+        if (focus == &table && table.buttonFocus().onButton()) {
+            return "table: " + table.buttonFocus().name().toStdString();
+        }
+        return focus == nullptr ? std::string("none") : focus->objectName().toStdString();
+    };
+    const struct {
+        const char* pressed;
+        std::function<void()> focus;
+    } cases[] = {
+        {"Record next line", [&] { window.findChild<QPushButton*>("recordNext")->setFocus(Qt::TabFocusReason); }},
+        {"New take",
+            [&] {
+                table.setFocus(Qt::TabFocusReason);
+                for (int tabs = 0; tabs < 3; ++tabs) {
+                    QTest::keyClick(&table, Qt::Key_Tab);
+                }
+                ASSERT_EQ(place(), "table: New take");
+            }},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> landed;
+        std::vector<std::vector<std::string>> heard;
+        for (const bool tabAtOnce : {false, true}) {
+            SCOPED_TRACE(std::string(c.pressed) + (tabAtOnce ? ", Tab at once" : ", Tab once it runs"));
+            ASSERT_NO_FATAL_FAILURE(c.focus());
+            QApplication::processEvents();
+            reader.forget();
+            // The start goes on once the key's handling has returned.
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+            if (tabAtOnce) {
+                ASSERT_TRUE(booth.busy() && !booth.recording());
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            }
+            ASSERT_TRUE(waitFor([&] { return booth.recording() && !booth.busy(); }));
+            if (!tabAtOnce) {
+                QApplication::processEvents();
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            }
+            QApplication::processEvents();
+            landed.push_back(place());
+            heard.push_back(reader.spoken);
+            booth.cancelRecording();
+            ASSERT_TRUE(waitFor([&] { return !booth.busy() && !booth.pendingTake(); }));
+        }
+        EXPECT_EQ(landed[1], landed[0]) << c.pressed;
+        EXPECT_EQ(heard[1], heard[0]) << c.pressed;
+    }
+}
+
 double luminance(const QColor& colour)
 {
     const auto linear = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
@@ -406,6 +471,44 @@ TEST_F(KeyboardFocus, CanBeSeenOnTheTableOnItsButtonsAndOnTheImportButton)
     EXPECT_TRUE(standsOut(none, onImport, QRect(import->mapTo(&window, QPoint()), import->size()))) << "Import Script";
 }
 
+// The focus is seen from the moment a window opens with the keys on a control, not only after a Tab: the style draws
+// a control's focus only in a window where the keys have moved it.
+TEST_F(KeyboardFocus, IsSeenFromTheStart)
+{
+    const auto drawnAsFocused = [](QWidget& widget) {
+        QStyleOption option;
+        option.initFrom(&widget);
+        return option.state.testFlag(QStyle::State_HasFocus)
+            && option.state.testFlag(QStyle::State_KeyboardFocusChange);
+    };
+    auto* recordNext = window.findChild<QPushButton*>("recordNext");
+    ASSERT_EQ(QApplication::focusWidget(), recordNext);
+    EXPECT_TRUE(drawnAsFocused(*recordNext));
+    const QImage atStart = window.grab().toImage();
+    window.findChild<QLineEdit*>("search")->setFocus(Qt::MouseFocusReason);
+    QApplication::processEvents();
+    // The style's ring on a plain button is faint, but drawn: a line of points all around the button changes.
+    const QImage after = window.grab().toImage();
+    const QRect button(recordNext->mapTo(&window, QPoint()), recordNext->size());
+    int changed = 0;
+    for (int y = button.top(); y <= button.bottom(); ++y) {
+        for (int x = button.left(); x <= button.right(); ++x) {
+            changed += after.pixel(x, y) != atStart.pixel(x, y) ? 1 : 0;
+        }
+    }
+    EXPECT_GE(changed, button.width() + button.height());
+
+    // The settings window opened from the keys.
+    recordNext->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(recordNext, Qt::Key_Comma, Qt::ControlModifier);
+    ASSERT_TRUE(waitFor([] { return settingsWindow() != nullptr && settingsWindow()->isActiveWindow(); }));
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget()->window(), settingsWindow());
+    EXPECT_TRUE(drawnAsFocused(*QApplication::focusWidget()))
+        << QApplication::focusWidget()->objectName().toStdString();
+    settingsWindow()->close();
+}
+
 // With the search hiding the selected block, the table's focus outline never makes another row pass for the one
 // "Record next line" records: after a click on the row's take button and its menu it shows none; when the keys bring
 // the focus to the row it shows, dashed, not as the selected row's whole ring.
@@ -433,6 +536,7 @@ TEST_F(KeyboardFocus, NoRowPassesForTheHiddenSelectedBlock)
     QContextMenuEvent rightClick(QContextMenuEvent::Mouse, take, table.viewport()->mapToGlobal(take));
     QApplication::sendEvent(table.viewport(), &rightClick);
     QApplication::processEvents();
+    ASSERT_TRUE(activeAfterMenus(window));
     ASSERT_EQ(QApplication::focusWidget(), &table);
     const QImage afterTheMenu = window.grab().toImage();
     const QImage unfocused = shot(search, Qt::MouseFocusReason);

@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
+#include <QtGui/qpa/qwindowsysteminterface.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -40,6 +42,16 @@ void readNextMenu(std::vector<std::string>& titles)
         std::chrono::milliseconds(10));
 }
 
+// The keys on the table itself, none of its painted buttons, in the active window.
+void focusTable(QWidget& window, BlockTableView& table)
+{
+    ASSERT_TRUE(activeAfterMenus(window));
+    table.clearFocus();
+    table.setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(table.hasFocus());
+    ASSERT_FALSE(table.buttonFocus().onButton());
+}
+
 // The keyboard's context-menu keys open the menu a right click on the focused place opens: the split of a block is
 // in its text's menu, which a keyboard reaches no other way.
 TEST(KeyboardMenu, TheMenuKeysOpenTheMenuOfTheFocusedPlace)
@@ -63,7 +75,7 @@ TEST(KeyboardMenu, TheMenuKeysOpenTheMenuOfTheFocusedPlace)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        table.setFocus(Qt::OtherFocusReason);
+        ASSERT_NO_FATAL_FAILURE(focusTable(window, table));
         for (int tab = 0; tab < c.tabs; ++tab) {
             QTest::keyClick(&table, Qt::Key_Tab);
         }
@@ -73,6 +85,101 @@ TEST(KeyboardMenu, TheMenuKeysOpenTheMenuOfTheFocusedPlace)
         QTest::keyClick(&table, c.key, c.modifiers);
         ASSERT_TRUE(waitFor([&] { return !titles.empty(); }));
         EXPECT_NE(std::find(titles.begin(), titles.end(), c.expected), titles.end());
+    }
+}
+
+// The titles of each menu that opens while it lives, in order; each is closed once it shows.
+class MenusOpened final : public QObject {
+public:
+    MenusOpened() { QApplication::instance()->installEventFilter(this); }
+    ~MenusOpened() override { QApplication::instance()->removeEventFilter(this); }
+    MenusOpened(const MenusOpened&) = delete;
+    MenusOpened& operator=(const MenusOpened&) = delete;
+
+    std::vector<std::vector<std::string>> titles;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (auto* menu = qobject_cast<QMenu*>(watched); menu != nullptr && event->type() == QEvent::Show) {
+            std::vector<std::string>& opened = titles.emplace_back();
+            for (const QAction* action : menu->actions()) {
+                if (!action->isSeparator()) {
+                    opened.push_back(action->text().toStdString());
+                }
+            }
+            QMetaObject::invokeMethod(menu, &QMenu::close, Qt::QueuedConnection);
+        }
+        return false;
+    }
+};
+
+// One press of the Menu key as the X11 platform hands it over: a keyboard context-menu event of its own, for the
+// focus widget, and the key itself, both waiting in the window system's queue, then handled. `eventFirst` is the
+// platform's order; the other one is tried too.
+void pressMenuKey(QWindow& window, bool eventFirst)
+{
+    const QPoint global = window.mapToGlobal(QPoint(5, 5));
+    const auto menuEvent
+        = [&] { QWindowSystemInterface::handleContextMenuEvent(&window, false, QPoint(5, 5), global, Qt::NoModifier); };
+    const auto key = [&] {
+        QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(
+            &window, QEvent::KeyPress, Qt::Key_Menu, Qt::NoModifier);
+    };
+    if (eventFirst) {
+        menuEvent();
+        key();
+    } else {
+        key();
+        menuEvent();
+    }
+    QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(
+        &window, QEvent::KeyRelease, Qt::Key_Menu, Qt::NoModifier);
+    QWindowSystemInterface::flushWindowSystemEvents();
+}
+
+// One press of the Menu key opens one menu, the focused place's, whichever column is current: the X11 platform
+// sends a keyboard context-menu event of its own with the key, aimed at the current cell.
+TEST(KeyboardMenu, OnePressOfTheMenuKeyOpensOneMenuOfTheFocusedPlace)
+{
+    OpenProject project({block("a", "1", "Hello there. General Kenobi.", "Привет. Генерал.")}, {"a"});
+    BoothWindow window(*project.booth, project.lineLimit);
+    BlockTableView& table = window.view().table();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const Strings& en = AppLanguage(AppLanguage::en).strings();
+    const std::vector<std::string> textMenu {
+        std::string(en.copyText.view()), std::string(en.splitIntoSentences.view())};
+    const std::vector<std::string> takeMenu {std::string(en.markBest.view()), std::string(en.deleteEntry.view())};
+    const struct {
+        const char* what;
+        int column;
+        bool onTakeButton;
+        const std::vector<std::string>& expected;
+    } cases[] = {
+        {"number current", BlockTableModel::numberColumn, false, textMenu},
+        {"English current", BlockTableModel::englishColumn, false, textMenu},
+        {"Russian current", BlockTableModel::russianColumn, false, textMenu},
+        {"status current", BlockTableModel::statusColumn, false, textMenu},
+        {"audio current", BlockTableModel::audioColumn, false, textMenu},
+        {"take's button, English current", BlockTableModel::englishColumn, true, takeMenu},
+        {"take's button, audio current", BlockTableModel::audioColumn, true, takeMenu},
+    };
+    for (const auto& c : cases) {
+        for (const bool eventFirst : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (eventFirst ? ", event first" : ", key first"));
+            ASSERT_NO_FATAL_FAILURE(focusTable(window, table));
+            table.selectionModel()->setCurrentIndex(
+                table.blockModel().index(0, c.column), QItemSelectionModel::NoUpdate);
+            if (c.onTakeButton) {
+                QTest::keyClick(&table, Qt::Key_Tab);
+            }
+            ASSERT_EQ(table.buttonFocus().onButton(), c.onTakeButton);
+            MenusOpened opened;
+            pressMenuKey(*window.windowHandle(), eventFirst);
+            ASSERT_EQ(opened.titles.size(), 1u);
+            EXPECT_EQ(opened.titles.front(), c.expected);
+        }
     }
 }
 

@@ -2,11 +2,13 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <QtGui/private/qguiapplication_p.h>
 #include <QtGui/qpa/qplatformaccessibility.h>
 #include <QtGui/qpa/qplatformintegration.h>
+#include <QtGui/qpa/qwindowsysteminterface.h>
 
 #include <chrono>
 #include <functional>
@@ -69,6 +71,19 @@ void answerWhenShown(
         answer(*widget);
     });
     poll->start();
+}
+
+// Whether the window is active once what the window system sent has been handled. The offscreen platform activates a
+// menu's window as it shows; handled once the menu has closed, that leaves no window active, where a desktop keeps the
+// window the menu came from: the window is then activated again.
+inline bool activeAfterMenus(QWidget& window)
+{
+    QWindowSystemInterface::flushWindowSystemEvents();
+    if (!window.isActiveWindow()) {
+        window.activateWindow();
+        return QTest::qWaitForWindowActive(&window);
+    }
+    return true;
 }
 
 // The settings window the main window opened; none before it is opened.

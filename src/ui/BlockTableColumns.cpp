@@ -1,6 +1,6 @@
-// The block table's columns: their widths within their limits, shared out as the viewport's width changes.
-#include "ui/BlockTableView.h"
+#include "ui/BlockTableColumns.h"
 
+#include <QEvent>
 #include <QHeaderView>
 
 #include <algorithm>
@@ -10,6 +10,7 @@
 #include "controller/Booth.h"
 #include "localization/InterfaceLanguage.h"
 #include "ui/BlockTableModel.h"
+#include "ui/BlockTableView.h"
 
 namespace qb::ui {
 
@@ -88,33 +89,64 @@ void shrinkColumns(std::vector<double>& widths, const std::vector<int>& flexible
 }
 } // namespace
 
-void BlockTableView::setShowVideoColumns(bool show)
+const BlockTableView::ColumnWidths BlockTableView::columnWidths[7] = {
+    {38, 44, 56},
+    {260, 380, 760},
+    {220, 300, 760},
+    {102, 112, 126},
+    {280, 340, 520},
+    {180, 240, 0},
+    {180, 240, 0},
+};
+
+BlockTableColumns::BlockTableColumns(BlockTableView& table)
+    : table_(table)
 {
-    setColumnHidden(Column::videoRussianColumn, !show);
-    setColumnHidden(Column::videoEnglishColumn, !show);
-    fitColumns();
-    rowHeights_.updateAll();
 }
 
-void BlockTableView::resizeEvent(QResizeEvent* event)
+void BlockTableColumns::setUp()
 {
-    QTableView::resizeEvent(event);
-    fitColumns();
-    rowHeights_.measureVisibleRows();
+    QHeaderView* header = table_.horizontalHeader();
+    header->setMinimumSectionSize(BlockTableView::columnWidths[0].min);
+    for (int column = 0; column < Column::columnTotal; ++column) {
+        header->resizeSection(column, BlockTableView::columnWidths[column].ideal);
+    }
+    // The header's own limits are one for all sections; each column keeps its own here.
+    header->viewport()->installEventFilter(this);
 }
 
-void BlockTableView::fitColumns()
+bool BlockTableColumns::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
+        headerPressed_ = true;
+    } else if (event->type() == QEvent::MouseButtonRelease) {
+        headerPressed_ = false;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void BlockTableColumns::sectionResized(int column, int size)
+{
+    clamp(column, size);
+    if (!fitting_ && headerPressed_ && column >= 0 && column < Column::columnTotal) {
+        // The dragged width is kept; the other columns fit around it.
+        userWidths_[static_cast<std::size_t>(column)] = table_.horizontalHeader()->sectionSize(column);
+        fit();
+    }
+}
+
+void BlockTableColumns::fit()
 {
     // The columns the user sized keep their width; the others share what is left within their limits.
     std::vector<double> widths(Column::columnTotal, 0);
     std::vector<int> flexible;
-    double extra = viewport()->width();
+    double extra = table_.viewport()->width();
     for (int column = 0; column < Column::columnTotal; ++column) {
-        if (isColumnHidden(column)) {
+        if (table_.isColumnHidden(column)) {
             continue;
         }
         const int dragged = userWidths_[static_cast<std::size_t>(column)];
-        widths[static_cast<std::size_t>(column)] = dragged > 0 ? dragged : columnWidths[column].ideal;
+        widths[static_cast<std::size_t>(column)] = dragged > 0 ? dragged : BlockTableView::columnWidths[column].ideal;
         extra -= widths[static_cast<std::size_t>(column)];
         if (dragged <= 0) {
             flexible.push_back(column);
@@ -122,34 +154,34 @@ void BlockTableView::fitColumns()
     }
     // Two seconds of level history, a bar per meter tick.
     const std::size_t bars = std::chrono::seconds(2) / AudioController::meterInterval + 1;
-    extra
-        = growColumns(widths, flexible, extra, stripColumnWidth(bars, InterfaceLanguage::shared().s(), audioMetrics_));
+    extra = growColumns(
+        widths, flexible, extra, stripColumnWidth(bars, InterfaceLanguage::shared().s(), table_.audioMetrics()));
     if (extra < 0) {
         shrinkColumns(widths, flexible, -extra);
     }
     fitting_ = true;
     for (int column = 0; column < Column::columnTotal; ++column) {
-        if (!isColumnHidden(column)) {
-            horizontalHeader()->resizeSection(
+        if (!table_.isColumnHidden(column)) {
+            table_.horizontalHeader()->resizeSection(
                 column, static_cast<int>(std::floor(widths[static_cast<std::size_t>(column)])));
         }
     }
     fitting_ = false;
 }
 
-void BlockTableView::clampSection(int column, int size)
+void BlockTableColumns::clamp(int column, int size)
 {
     if (column < 0 || column >= Column::columnTotal) {
         return;
     }
-    const ColumnWidths& limits = columnWidths[column];
+    const BlockTableView::ColumnWidths& limits = BlockTableView::columnWidths[column];
     int clamped = std::max(size, limits.min);
     if (limits.max > 0) {
         clamped = std::min(clamped, limits.max);
     }
     if (clamped != size && size > 0) {
         // Emits once more with a size in range, which ends here.
-        horizontalHeader()->resizeSection(column, clamped);
+        table_.horizontalHeader()->resizeSection(column, clamped);
     }
 }
 
