@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include "ui/RecordClicks.h"
 #include "ui/StatusText.h"
 
 class QLabel;
@@ -54,9 +55,8 @@ private:
     Booth& booth_;
     ScriptTextLineLimit& scriptTextLineLimit_;
     bool showVideoColumns_ = false;
-    // The bar's button being clicked was pressed with the mouse, not a key: only a click can be the second half of a
-    // double-click.
-    bool clickedByMouse_ = false;
+    // When the mouse pressed the bar's button being clicked; none for a key.
+    recordClicks::ClickTime click_;
     // "Record next line" was pressed from the keys, and its recording has not started yet.
     bool keyboardStart_ = false;
 
