@@ -1,11 +1,15 @@
 // The main window over a 10,000-block script with takes: first paint, a page scroll, a change of the take list,
-// and a column resize that wraps every row again.
+// a column resize that wraps every row again, and a recording's start from the click to its strip.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QHeaderView>
+#include <QMouseEvent>
+#include <QPushButton>
 #include <QScrollBar>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +23,7 @@
 #include "LargeProject.h"
 #include "MemoryServices.h"
 #include "controller/Booth.h"
+#include "platform/audio/PulseAudioDevice.h"
 #include "storage/ProjectStore.h"
 #include "ui/BlockTableModel.h"
 #include "ui/BlockTableView.h"
@@ -151,6 +156,77 @@ void BM_ColumnResize(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ColumnResize)->Unit(benchmark::kMillisecond);
+
+// A click on "Record next line" until the strip of the line it records is painted, all of it on the main thread: the
+// journal written and flushed, the take's file made, the sound stream started, the rows followed and painted. With
+// the platform's sound device when PULSE_SERVER names a server (the audio tests' one: scripts/audio-test-server),
+// else with the fake one, which makes the file but starts no stream. Run it on a quiet disk and beside a disk writer:
+// the counters split each start at the moment the recorder runs.
+void BM_RecordClickToStrip(benchmark::State& state)
+{
+    bench::BenchFolder folder;
+    const ProjectStore store = ProjectStore::create(folder.path() / "projects", bench::largeScript(blockCount), "Rec");
+    test::MemorySettingsStore defaults;
+    const bool real = std::getenv("PULSE_SERVER") != nullptr;
+    std::shared_ptr<platform::AudioDevice> device
+        = real ? platform::makePulseAudioDevice() : std::make_shared<test::FakeAudioDevice>();
+    Booth booth(folder.path() / "data", defaults, false, test::standInServices(device));
+    booth.open(store);
+    ui::ScriptTextLineLimit lineLimit;
+    ui::BoothView view(booth, lineLimit);
+    view.resize(1320, 760);
+    view.show();
+    settle();
+    booth.selectBlock(booth.blocks()[blockCount / 2].id);
+    settle();
+    QPushButton* record = view.findChild<QPushButton*>(QStringLiteral("recordNext"));
+    bool painted = false;
+    struct PaintWatch final : QObject {
+        bool* painted;
+        const Booth* booth;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint && booth->recording()) {
+                *painted = true;
+            }
+            return false;
+        }
+    } watch;
+    watch.painted = &painted;
+    watch.booth = &booth;
+    view.table().viewport()->installEventFilter(&watch);
+    QElapsedTimer clock;
+    double toRecorder = 0;
+    double toPaint = 0;
+    double slowest = 0;
+    for (auto _ : state) {
+        painted = false;
+        const QPoint at = record->rect().center();
+        clock.start();
+        QMouseEvent press(QEvent::MouseButtonPress, at, record->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, {});
+        QApplication::sendEvent(record, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, record->mapToGlobal(at), Qt::LeftButton, {}, {});
+        QApplication::sendEvent(record, &release);
+        while (!booth.recording()) {
+            QApplication::processEvents();
+        }
+        toRecorder += static_cast<double>(clock.nsecsElapsed()) / 1e6;
+        while (!painted) {
+            QApplication::processEvents();
+        }
+        toPaint += static_cast<double>(clock.nsecsElapsed()) / 1e6;
+        slowest = std::max(slowest, static_cast<double>(clock.nsecsElapsed()) / 1e6);
+        state.PauseTiming();
+        booth.cancelRecording();
+        settle();
+        state.ResumeTiming();
+    }
+    state.counters["to_recorder_ms"] = benchmark::Counter(toRecorder, benchmark::Counter::kAvgIterations);
+    state.counters["to_strip_ms"] = benchmark::Counter(toPaint, benchmark::Counter::kAvgIterations);
+    state.counters["slowest_ms"] = slowest;
+    state.SetLabel(real ? "sound server" : "fake device");
+}
+BENCHMARK(BM_RecordClickToStrip)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 } // namespace
 } // namespace qb

@@ -157,7 +157,7 @@ void BlockTableFocus::press()
         } else if (hit.part == AudioPart::stripSave || hit.part == AudioPart::stripCancel) {
             ending_ = pressed;
         }
-        table_.activate(row, hit, false);
+        table_.activate(row, hit, std::nullopt);
     }
     // What the button did may have replaced it (a record button by the strip, the strip by the take row).
     follow();

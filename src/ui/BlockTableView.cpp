@@ -306,6 +306,7 @@ void BlockTableView::mousePressEvent(QMouseEvent* event)
         if (hit.part != AudioPart::none) {
             pointer_.pressed = hit;
             pointer_.pressedRow = row;
+            pointer_.pressedAt = recordClicks::timeOf(*event);
             updateAudioCell(row);
             event->accept();
             return;
@@ -338,10 +339,11 @@ void BlockTableView::mouseReleaseEvent(QMouseEvent* event)
     if (pointer_.pressed.part != AudioPart::none) {
         const AudioHit pressed = std::exchange(pointer_.pressed, AudioHit {});
         const int pressedRow = std::exchange(pointer_.pressedRow, -1);
+        const recordClicks::ClickTime pressedAt = std::exchange(pointer_.pressedAt, std::nullopt);
         updateAudioCell(pressedRow);
         const auto [row, hit] = audioHitAt(event->position().toPoint());
         if (event->button() == Qt::LeftButton && row == pressedRow && hit == pressed) {
-            activate(row, hit, true);
+            activate(row, hit, pressedAt);
         }
         event->accept();
         return;
@@ -357,7 +359,7 @@ void BlockTableView::leaveEvent(QEvent* event)
     QTableView::leaveEvent(event);
 }
 
-void BlockTableView::activate(int row, AudioHit hit, bool byMouse)
+void BlockTableView::activate(int row, AudioHit hit, recordClicks::ClickTime click)
 {
     const AudioCellState state = audioState(row);
     if (hit.segment < 0 || hit.segment >= static_cast<int>(state.segments.size())) {
@@ -383,17 +385,17 @@ void BlockTableView::activate(int row, AudioHit hit, bool byMouse)
     case AudioPart::newTake:
     case AudioPart::recordLine:
         if (!state.locked) {
-            recordClicks::started(byMouse);
+            recordClicks::started(click);
             b.record(state.blockID, line.segment.id);
         }
         break;
     case AudioPart::stripCancel:
-        if (!recordClicks::heldBack(byMouse)) {
+        if (!recordClicks::heldBack(click)) {
             b.cancelRecording();
         }
         break;
     case AudioPart::stripSave:
-        if (!recordClicks::heldBack(byMouse)) {
+        if (!recordClicks::heldBack(click)) {
             b.stopRecording();
         }
         break;

@@ -16,6 +16,7 @@
 #include "ui/BlockTableKeys.h"
 #include "ui/BlockTableRowHeights.h"
 #include "ui/Meters.h"
+#include "ui/RecordClicks.h"
 #include "ui/TextCells.h"
 
 namespace qb {
@@ -68,6 +69,7 @@ public:
         AudioHit hovered;
         int pressedRow = -1;
         AudioHit pressed;
+        recordClicks::ClickTime pressedAt;
     };
     const Pointer& pointer() const { return pointer_; }
     StripValues stripValues() const;
@@ -78,9 +80,9 @@ public:
 
     // The part of the audio cell at a point of the viewport (the row and the hit).
     std::pair<int, AudioHit> audioHitAt(const QPoint& point) const;
-    // Does what a click on the painted button does; `byMouse` for a click, whose second half of a double-click may
-    // land on what the first one brought up.
-    void activate(int row, AudioHit hit, bool byMouse);
+    // Does what a click on the painted button does; `click` the time of the mouse press for a click, whose second half
+    // of a double-click may land on what the first one brought up, none for a key.
+    void activate(int row, AudioHit hit, recordClicks::ClickTime click);
     // The whole row across the viewport, where the focus outline goes.
     QRect rowRect(int row) const;
 

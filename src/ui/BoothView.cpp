@@ -173,7 +173,7 @@ QWidget* BoothView::makeBottomBar()
     cancel_ = new QPushButton;
     cancel_->setObjectName("cancel");
     connect(cancel_, &QPushButton::clicked, this, [this] {
-        if (!recordClicks::heldBack(std::exchange(clickedByMouse_, false))) {
+        if (!recordClicks::heldBack(std::exchange(click_, std::nullopt))) {
             booth_.cancelRecording();
         }
     });
@@ -181,7 +181,7 @@ QWidget* BoothView::makeBottomBar()
     save_->setObjectName("save");
     makeProminent(*save_);
     connect(save_, &QPushButton::clicked, this, [this] {
-        if (!recordClicks::heldBack(std::exchange(clickedByMouse_, false))) {
+        if (!recordClicks::heldBack(std::exchange(click_, std::nullopt))) {
             booth_.stopRecording();
         }
     });
@@ -189,10 +189,10 @@ QWidget* BoothView::makeBottomBar()
     recordNext_->setObjectName("recordNext");
     // The block selected at the click: the same one the bar shows, since it is redrawn on every change.
     connect(recordNext_, &QPushButton::clicked, this, [this] {
-        const bool byMouse = std::exchange(clickedByMouse_, false);
+        const recordClicks::ClickTime click = std::exchange(click_, std::nullopt);
         if (booth_.blockPosition(booth_.selectedBlockID())) {
-            recordClicks::started(byMouse);
-            keyboardStart_ = !byMouse;
+            recordClicks::started(click);
+            keyboardStart_ = !click;
             booth_.record(booth_.selectedBlockID());
             followKeyboardStart(false);
         }
@@ -248,9 +248,9 @@ bool BoothView::eventFilter(QObject* watched, QEvent* event)
     }
     // Whether the bar's buttons are being clicked or pressed with a key.
     if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
-        clickedByMouse_ = true;
+        click_ = recordClicks::timeOf(*static_cast<QInputEvent*>(event));
     } else if (event->type() == QEvent::KeyPress) {
-        clickedByMouse_ = false;
+        click_.reset();
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "ui/RecordClicks.h"
 #include "ui/StatusText.h"
 
 class QHBoxLayout;
@@ -63,9 +64,8 @@ private:
     Booth& booth_;
     ScriptTextLineLimit& scriptTextLineLimit_;
     bool showVideoColumns_ = false;
-    // The bar's button being clicked was pressed with the mouse, not a key: only a click can be the second half of a
-    // double-click.
-    bool clickedByMouse_ = false;
+    // When the mouse pressed the bar's button being clicked; none for a key.
+    recordClicks::ClickTime click_;
     // "Record next line" was pressed from the keys, and its recording has not started yet.
     bool keyboardStart_ = false;
     // Tab (true) or Shift+Tab pressed while a recording started from the keys was starting.

@@ -1,28 +1,36 @@
 #include "ui/RecordClicks.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QInputEvent>
 
 namespace qb::ui::recordClicks {
 
 namespace {
-QElapsedTimer& lastStart()
+ClickTime& lastStart()
 {
-    static QElapsedTimer timer;
-    return timer;
+    static ClickTime time;
+    return time;
 }
 } // namespace
 
-void started(bool byMouse)
+ClickTime timeOf(const QInputEvent& press)
 {
-    if (byMouse) {
-        lastStart().start();
-    }
+    return std::chrono::milliseconds(press.timestamp());
 }
 
-bool heldBack(bool byMouse)
+void started(ClickTime click)
 {
-    return byMouse && lastStart().isValid() && lastStart().elapsed() < QApplication::doubleClickInterval();
+    lastStart() = click;
+}
+
+bool heldBack(ClickTime click)
+{
+    if (!click || !lastStart()) {
+        return false;
+    }
+    // A time before the start's (the server's 32-bit clock wrapped) is no double-click, as for Qt's own.
+    const std::chrono::milliseconds apart = *click - *lastStart();
+    return apart.count() >= 0 && apart < std::chrono::milliseconds(QApplication::doubleClickInterval());
 }
 
 } // namespace qb::ui::recordClicks

@@ -1,17 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QImage>
 #include <QPersistentModelIndex>
+#include <QScreen>
 
 #include <algorithm>
 #include <functional>
 #include <map>
 #include <tuple>
+#include <vector>
 
 #include "AudioTestSupport.h"
 #include "UiTestSupport.h"
 #include "localization/InterfaceLanguage.h"
 #include "ui/BlockTableModel.h"
+#include "ui/BlockTableView.h"
 #include "ui/StatusText.h"
 
 namespace qb::ui::test {
@@ -274,6 +279,14 @@ TEST(BlockTableModel, EveryCellWhoseTextsChangeIsSignalled)
         {"recording start", [&] { startRecording("p", "p"); }},
         {"cancel", [&] { booth.cancelRecording(); }},
         {"recording start of a marked line", [&] { startRecording("m", lineA); }},
+        {"a second recorded",
+            [&] {
+                device.feed(std::vector<std::int32_t>(48000, 0));
+                AudioControllerTestAccess::tick(BoothTestAccess::audio(booth));
+                ASSERT_TRUE(model.data(model.index(0, BlockTableModel::audioColumn), Qt::AccessibleTextRole)
+                                .toString()
+                                .contains(QStringLiteral("Recording, 0:01")));
+            }},
         {"save", [&] { booth.stopRecording(); }},
         {"playback start",
             [&] {
@@ -312,6 +325,80 @@ TEST(BlockTableModel, EveryCellWhoseTextsChangeIsSignalled)
     }
     EXPECT_GT(changed, 0);
     InterfaceLanguage::shared().setLanguage(AppLanguage::en);
+}
+
+} // namespace
+} // namespace qb::ui::test
+
+namespace qb::ui::test {
+namespace {
+
+// A lock or a recorder change that changes no take changes the buttons of every audio cell, not only the recorded
+// line's: once the lock ends, what is on the screen of each audio cell is what a paint of it now draws.
+TEST(BlockTableModel, EveryAudioCellIsRedrawnWhenTheLockEnds)
+{
+    OpenProject project(
+        {block("a", "1", "Alpha"), marked("m", "2", {"x", "y"}), block("t", "3", "Taken"), block("b", "4", "Beta")},
+        {"t"});
+    Booth& booth = *project.booth;
+    FakeMicrophonePermission& microphone = *project.harness.microphone;
+    BlockTableModel model(booth, project.lineLimit);
+    BlockTableView view(model);
+    view.resize(1200, 700);
+    view.show();
+    QApplication::processEvents();
+    const auto cell = [&](int row) { return view.visualRect(model.index(row, BlockTableModel::audioColumn)); };
+    const auto onScreen = [&](int row) {
+        const QRect area(view.viewport()->mapTo(&view, cell(row).topLeft()), cell(row).size());
+        return view.screen()
+            ->grabWindow(view.winId(), area.x(), area.y(), area.width(), area.height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    const auto fresh
+        = [&](int row) { return view.viewport()->grab(cell(row)).toImage().convertToFormat(QImage::Format_RGB32); };
+
+    const struct {
+        const char* what;
+        std::function<void()> lock;
+        std::function<void()> end;
+    } cases[] = {
+        {"a cancelled take",
+            [&] {
+                booth.record("b", "b");
+                ASSERT_TRUE(waitFor([&] { return booth.audio().recording(); }));
+            },
+            [&] { booth.cancelRecording(); }},
+        {"a recording start the microphone refused",
+            [&] {
+                microphone.current = platform::MicrophonePermission::Status::notDetermined;
+                booth.record("b", "b");
+                ASSERT_TRUE(waitFor([&] { return microphone.requests.size() == 1; }));
+            },
+            [&] {
+                microphone.requests.front()(false);
+                microphone.requests.clear();
+                ASSERT_TRUE(waitFor([&] { return !booth.busy(); }));
+            }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.lock();
+        ASSERT_TRUE(booth.locked());
+        // Whatever the start signalled, the screen shows every row locked.
+        view.viewport()->repaint();
+        std::vector<QImage> locked;
+        for (int row = 0; row < model.rowCount(); ++row) {
+            locked.push_back(fresh(row));
+        }
+        c.end();
+        ASSERT_FALSE(booth.locked());
+        QApplication::processEvents();
+        for (int row = 0; row < model.rowCount(); ++row) {
+            EXPECT_NE(fresh(row), locked[static_cast<std::size_t>(row)]) << "row " << row << ": its buttons turn on";
+            EXPECT_EQ(onScreen(row), fresh(row)) << "row " << row;
+        }
+    }
 }
 
 } // namespace

@@ -9,8 +9,13 @@
 #include <QScreen>
 #include <QTest>
 #include <QToolButton>
+#include <QWindow>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <cmath>
+#include <functional>
+#include <initializer_list>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -210,6 +215,80 @@ TEST_F(BoothViewTest, TheSecondClickOfADoubleClickOnRecordNextLineIsIgnoredInEve
     }
     QApplication::setDoubleClickInterval(interval);
     InterfaceLanguage::shared().setLanguage(AppLanguage::en);
+}
+
+// A double-click on a record button lands its second click on the Save or the Cancel that takes the button's place.
+// Whether it is a double-click is told by the clicks' own times, whenever they are handled: a main thread held up as
+// the recording starts hands a quick second click on well past the double-click interval, here as in a busy session.
+TEST_F(BoothViewTest, TheSecondClickOfADoubleClickIsToldByTheClicksOwnTimes)
+{
+    BlockTableView& table = view.table();
+    // Where a painted button of the second row's line is in the window.
+    const auto painted = [&](std::initializer_list<AudioPart> parts) {
+        const QRect cell = table.visualRect(table.blockModel().index(1, BlockTableModel::audioColumn));
+        const SegmentGeometry line = table.audioGeometry(table.audioState(1), cell).segments.front();
+        for (const AudioPart part : parts) {
+            if (const QRectF rect = partRect(line, part); !rect.isEmpty()) {
+                return table.viewport()->mapTo(&view, rect.center().toPoint());
+            }
+        }
+        return QPoint(-1, -1);
+    };
+    const auto onBar = [&](const char* name) {
+        QPushButton& pressed = button(name);
+        return pressed.mapTo(&view, pressed.rect().center());
+    };
+    // A click at a point of the window as the platform hands it on, pressed at `time` by the input events' clock.
+    const auto clickAt = [&](QPoint at, ulong time) {
+        const QPointF global = view.mapToGlobal(QPointF(at));
+        using Delivery = QWindowSystemInterface::SynchronousDelivery;
+        QWindowSystemInterface::handleMouseEvent<Delivery>(
+            view.windowHandle(), time, QPointF(at), global, Qt::LeftButton, Qt::LeftButton, QEvent::MouseButtonPress);
+        QWindowSystemInterface::handleMouseEvent<Delivery>(view.windowHandle(), time + 80, QPointF(at), global,
+            Qt::NoButton, Qt::LeftButton, QEvent::MouseButtonRelease);
+    };
+    const auto recordOnBar = [&] { return onBar("recordNext"); };
+    const auto recordInTable = [&] { return painted({AudioPart::recordLine, AudioPart::newTake}); };
+    const struct {
+        const char* what;
+        std::function<QPoint()> record;
+        std::function<QPoint()> second;
+        bool save;
+        int apart; // ms between the presses
+        bool acts;
+    } cases[] = {
+        {"the bar's Save", recordOnBar, [&] { return onBar("save"); }, true, 250, false},
+        {"the bar's Save", recordOnBar, [&] { return onBar("save"); }, true, 450, true},
+        {"the bar's Cancel", recordOnBar, [&] { return onBar("cancel"); }, false, 250, false},
+        {"the bar's Cancel", recordOnBar, [&] { return onBar("cancel"); }, false, 450, true},
+        {"the strip's Save", recordInTable, [&] { return painted({AudioPart::stripSave}); }, true, 250, false},
+        {"the strip's Save", recordInTable, [&] { return painted({AudioPart::stripSave}); }, true, 450, true},
+        {"the strip's Cancel", recordInTable, [&] { return painted({AudioPart::stripCancel}); }, false, 250, false},
+        {"the strip's Cancel", recordInTable, [&] { return painted({AudioPart::stripCancel}); }, false, 450, true},
+    };
+    const int interval = QApplication::doubleClickInterval();
+    QApplication::setDoubleClickInterval(400);
+    ulong clock = 1'000'000;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + ", " + std::to_string(c.apart) + " ms apart");
+        clock += 10'000;
+        const std::size_t takesBefore = booth.takes().size();
+        clickAt(c.record(), clock);
+        // The second click is handled once the recording runs, however long after the first that is.
+        ASSERT_TRUE(waitFor([&] { return booth.audio().recording(); }));
+        QApplication::processEvents();
+        clickAt(c.second(), clock + static_cast<ulong>(c.apart));
+        if (c.acts) {
+            EXPECT_FALSE(booth.pendingTake().has_value());
+            EXPECT_EQ(booth.takes().size(), takesBefore + (c.save ? 1 : 0));
+        } else {
+            EXPECT_TRUE(booth.audio().recording());
+            EXPECT_EQ(booth.takes().size(), takesBefore);
+            booth.cancelRecording();
+        }
+        QApplication::processEvents();
+    }
+    QApplication::setDoubleClickInterval(interval);
 }
 
 TEST_F(BoothViewTest, RecordNextLineWaitsForSoundMarkupAndANamedBlock)

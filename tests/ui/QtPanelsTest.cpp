@@ -2,11 +2,13 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCompleter>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -307,6 +309,61 @@ TEST(QtPanels, TheWindowGetsTheFocusBackOnceADialogCloses)
         })) << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "no focus");
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     }
+}
+
+// A chooser accepted while its file name's completion is open: the widgets ignore the platform's activation of the
+// main window while a popup is open, and the completion goes only after the chooser has closed. The main window is
+// active again all the same, with the focus where it was.
+TEST(QtPanels, TheWindowIsActiveAgainAfterAChooserAcceptedWithItsCompletionOpen)
+{
+    qb::test::TempFolder folder;
+    for (const char* name : {"episode 1.json", "episode 2.json"}) {
+        qb::test::writeBytes(folder / name, "[]");
+    }
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* field = new QLineEdit(&window);
+    auto* button = new QPushButton(QStringLiteral("Import"), &window);
+    layout->addWidget(field);
+    layout->addWidget(button);
+    window.show();
+    window.activateWindow();
+    button->setFocus();
+    ASSERT_TRUE(qb::test::waitFor([&] { return QApplication::focusWidget() == button; }));
+    QtPanels panels;
+    panels.setParentWindow(&window);
+    panels.setDataFolder(folder.path());
+
+    std::optional<Chosen> chosen;
+    panels.chooseScriptFile("Choose a script", [&](Chosen given) { chosen = std::move(given); });
+    QFileDialog* dialog = nullptr;
+    ASSERT_TRUE(qb::test::waitFor([&] {
+        dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        return dialog != nullptr && dialog->isActiveWindow();
+    }));
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(name, nullptr);
+    ASSERT_NE(name->completer(), nullptr);
+    // As typed: the completion lists the entries of the folder that begin so, once the folder is read.
+    name->setFocus();
+    QTest::keyClicks(name, QStringLiteral("episode 1"));
+    ASSERT_TRUE(qb::test::waitFor([&] {
+        if (QApplication::activePopupWidget() == nullptr) {
+            name->completer()->complete();
+        }
+        return QApplication::activePopupWidget() != nullptr;
+    }));
+    QTest::keyClicks(name, QStringLiteral(".json"));
+    ASSERT_NE(QApplication::activePopupWidget(), nullptr);
+    // From the event loop, as the chooser's own button accepts it.
+    QTimer::singleShot(0, dialog, [dialog] { static_cast<QDialog*>(dialog)->accept(); });
+
+    ASSERT_TRUE(qb::test::waitFor([&] { return chosen.has_value(); }));
+    ASSERT_TRUE(chosen->has_value());
+    EXPECT_EQ((*chosen)->filename(), "episode 1.json");
+    EXPECT_TRUE(qb::test::waitFor([&] {
+        return QApplication::activeWindow() == &window && QApplication::focusWidget() == button;
+    })) << (QApplication::activeWindow() == nullptr ? "no active window" : "another window active");
 }
 
 } // namespace
