@@ -375,6 +375,49 @@ TEST(SystemTrash, RefusesPromptlyAndLeavesTheItemWhereItWas)
     }
 }
 
+// Where the volume has neither a rename that refuses to replace nor links, the item is renamed once its name is seen
+// free. Any other failure of the link is the volume refusing this item, not a volume without links: it is refused
+// with its own reason and the item stays where it was.
+TEST(SystemTrash, RenamesPlainlyOnlyWhereTheVolumeHasNoLinks)
+{
+    const struct {
+        int linkError;
+        bool moved;
+    } cases[] = {
+        {EPERM, true},
+        {EOPNOTSUPP, true},
+        {ENOSYS, true},
+        {EIO, false},
+        {EACCES, false},
+        {EMLINK, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::generic_category().message(c.linkError));
+        Scene scene;
+        const fs::path take = scene.takeIn(scene.folder / "project");
+        const fs::path trashed = scene.homeTrash / "files" / "take 1.wav";
+        failAt({{"rename", EINVAL}, {"link", c.linkError}});
+
+        if (c.moved) {
+            platform::makeSystemTrash()->moveToTrash(take);
+            EXPECT_FALSE(fs::exists(take));
+            EXPECT_EQ(readBytes(trashed), "RIFF take 1.wav");
+            continue;
+        }
+        const auto before = scene.files();
+        try {
+            platform::makeSystemTrash()->moveToTrash(take);
+            ADD_FAILURE() << "moved";
+        } catch (const platform::FileError& error) {
+            EXPECT_EQ(error.error(), c.linkError);
+            EXPECT_EQ(error.what(),
+                "Could not move to the Trash \"" + take.native() + "\": " + std::generic_category().message(c.linkError)
+                    + " (at \"" + trashed.native() + "\")");
+        }
+        EXPECT_EQ(scene.files(), before);
+    }
+}
+
 // A Trash folder someone else owns, or that others can write to, could let them read, replace or remove what is
 // put in it: it is never used. A user's folder in the shared Trash gives way to the user's own Trash on the volume;
 // any other is refused, naming it, with every file left as it was. Only on a volume that keeps no Unix owners or
