@@ -87,36 +87,46 @@ Descriptor openDataHome(const fs::path& folder, const fs::path& item)
     return fd;
 }
 
-// Whether the folder open as `fd` is the user's alone: owned by the user, and nobody else can write to it.
-bool ownFolder(int fd, const fs::path& path, const fs::path& item)
+// The status of the folder open as `fd`, as the checks of a Trash folder read it.
+struct stat folderStatus(int fd, const fs::path& path, const fs::path& item)
 {
     struct stat status { };
     if (::fstat(fd, &status) != 0) {
         throw refusal(errno, item, path);
     }
     detail::seenStatus(path, status);
-    return status.st_uid == ::getuid() && (status.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+    return status;
 }
 
-// Whether the volume of the folder open as `fd` keeps Unix owners and permissions. One that keeps none (NTFS or exFAT
-// through FUSE) shows every item with what its mount gives, whatever was asked: a file made private reads back
-// otherwise. The file is made exclusively and examined through its own descriptor, so nobody can pass another off as
-// it. Where no file can be made nothing is learnt, and the volume counts as keeping them.
-bool keepsPermissions(int fd, const fs::path& path)
+// What a volume keeps of what its items are given. One that keeps neither owners nor modes (NTFS or exFAT through
+// FUSE) shows every item with the owner and mode its mount gives, whatever was asked.
+struct Kept {
+    bool owners = true;
+    bool modes = true;
+};
+
+// What the volume of the folder open as `fd` keeps, told by a file made there and read back. The file is made
+// exclusively and examined through its own descriptor, so nobody can pass another off as it. Its mode is set once it
+// is made: the umask or a default ACL of the folder (which whoever made the folder chose) narrows the mode asked at
+// creation on any volume, and would make an ordinary volume pass for one that keeps no modes. Where no file can be
+// made nothing is learnt, and the volume counts as keeping both.
+Kept keptBy(int fd, const fs::path& path)
 {
     const std::string name = ".probe-" + Uuid::random().text();
     const Descriptor probe(::openat(fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (!probe.valid()) {
-        return true;
+        return {};
     }
+    // A volume that keeps no modes may refuse the change or ignore it; either way the file reads back otherwise.
+    ::fchmod(probe.get(), 0600);
     struct stat status { };
     const bool examined = ::fstat(probe.get(), &status) == 0;
     ::unlinkat(fd, name.c_str(), 0);
     if (!examined) {
-        return true;
+        return {};
     }
     detail::seenStatus(path / name, status);
-    return (status.st_mode & 0777) == 0600;
+    return {status.st_uid == ::getuid(), (status.st_mode & 0777) == 0600};
 }
 
 // The folder `name` in the folder open as `parent`, made private to the user when missing. A link is followed only
@@ -154,23 +164,27 @@ enum class Owner { user, shared };
 
 // A Trash folder that someone else owns or can write to would let them read, replace or remove what the user puts in
 // it, so it is refused; each is checked as opened, so nothing can be swapped in after the check, and before anything
-// is made in it. The user's own Trash is spared the check on a volume that keeps no Unix owners or permissions, where
-// no folder could pass it and none could be kept from others anyway. The home Trash may be a link the user made in
-// the user's own data folder (`followLink`); what it leads to is checked as any Trash folder.
+// is made in it. The user's own Trash is spared a check only where its volume does not keep what it checks (no Unix
+// owners, or no modes), where no folder could pass it and none could be kept from others anyway. The home Trash may
+// be a link the user made in the user's own data folder (`followLink`); what it leads to is checked as any Trash
+// folder.
 TrashFolder openTrash(int parent, const fs::path& parentPath, const std::string& name, const fs::path& item,
     std::optional<fs::path> pathsFrom, Owner owner, bool followLink = false)
 {
     const fs::path path = parentPath / name;
     const Descriptor trash = openTrashFolder(parent, parentPath, name, item, followLink);
-    std::optional<bool> keeps;
+    std::optional<Kept> kept;
     const auto check = [&](int fd, const fs::path& where) {
-        if (ownFolder(fd, where, item)) {
+        const struct stat status = folderStatus(fd, where, item);
+        const bool owned = status.st_uid == ::getuid();
+        const bool closed = (status.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+        if (owned && closed) {
             return;
         }
-        if (owner == Owner::user && !keeps) {
-            keeps = keepsPermissions(trash.get(), path);
+        if (owner == Owner::user && !kept) {
+            kept = keptBy(trash.get(), path);
         }
-        if (owner == Owner::shared || *keeps) {
+        if (owner == Owner::shared || (!owned && kept->owners) || (!closed && kept->modes)) {
             throw FileError(EACCES, operation, item,
                 "the Trash folder is not the user's own, or others can change it (at \"" + where.native() + "\")");
         }

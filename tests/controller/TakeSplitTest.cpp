@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -289,6 +290,18 @@ TEST_F(TakeSplit, NothingHappensWhileLockedOrForABlockNotInTheScript)
     EXPECT_EQ(scriptOnDisk(), script);
 }
 
+// Every file under `folder` with its content.
+std::map<fs::path, std::string> filesUnder(const fs::path& folder)
+{
+    std::map<fs::path, std::string> found;
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        if (entry.is_regular_file()) {
+            found[entry.path()] = platform::readFile(entry.path());
+        }
+    }
+    return found;
+}
+
 // The question is no modal loop: what happens while it is open (an operation started, a take marked, another project
 // opened) is seen by its answer, which goes ahead only with the project, the block and the very takes it asked about.
 TEST_F(TakeSplit, AnAnswerToAProjectThatChangedMeanwhileChangesNothing)
@@ -296,6 +309,7 @@ TEST_F(TakeSplit, AnAnswerToAProjectThatChangedMeanwhileChangesNothing)
     const Take first = take("b3", true);
     const Take second = take("b3");
     const ProjectStore other = harness.makeProject(script, {}, "Other");
+    const fs::path projects = store->root().parent_path();
     const struct {
         const char* what;
         std::function<void()> meanwhile;
@@ -304,15 +318,26 @@ TEST_F(TakeSplit, AnAnswerToAProjectThatChangedMeanwhileChangesNothing)
         {"a take marked", [&] { booth->select(second.id); }},
         {"a take deleted", [&] { booth->deleteTake(second.id); }},
         {"another project with the same block opened", [&] { booth->open(other); }},
+        // A copy of the project: the same block with the very takes asked about, only in another folder.
+        {"another project with the same block and the same takes opened",
+            [&] {
+                fs::copy(store->root(), projects / "Copy", fs::copy_options::recursive);
+                booth->open(ProjectStore(projects / "Copy"));
+            }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        // Each case from the same project, the files of takes an earlier case deleted back in place.
+        for (const Take& listed : {first, second}) {
+            writeBytes(audioFile(listed), "RIFF");
+        }
         openProject({first, second});
         booth->splitIntoSentences(blockAt(2).id);
         ASSERT_TRUE(open);
         c.meanwhile();
         const std::vector<Take> takesMeanwhile = booth->takes();
         const std::string messageMeanwhile = booth->message();
+        const auto filesMeanwhile = filesUnder(projects);
 
         answerWith(true);
 
@@ -323,8 +348,28 @@ TEST_F(TakeSplit, AnAnswerToAProjectThatChangedMeanwhileChangesNothing)
         for (const Take& kept : takesMeanwhile) {
             EXPECT_TRUE(fs::exists(audioFile(kept)));
         }
+        EXPECT_EQ(filesUnder(projects), filesMeanwhile);
         BoothTestAccess::setBusy(*booth, false);
     }
+}
+
+// The answer splits the block in the script as it is then: a block split while the question was open stays split.
+TEST_F(TakeSplit, AnAnswerKeepsWhatChangedInOtherBlocksMeanwhile)
+{
+    openProject({take("b3", true)});
+    booth->splitIntoSentences(blockAt(2).id);
+    ASSERT_TRUE(open);
+    booth->splitIntoSentences(blockAt(1).id);
+    ASSERT_EQ(booth->message(), "Block 2 split into lines: 2");
+    const ScriptBlock splitMeanwhile = blockAt(1);
+
+    answerWith(true);
+
+    EXPECT_EQ(booth->message(), "Block 3 split into lines: 3");
+    EXPECT_EQ(blockAt(1), splitMeanwhile);
+    EXPECT_EQ(blockAt(2).english, threeEnglish);
+    EXPECT_EQ(scriptOnDisk(), booth->blocks());
+    EXPECT_TRUE(booth->takes().empty());
 }
 
 TEST_F(TakeSplit, AnAnswerAfterTheControllerWentAwayIsDropped)

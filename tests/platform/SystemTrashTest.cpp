@@ -59,6 +59,39 @@ void failAt(std::string_view step, int error)
     failAt({{std::string(step), error}});
 }
 
+// The process's umask while the object lives.
+class ScopedUmask final {
+public:
+    explicit ScopedUmask(mode_t mask)
+        : old_(::umask(mask))
+    {
+    }
+    ~ScopedUmask() { ::umask(old_); }
+    ScopedUmask(const ScopedUmask&) = delete;
+    ScopedUmask& operator=(const ScopedUmask&) = delete;
+
+private:
+    mode_t old_;
+};
+
+// Runs a shell command; its output, or none when it succeeded.
+std::optional<std::string> failureOf(const std::string& command)
+{
+    std::string output;
+    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+    if (pipe == nullptr) {
+        return "cannot run " + command;
+    }
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
+        output += buffer;
+    }
+    if (::pclose(pipe) == 0) {
+        return std::nullopt;
+    }
+    return command + ": " + output;
+}
+
 // One scratch world: the user's data folder (and so the home Trash) inside a scratch folder, beside a folder the
 // identity seam can put on a volume of its own; the current folder is another scratch folder, which must stay empty:
 // nothing the Trash does may land beside the program.
@@ -69,6 +102,8 @@ struct Scene {
     fs::path homeTrash = dataHome / "Trash";
     fs::path volume = folder / "volume";
     std::string uid = std::to_string(::getuid());
+    // Whom a volume that keeps no owners shows as the owner of everything on it: another user than the test's.
+    static constexpr uid_t mountOwner = 12345;
     ScopedDataHome scopedDataHome {dataHome};
     ScopedCurrentFolder scopedCurrentFolder {currentFolder.path()};
 
@@ -102,15 +137,16 @@ struct Scene {
         });
     }
 
-    // The volume apart keeps no Unix owners or permissions, as NTFS or exFAT through FUSE: everything on it reads as
-    // open to all whatever was asked, and it has neither a rename that refuses to replace nor links. The steps in
-    // `errors` fail besides, once `watch` has heard them.
+    // The volume apart keeps no Unix owners or permissions, as NTFS or exFAT through FUSE mounted by someone else:
+    // everything on it reads as open to all and as that someone's whatever was asked, and it has neither a rename that
+    // refuses to replace nor links. The steps in `errors` fail besides, once `watch` has heard them.
     void keepNoPermissions(std::map<std::string, int, std::less<>> errors = {}, const Watch& watch = {}) const
     {
         putVolumeApart();
         platform::testing::setStatusHook([top = volume](const fs::path& path, struct stat& status) {
             if (under(top, path)) {
                 status.st_mode = (status.st_mode & ~0777u) | 0777u;
+                status.st_uid = mountOwner;
             }
         });
         errors.emplace("rename", EINVAL);
@@ -339,6 +375,49 @@ TEST(SystemTrash, RefusesPromptlyAndLeavesTheItemWhereItWas)
     }
 }
 
+// Where the volume has neither a rename that refuses to replace nor links, the item is renamed once its name is seen
+// free. Any other failure of the link is the volume refusing this item, not a volume without links: it is refused
+// with its own reason and the item stays where it was.
+TEST(SystemTrash, RenamesPlainlyOnlyWhereTheVolumeHasNoLinks)
+{
+    const struct {
+        int linkError;
+        bool moved;
+    } cases[] = {
+        {EPERM, true},
+        {EOPNOTSUPP, true},
+        {ENOSYS, true},
+        {EIO, false},
+        {EACCES, false},
+        {EMLINK, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::generic_category().message(c.linkError));
+        Scene scene;
+        const fs::path take = scene.takeIn(scene.folder / "project");
+        const fs::path trashed = scene.homeTrash / "files" / "take 1.wav";
+        failAt({{"rename", EINVAL}, {"link", c.linkError}});
+
+        if (c.moved) {
+            platform::makeSystemTrash()->moveToTrash(take);
+            EXPECT_FALSE(fs::exists(take));
+            EXPECT_EQ(readBytes(trashed), "RIFF take 1.wav");
+            continue;
+        }
+        const auto before = scene.files();
+        try {
+            platform::makeSystemTrash()->moveToTrash(take);
+            ADD_FAILURE() << "moved";
+        } catch (const platform::FileError& error) {
+            EXPECT_EQ(error.error(), c.linkError);
+            EXPECT_EQ(error.what(),
+                "Could not move to the Trash \"" + take.native() + "\": " + std::generic_category().message(c.linkError)
+                    + " (at \"" + trashed.native() + "\")");
+        }
+        EXPECT_EQ(scene.files(), before);
+    }
+}
+
 // A Trash folder someone else owns, or that others can write to, could let them read, replace or remove what is
 // put in it: it is never used. A user's folder in the shared Trash gives way to the user's own Trash on the volume;
 // any other is refused, naming it, with every file left as it was. Only on a volume that keeps no Unix owners or
@@ -355,6 +434,23 @@ TEST(SystemTrash, UsesOnlyTrashFoldersTheUserAloneCanChange)
         fs::create_directories(folder);
         fs::permissions(folder, fs::perms::all);
     };
+    // The volume's Trash with its two folders, made open to all (by another user when `byAnother`), with `acl` set as
+    // their default ACL.
+    const auto openVolumeTrash = [&](const Scene& s, bool byAnother, const std::string& acl = "") {
+        s.putVolumeApart();
+        const fs::path trash = s.volume / (".Trash-" + s.uid);
+        for (const fs::path& folder : {trash, trash / "files", trash / "info"}) {
+            openToAll(folder);
+            if (byAnother) {
+                givenAway(folder);
+            }
+        }
+        if (!acl.empty()) {
+            if (const auto failure = failureOf("setfacl -R -d -m " + acl + " '" + trash.native() + "'")) {
+                ADD_FAILURE() << *failure;
+            }
+        }
+    };
     const auto sharedTrash = [](const Scene& s) {
         s.putVolumeApart();
         fs::create_directories(s.volume / ".Trash");
@@ -365,6 +461,7 @@ TEST(SystemTrash, UsesOnlyTrashFoldersTheUserAloneCanChange)
         std::function<void(const Scene&)> arrange;
         std::string trashedAs; // under the scene's folder; none when refused
         std::string refusedAt; // the folder named in the refusal
+        std::optional<mode_t> umask = std::nullopt; // the user's, while the item is moved
     } cases[] = {
         {"the home Trash owned by another user", [&](const Scene& s) { givenAway(s.homeTrash); }, "",
             "{folder}/data-home/Trash"},
@@ -380,6 +477,26 @@ TEST(SystemTrash, UsesOnlyTrashFoldersTheUserAloneCanChange)
             [&](const Scene& s) {
                 s.putVolumeApart();
                 openToAll(s.volume / (".Trash-" + s.uid));
+            },
+            "", "{folder}/volume/.Trash-{uid}"},
+        // What the user's umask or a default ACL of the folder takes away from a new file's mode is no sign of a
+        // volume that keeps no permissions.
+        {"the volume's Trash made by another user open to all, with a default ACL leaving new files read-only",
+            [&](const Scene& s) { openVolumeTrash(s, true, "u::r"); }, "", "{folder}/volume/.Trash-{uid}"},
+        {"the volume's Trash made by another user open to all, under a umask leaving new files read-only",
+            [&](const Scene& s) { openVolumeTrash(s, true); }, "", "{folder}/volume/.Trash-{uid}", 0277},
+        {"the volume's Trash open to all, under a umask leaving new files read-only",
+            [&](const Scene& s) { openVolumeTrash(s, false); }, "", "{folder}/volume/.Trash-{uid}", 0277},
+        // A volume that keeps owners is held to them even where it keeps no modes.
+        {"the volume's Trash owned by another user, on a volume that shows every mode open to all",
+            [&](const Scene& s) {
+                s.putVolumeApart();
+                platform::testing::setStatusHook([top = s.volume](const fs::path& path, struct stat& status) {
+                    if (under(top, path)) {
+                        status.st_mode |= 0777u;
+                    }
+                });
+                givenAway(s.volume / (".Trash-" + s.uid));
             },
             "", "{folder}/volume/.Trash-{uid}"},
         {"the volume's info folder owned by another user",
@@ -421,14 +538,22 @@ TEST(SystemTrash, UsesOnlyTrashFoldersTheUserAloneCanChange)
         c.arrange(scene);
         const auto before = scene.files();
 
-        if (!c.trashedAs.empty()) {
+        const auto moveToTrash = [&] {
+            std::optional<ScopedUmask> umask;
+            if (c.umask) {
+                umask.emplace(*c.umask);
+            }
             platform::makeSystemTrash()->moveToTrash(take);
+        };
+
+        if (!c.trashedAs.empty()) {
+            moveToTrash();
             EXPECT_FALSE(fs::exists(take));
             EXPECT_TRUE(fs::exists(scene.folder / scene.filled(c.trashedAs)));
             continue;
         }
         try {
-            platform::makeSystemTrash()->moveToTrash(take);
+            moveToTrash();
             ADD_FAILURE() << "moved";
         } catch (const platform::FileError& error) {
             EXPECT_EQ(error.error(), EACCES);
@@ -562,24 +687,6 @@ TEST(SystemTrash, TheItemMovesOnlyOnceItsInfoFileIsWrittenAndFlushed)
         EXPECT_NE(placed, calls.end());
         EXPECT_LT(flushed, placed);
     }
-}
-
-// Runs a shell command; its output, or none when it succeeded.
-std::optional<std::string> failureOf(const std::string& command)
-{
-    std::string output;
-    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr) {
-        return "cannot run " + command;
-    }
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
-        output += buffer;
-    }
-    if (::pclose(pipe) == 0) {
-        return std::nullopt;
-    }
-    return command + ": " + output;
 }
 
 // A volume image made by `make` and mounted through FUSE by `mount` at `at` while the object lives (each command is
