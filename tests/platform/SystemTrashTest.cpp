@@ -6,6 +6,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <regex>
 #include <string>
@@ -18,6 +19,7 @@
 #include <unistd.h>
 
 #include "FileTestSupport.h"
+#include "FuseMounts.h"
 #include "SystemCallLog.h"
 #include "TempFolder.h"
 #include "platform/FileSystem.h"
@@ -73,24 +75,6 @@ public:
 private:
     mode_t old_;
 };
-
-// Runs a shell command; its output, or none when it succeeded.
-std::optional<std::string> failureOf(const std::string& command)
-{
-    std::string output;
-    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (pipe == nullptr) {
-        return "cannot run " + command;
-    }
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
-        output += buffer;
-    }
-    if (::pclose(pipe) == 0) {
-        return std::nullopt;
-    }
-    return command + ": " + output;
-}
 
 // One scratch world: the user's data folder (and so the home Trash) inside a scratch folder, beside a folder the
 // identity seam can put on a volume of its own; the current folder is another scratch folder, which must stay empty:
@@ -446,7 +430,7 @@ TEST(SystemTrash, UsesOnlyTrashFoldersTheUserAloneCanChange)
             }
         }
         if (!acl.empty()) {
-            if (const auto failure = failureOf("setfacl -R -d -m " + acl + " '" + trash.native() + "'")) {
+            if (const auto failure = shellFailure("setfacl -R -d -m " + acl + " '" + trash.native() + "'")) {
                 ADD_FAILURE() << *failure;
             }
         }
@@ -690,56 +674,24 @@ TEST(SystemTrash, TheItemMovesOnlyOnceItsInfoFileIsWrittenAndFlushed)
 }
 
 // A volume image made by `make` and mounted through FUSE by `mount` at `at` while the object lives (each command is
-// given the image, the mount also the folder); `failure` says why it is not.
-class FuseVolume final {
-public:
-    FuseVolume(const fs::path& image, const fs::path& at, const std::vector<std::string>& tools,
-        const std::string& make, const std::string& mount)
-        : at_(at)
-    {
-        if (::geteuid() != 0) {
-            failure = "mounting a volume needs root";
-            return;
-        }
-        for (const std::string& tool : tools) {
-            if (failureOf("command -v " + tool)) {
-                failure = tool + " is not installed (scripts/install-deps)";
-                return;
-            }
-        }
-        fs::create_directories(at);
-        std::ofstream(image).close();
-        fs::resize_file(image, 16 << 20);
-        failure = failureOf(make + " '" + image.native() + "'");
-        if (!failure) {
-            failure = failureOf(mount + " '" + image.native() + "' '" + at.native() + "'");
-        }
-        mounted_ = !failure;
-    }
-    ~FuseVolume()
-    {
-        if (mounted_ && failureOf("umount '" + at_.native() + "'")) {
-            failureOf("umount -l '" + at_.native() + "'");
-        }
-    }
-    FuseVolume(const FuseVolume&) = delete;
-    FuseVolume& operator=(const FuseVolume&) = delete;
-
-    std::optional<std::string> failure;
-
-private:
-    fs::path at_;
-    bool mounted_ = false;
-};
+// given the image, the mount also the folder).
+std::unique_ptr<FuseMount> imageVolume(const fs::path& image, const fs::path& at, const std::vector<std::string>& tools,
+    const std::string& make, const std::string& mount)
+{
+    std::ofstream(image).close();
+    fs::resize_file(image, 16 << 20);
+    return std::make_unique<FuseMount>(at,
+        FuseMount::Plan {tools, make + " " + quoted(image) + " && " + mount + " " + quoted(image) + " " + quoted(at)});
+}
 
 // Takes of the same name go into the Trash at the top of a real volume that keeps no Unix owners or permissions, as a
 // desktop mounts an NTFS or exFAT drive, each beside its info file, and nothing else is left there.
 void trashesTakesOn(const std::vector<std::string>& tools, const std::string& make, const std::string& mount)
 {
     Scene scene;
-    const FuseVolume volume(scene.folder / "volume.img", scene.volume, tools, make, mount);
-    if (volume.failure) {
-        GTEST_SKIP() << "cannot mount the volume here: " << *volume.failure;
+    const auto volume = imageVolume(scene.folder / "volume.img", scene.volume, tools, make, mount);
+    if (volume->failure) {
+        GTEST_SKIP() << "cannot mount the volume here: " << *volume->failure;
     }
     const fs::path trash = scene.volume / (".Trash-" + scene.uid);
 

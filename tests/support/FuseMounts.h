@@ -1,7 +1,8 @@
 #pragma once
 
-// Folders mounted through FUSE for tests that must see what a user's volume does (bindfs, mergerfs, sshfs,
-// fusefat): each mount lasts as long as its object, and one that cannot be made says why, for the test to skip.
+// Volumes mounted through FUSE for tests that must see what a user's drive does (NTFS and exFAT drives, bindfs,
+// mergerfs, sshfs, fusefat): each mount lasts as long as its object, and one that cannot be made says why, for the
+// test to skip.
 
 #include <chrono>
 #include <cstdio>
@@ -56,56 +57,38 @@ inline bool mountedAt(const std::filesystem::path& at)
     return false;
 }
 
-// One FUSE volume mounted at `at`, the files it shows kept in `backing` (for fusefat, an image file there).
+// A volume mounted through FUSE at `at` while the object lives, by a shell command that needs `tools`; `failure` says
+// why it is not. Mounting needs root.
 class FuseMount final {
 public:
     enum class Kind { bindfs, mergerfs, sshfs, fusefat };
 
+    struct Plan {
+        std::vector<std::string> tools;
+        std::string command;
+    };
+
+    // One of the volumes a user's files may be on, showing the files kept in `backing` (for fusefat, an image there).
     FuseMount(Kind kind, const std::filesystem::path& backing, const std::filesystem::path& at)
+        : FuseMount(at, plan(kind, backing, at))
+    {
+    }
+
+    FuseMount(const std::filesystem::path& at, const Plan& plan)
         : at_(at)
     {
         if (::geteuid() != 0) {
             failure = "mounting a volume needs root";
             return;
         }
-        std::filesystem::create_directories(at);
-        std::filesystem::create_directories(backing);
-        std::vector<std::string> tools;
-        std::string mount;
-        switch (kind) {
-        case Kind::bindfs:
-            tools = {"bindfs"};
-            mount = "bindfs " + quoted(backing) + " " + quoted(at);
-            break;
-        case Kind::mergerfs:
-            tools = {"mergerfs"};
-            mount = "mergerfs " + quoted(backing) + " " + quoted(at);
-            break;
-        case Kind::sshfs: {
-            // No ssh server: the SFTP server's end of the protocol is joined to sshfs's through a pipe and a fifo.
-            const std::filesystem::path server = "/usr/lib/openssh/sftp-server";
-            tools = {"sshfs", server.native()};
-            const std::filesystem::path fifo = backing.parent_path() / (backing.filename().native() + ".fifo");
-            // Both run on in the background, holding no end of the pipe this reads from.
-            mount = "mkfifo " + quoted(fifo) + " && (" + server.native() + " < " + quoted(fifo)
-                + " 2>/dev/null | sshfs -o passive :" + quoted(backing) + " " + quoted(at) + " > " + quoted(fifo)
-                + " 2>/dev/null &)";
-            break;
-        }
-        case Kind::fusefat: {
-            tools = {"mkfs.fat", "fusefat"};
-            const std::filesystem::path image = backing / "volume.img";
-            mount = "mkfs.fat -C " + quoted(image) + " 16384 && fusefat -o rw+ " + quoted(image) + " " + quoted(at);
-            break;
-        }
-        }
-        for (const std::string& tool : tools) {
+        for (const std::string& tool : plan.tools) {
             if (shellFailure("command -v " + tool)) {
                 failure = tool + " is not installed (scripts/install-deps)";
                 return;
             }
         }
-        failure = shellFailure(mount);
+        std::filesystem::create_directories(at);
+        failure = shellFailure(plan.command);
         // sshfs mounts from the background; it is given a generous while to show up, or fails.
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (!failure && !mountedAt(at) && std::chrono::steady_clock::now() < end) {
@@ -118,8 +101,8 @@ public:
     }
     ~FuseMount()
     {
-        if (mounted_ && shellFailure("fusermount -u " + quoted(at_))) {
-            shellFailure("fusermount -u -z " + quoted(at_));
+        if (mounted_ && shellFailure("umount " + quoted(at_))) {
+            shellFailure("umount -l " + quoted(at_));
         }
     }
     FuseMount(const FuseMount&) = delete;
@@ -128,6 +111,32 @@ public:
     std::optional<std::string> failure;
 
 private:
+    static Plan plan(Kind kind, const std::filesystem::path& backing, const std::filesystem::path& at)
+    {
+        std::filesystem::create_directories(backing);
+        switch (kind) {
+        case Kind::bindfs:
+            return {{"bindfs"}, "bindfs " + quoted(backing) + " " + quoted(at)};
+        case Kind::mergerfs:
+            return {{"mergerfs"}, "mergerfs " + quoted(backing) + " " + quoted(at)};
+        case Kind::sshfs: {
+            // No ssh server: the SFTP server's end of the protocol is joined to sshfs's through a pipe and a fifo.
+            // Both run on in the background, holding no end of the pipe the command's output is read from.
+            const std::string server = "/usr/lib/openssh/sftp-server";
+            const std::filesystem::path fifo = backing.parent_path() / (backing.filename().native() + ".fifo");
+            return {{"sshfs", server},
+                "mkfifo " + quoted(fifo) + " && (" + server + " < " + quoted(fifo) + " 2>/dev/null | sshfs -o passive :"
+                    + quoted(backing) + " " + quoted(at) + " > " + quoted(fifo) + " 2>/dev/null &)"};
+        }
+        case Kind::fusefat: {
+            const std::filesystem::path image = backing / "volume.img";
+            return {{"mkfs.fat", "fusefat"},
+                "mkfs.fat -C " + quoted(image) + " 16384 && fusefat -o rw+ " + quoted(image) + " " + quoted(at)};
+        }
+        }
+        return {};
+    }
+
     std::filesystem::path at_;
     bool mounted_ = false;
 };
