@@ -238,8 +238,8 @@ bool BoothView::eventFilter(QObject* watched, QEvent* event)
     if (watched == table_) {
         // While a recording started from the keys is starting, the painted buttons it replaces are still there: a Tab
         // waits for the start, and then lands where it lands once the recording runs, whatever the timing.
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (event->type() == QEvent::KeyPress && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
+        const auto* key = event->type() == QEvent::KeyPress ? static_cast<QKeyEvent*>(event) : nullptr;
+        if (key != nullptr && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
             && (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) == 0 && keyboardStartAwaited()) {
             heldTab_ = key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ShiftModifier) == 0;
             return true;
