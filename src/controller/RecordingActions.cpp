@@ -12,7 +12,6 @@
 #include "controller/RecordingActions.h"
 #include "localization/AppLanguage.h"
 #include "model/BoothError.h"
-#include "platform/FileSystem.h"
 #include "platform/Text.h"
 #include "platform/audio/WavCheck.h"
 #include "storage/ProjectFolder.h"

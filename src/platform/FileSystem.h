@@ -225,6 +225,7 @@ private:
     int folder_ = -1;
     int fd_ = -1;
     std::string temporary_; // the hidden name while it has one
+    bool openedByName_ = false; // the descriptor is of the file made at the name
 };
 
 namespace testing {

@@ -336,6 +336,9 @@ void NewFile::writeThroughName()
 {
     // A FUSE volume may keep the name apart from the descriptor the file was made through, with a size it cached
     // when the name was made (sshfs for 20 s): written through the name, the file reads whole under it at once.
+    if (openedByName_) {
+        return;
+    }
     const std::string name = file_.filename().native();
     Descriptor named(::openat(folder_, name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     struct stat status { };
@@ -409,6 +412,7 @@ int NewFile::copyToName()
         return error;
     }
     ::close(std::exchange(fd_, named.release()));
+    openedByName_ = true;
     ::unlinkat(folder_, temporary_.c_str(), 0);
     temporary_.clear();
     return 0;

@@ -1,11 +1,12 @@
 #include "StaleSizes.h"
 
+#include "Interposing.h"
+
 #include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <string>
 
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,15 +14,13 @@
 namespace qb::test {
 namespace {
 
+using interposing::pathAt;
+using interposing::pathOf;
+
 std::atomic_bool active {false};
 std::mutex mutex;
 std::string stalePath; // canonical
 off_t staleSize = 0;
-
-template <typename Function> Function real(const char* name)
-{
-    return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
-}
 
 std::string canonical(const std::string& path)
 {
@@ -29,14 +28,6 @@ std::string canonical(const std::string& path)
     const std::filesystem::path parent
         = std::filesystem::weakly_canonical(std::filesystem::path(path).parent_path(), error);
     return error ? path : (parent / std::filesystem::path(path).filename()).native();
-}
-
-std::string pathOf(int fd)
-{
-    char buffer[4096];
-    const std::string link = "/proc/self/fd/" + std::to_string(fd);
-    const ssize_t length = ::readlink(link.c_str(), buffer, sizeof buffer);
-    return length > 0 ? std::string(buffer, static_cast<std::size_t>(length)) : std::string();
 }
 
 // Set while this thread works out a path: the status calls that takes are answered as they are.
@@ -69,7 +60,7 @@ off_t sizeForReader(int fd)
     if (flags < 0 || (flags & O_ACCMODE) != O_RDONLY) {
         return -1;
     }
-    const std::string path = pathOf(fd);
+    const std::string path = pathOf(fd).native();
     std::lock_guard lock(mutex);
     return path == stalePath ? staleSize : -1;
 }
@@ -106,7 +97,7 @@ StaleSize::~StaleSize()
 
 } // namespace qb::test
 
-using qb::test::real;
+using qb::test::interposing::real;
 
 extern "C" int stat(const char* path, struct stat* status) noexcept
 {
@@ -130,9 +121,7 @@ extern "C" int fstatat(int folder, const char* name, struct stat* status, int fl
     if (name[0] == '\0' && (flags & AT_EMPTY_PATH) != 0) {
         return qb::test::withSize(result, qb::test::sizeForReader(folder), status);
     }
-    const std::string path
-        = name[0] == '/' || folder == AT_FDCWD ? std::string(name) : qb::test::pathOf(folder) + "/" + name;
-    return qb::test::withSize(result, qb::test::sizeFor(path.c_str()), status);
+    return qb::test::withSize(result, qb::test::sizeFor(qb::test::pathAt(folder, name).c_str()), status);
 }
 
 extern "C" int fstat(int fd, struct stat* status) noexcept
@@ -149,10 +138,8 @@ extern "C" int statx(int folder, const char* name, int flags, unsigned int mask,
     if (result != 0 || !qb::test::active) {
         return result;
     }
-    const std::string path = name[0] == '\0'   ? qb::test::pathOf(folder)
-        : name[0] == '/' || folder == AT_FDCWD ? std::string(name)
-                                               : qb::test::pathOf(folder) + "/" + name;
-    const off_t size = name[0] == '\0' ? qb::test::sizeForReader(folder) : qb::test::sizeFor(path.c_str());
+    const off_t size
+        = name[0] == '\0' ? qb::test::sizeForReader(folder) : qb::test::sizeFor(qb::test::pathAt(folder, name).c_str());
     if (size >= 0 && S_ISREG(status->stx_mode)) {
         status->stx_size = static_cast<std::uint64_t>(size);
     }

@@ -1,12 +1,13 @@
 #include "SystemCallLog.h"
 
+#include "Interposing.h"
+
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <mutex>
 #include <string>
 
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,31 +15,12 @@
 namespace qb::test {
 namespace {
 
+using interposing::pathAt;
+using interposing::pathOf;
+
 std::atomic_bool recording {false};
 std::mutex mutex;
 std::vector<SystemCall> log;
-
-template <typename Function> Function real(const char* name)
-{
-    return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
-}
-
-std::filesystem::path pathOf(int fd)
-{
-    char buffer[4096];
-    const std::string link = "/proc/self/fd/" + std::to_string(fd);
-    const ssize_t length = ::readlink(link.c_str(), buffer, sizeof buffer);
-    return length > 0 ? std::filesystem::path(std::string(buffer, static_cast<std::size_t>(length)))
-                      : std::filesystem::path();
-}
-
-std::filesystem::path pathAt(int folder, const char* name)
-{
-    if (name[0] == '/' || folder == AT_FDCWD) {
-        return name;
-    }
-    return pathOf(folder) / name;
-}
 
 void add(SystemCall call)
 {
@@ -87,7 +69,7 @@ using qb::test::SystemCall;
 
 extern "C" int fsync(int fd)
 {
-    static const auto next = qb::test::real<int (*)(int)>("fsync");
+    static const auto next = qb::test::interposing::real<int (*)(int)>("fsync");
     if (qb::test::recording) {
         const int saved = errno;
         SystemCall call {"fsync", qb::test::pathOf(fd)};
@@ -104,7 +86,7 @@ extern "C" int fsync(int fd)
 
 extern "C" int renameat(int oldFolder, const char* oldName, int newFolder, const char* newName) noexcept
 {
-    static const auto next = qb::test::real<int (*)(int, const char*, int, const char*)>("renameat");
+    static const auto next = qb::test::interposing::real<int (*)(int, const char*, int, const char*)>("renameat");
     const int result = next(oldFolder, oldName, newFolder, newName);
     qb::test::placed("rename", result, newFolder, newName);
     return result;
@@ -113,7 +95,8 @@ extern "C" int renameat(int oldFolder, const char* oldName, int newFolder, const
 extern "C" int renameat2(
     int oldFolder, const char* oldName, int newFolder, const char* newName, unsigned flags) noexcept
 {
-    static const auto next = qb::test::real<int (*)(int, const char*, int, const char*, unsigned)>("renameat2");
+    static const auto next
+        = qb::test::interposing::real<int (*)(int, const char*, int, const char*, unsigned)>("renameat2");
     const int result = next(oldFolder, oldName, newFolder, newName, flags);
     qb::test::placed("rename", result, newFolder, newName);
     return result;
@@ -121,7 +104,7 @@ extern "C" int renameat2(
 
 extern "C" int linkat(int oldFolder, const char* oldName, int newFolder, const char* newName, int flags) noexcept
 {
-    static const auto next = qb::test::real<int (*)(int, const char*, int, const char*, int)>("linkat");
+    static const auto next = qb::test::interposing::real<int (*)(int, const char*, int, const char*, int)>("linkat");
     const int result = next(oldFolder, oldName, newFolder, newName, flags);
     qb::test::placed("link", result, newFolder, newName);
     return result;

@@ -52,16 +52,25 @@ void focusTable(QWidget& window, BlockTableView& table)
     ASSERT_FALSE(table.buttonFocus().onButton());
 }
 
+// A window over one block of two sentences with a take, shown and active.
+class KeyboardMenu : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    }
+
+    OpenProject project {{block("a", "1", "Hello there. General Kenobi.", "Привет. Генерал.")}, {"a"}};
+    BoothWindow window {*project.booth, project.lineLimit};
+    BlockTableView& table = window.view().table();
+    const Strings& en = AppLanguage(AppLanguage::en).strings();
+};
+
 // The keyboard's context-menu keys open the menu a right click on the focused place opens: the split of a block is
 // in its text's menu, which a keyboard reaches no other way.
-TEST(KeyboardMenu, TheMenuKeysOpenTheMenuOfTheFocusedPlace)
+TEST_F(KeyboardMenu, TheMenuKeysOpenTheMenuOfTheFocusedPlace)
 {
-    OpenProject project({block("a", "1", "Hello there. General Kenobi.", "Привет. Генерал.")}, {"a"});
-    BoothWindow window(*project.booth, project.lineLimit);
-    BlockTableView& table = window.view().table();
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    const Strings& en = AppLanguage(AppLanguage::en).strings();
     const struct {
         const char* what;
         int tabs; // into the row's painted buttons
@@ -140,14 +149,8 @@ void pressMenuKey(QWindow& window, bool eventFirst)
 
 // One press of the Menu key opens one menu, the focused place's, whichever column is current: the X11 platform
 // sends a keyboard context-menu event of its own with the key, aimed at the current cell.
-TEST(KeyboardMenu, OnePressOfTheMenuKeyOpensOneMenuOfTheFocusedPlace)
+TEST_F(KeyboardMenu, OnePressOfTheMenuKeyOpensOneMenuOfTheFocusedPlace)
 {
-    OpenProject project({block("a", "1", "Hello there. General Kenobi.", "Привет. Генерал.")}, {"a"});
-    BoothWindow window(*project.booth, project.lineLimit);
-    BlockTableView& table = window.view().table();
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    const Strings& en = AppLanguage(AppLanguage::en).strings();
     const std::vector<std::string> textMenu {
         std::string(en.copyText.view()), std::string(en.splitIntoSentences.view())};
     const std::vector<std::string> takeMenu {std::string(en.markBest.view()), std::string(en.deleteEntry.view())};
